@@ -1,0 +1,30 @@
+# pellucor_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [GUI])
+#
+# Builds one GoogleTest binary and registers its tests with CTest. GUI tests run on Qt's offscreen
+# platform with a private runtime folder, so they need no display.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(PELLUCOR_XDG_RUNTIME ${CMAKE_BINARY_DIR}/xdg-runtime)
+file(MAKE_DIRECTORY ${PELLUCOR_XDG_RUNTIME})
+file(CHMOD ${PELLUCOR_XDG_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+function(pellucor_add_test)
+  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock pellucor_warnings)
+  if(NOT ARG_GUI)
+    target_link_libraries(${ARG_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    PELLUCOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PELLUCOR_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
+  set(env "")
+  if(ARG_GUI)
+    set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${PELLUCOR_XDG_RUNTIME}")
+  endif()
+  gtest_discover_tests(${ARG_NAME}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}")
+endfunction()

@@ -1,0 +1,121 @@
+// MYM: reads the CSV exports of the MYM personal-finance program into plain records.
+//
+// Two exports are read: the account list (two header lines, then one account per line) into the
+// account table, an array of MYM records; and one transaction register per account (entry, memo,
+// category and continuation lines) into that account's array of MYMAccount entries, each with its
+// MYMCATEGORY lines. Values are stored as the file holds them: 8-bit bytes, never converted,
+// trimmed of blanks and cut to their field (29 characters, 59 for a memo).
+//
+// Arrays are contiguous blocks exactly as long as their count; a missing array is null with a
+// count of 0. The table owns its accounts' registers, each entry owns its category lines, and
+// FreeMYMData releases everything. Nothing here knows of a window or a command line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "mym/status.h"
+
+inline constexpr std::size_t kMYMFieldSize = 30;  // 29 characters and the NUL
+inline constexpr std::size_t kMYMMemoSize = 60;   // 59 characters and the NUL
+
+// One category or split line of a register entry.
+struct MYMCATEGORY {
+  char Amount[kMYMFieldSize];
+  char Name[kMYMFieldSize];
+  char Type[kMYMFieldSize];
+};
+
+// One register entry: one transaction.
+struct MYMAccount {
+  char Num[kMYMFieldSize];
+  char sDate[kMYMFieldSize];
+  char Payee[kMYMFieldSize];
+  char sStatus[kMYMFieldSize];
+  char sOut[kMYMFieldSize];
+  char sIn[kMYMFieldSize];
+  char sBalance[kMYMFieldSize];
+  char sMemo[kMYMMemoSize];
+  MYMCATEGORY* MYMCat;        // the entry's category lines, in file order; null when none
+  std::uint16_t usMYMCatNum;  // number of elements in MYMCat
+};
+
+// One account of the account table, with its register.
+struct MYM {
+  char Account_Name[kMYMFieldSize];
+  char Account_Number[kMYMFieldSize];
+  char Type[kMYMFieldSize];
+  char Last_Chk_Num[kMYMFieldSize];
+  char Num_Trans[kMYMFieldSize];
+  char Last_Recon_Date[kMYMFieldSize];
+  char balance[kMYMFieldSize];
+  char Credit_Limit[kMYMFieldSize];
+  char Cur_Bal[kMYMFieldSize];
+  std::uint16_t usMYMAcctNum;  // number of entries in the register
+  MYMAccount* mymaccount;      // the register; null while none is loaded
+};
+
+// --- Text splitting and trimming -------------------------------------------------------------
+
+// Cuts pszSplit in place at every occurrence of pszStr (overlapping matches included) and stores
+// in *pszArray a new array of pointers to the pieces; returns their number (matches + 1, at least
+// 1). The array belongs to the caller, who releases it with pellucor::FreeBlock.
+std::int32_t Split(char* pszSplit, const char* pszStr, char*** pszArray);
+
+// The first character of pszData that is not a blank (its NUL when there is none).
+char* TrimLeading(char* pszData);
+
+// Cuts the blanks off the end of pszData in place, never its first character. Returns 0.
+int TrimTrailing(char* pszData);
+
+// --- Account list ----------------------------------------------------------------------------
+
+// Reads the whole file into a NUL-terminated buffer. Null when it cannot be read; *status then
+// says why. An empty file gives null with an ok status.
+char* OpenMYMFile(const char* pszFileName, pellucor::Status* status = nullptr);
+
+// Builds the account table from the text (cut in place into lines; null counts as empty) and
+// stores the number of accounts in *usMYMLCount. Null when there is no account, or when the table
+// would not fit its 16-bit count (then *status says so and nothing is returned).
+MYM* ParseMYMData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* status = nullptr);
+
+// Releases the buffer of OpenMYMFile (null is fine). Returns 0.
+std::int32_t CloseMYMFile(char* pszData);
+
+// A new array of usCount + 1 records: those of MYMOld, then mym. MYMOld is released.
+MYM* Add(MYM mym, std::uint16_t usCount, MYM* MYMOld);
+
+// Releases the account table with every register and every category array it owns.
+void FreeMYMData(MYM* mymL, std::uint16_t mymlCount);
+
+// --- Transaction register --------------------------------------------------------------------
+
+// As OpenMYMFile, for a register file.
+char* OpenMYMTransFile(const char* pszFileName, pellucor::Status* status = nullptr);
+
+// Builds a register from the text and stores its number of entries in *usMYMLCount. Null when it
+// holds no entry, or when a count would not fit 16 bits (then *status says so).
+MYMAccount* ParseMYMTransData(char* tpszData, std::uint16_t* usMYMLCount,
+                              pellucor::Status* status = nullptr);
+
+// Releases the buffer of OpenMYMTransFile (null is fine). Returns 0.
+std::int32_t CloseMYMTransFile(char* pszTransData);
+
+// Append one element: a new array of usCount + 1 elements, the old one released.
+MYMAccount* AddTrans(MYMAccount mymaccount, std::uint16_t usCount, MYMAccount* MYMAccountOld);
+MYMCATEGORY* AddCat(MYMCATEGORY mymcategory, std::uint16_t usCount, MYMCATEGORY* MYMCategoryOld);
+
+namespace pellucor {
+
+// Memory blocks: every array above is obtained and released through these two.
+void* AllocBlock(std::size_t bytes);
+void FreeBlock(void* block);
+
+// The whole load of one export, as both fronts use it: open, parse, close.
+// LoadAccountList replaces *table/*count only on success (the old table is not released).
+// LoadRegister replaces the account's register (releasing the old one) only on success; on
+// failure the account is left exactly as it was.
+Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count);
+Status LoadRegister(const char* path, MYM* account);
+
+}  // namespace pellucor
