@@ -1,0 +1,98 @@
+// pm::test: drives and observes the windowing layer from tests, with no display and no person.
+//
+// Modal windows (message boxes, dialogs, file dialogs) block their caller in a nested loop; a test
+// answers them ahead of time: OnNextModal queues an action that runs inside the next modal window
+// once it is up. A modal window that no action answers is closed at once (a message box with OK,
+// a dialog or file dialog with Cancel), so a test never hangs. Everything shown or sounded is
+// recorded for the test to read back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pm/pm.h"
+
+namespace pm::test {
+
+// Runs the action inside the next modal window (message box, WinDlgBox dialog or file dialog),
+// with that window's handle, after it has been shown and initialised. Actions queue in order.
+void OnNextModal(std::function<void(HWND modal)> action);
+
+// In a file dialog: types path into the file name field and presses OK.
+void ChooseFile(HWND file_dialog, const std::string& path);
+// Presses the push button with this id in a dialog, message box or file dialog (DID_OK, ...).
+void PressButton(HWND dialog, ULONG id);
+
+// Real input, delivered through Qt's event system the way a person's would be.
+void Click(HWND hwnd);                        // left click in the middle of the window
+void RightClick(HWND hwnd, LONG x, LONG y);   // window coordinates, y upward
+void Key(HWND hwnd, ULONG virtual_key);       // VK_* pressed and released on that window
+void SelectItem(HWND list_box, LONG index);   // as if the user clicked line index
+void ActivateMenuItem(HWND frame, ULONG id);  // as if the user chose the menu item
+void CloseFrame(HWND frame);                  // as if the user closed the window
+
+// Lets Qt and the layer handle what is pending, and dispatches every posted message to its
+// window procedure, until nothing is left (never blocks on WM_QUIT; it stays queued).
+void ProcessEvents();
+// True when WM_QUIT has been posted and not yet retrieved.
+bool QuitPosted();
+
+// What the layer showed and sounded.
+struct MessageBoxShown {
+  HWND parent;
+  HWND owner;
+  std::string text;
+  std::string caption;
+  ULONG id;
+  ULONG style;
+};
+const std::vector<MessageBoxShown>& MessageBoxes();
+
+struct Tone {
+  ULONG frequency;
+  ULONG duration;
+};
+const std::vector<Tone>& Tones();  // every DosBeep
+int Alarms();                      // WinAlarm(WA_ERROR) calls
+
+struct SwitchEntry {
+  HWND hwnd;
+  std::string title;
+};
+const std::vector<SwitchEntry>& SwitchEntries();  // window list entries that exist now
+
+// Forgets what was recorded so far.
+void ClearRecords();
+
+// Reading windows.
+std::vector<std::string> ListItems(HWND list_box);
+std::string WindowText(HWND hwnd);
+bool IsVisible(HWND hwnd);
+RECTL WindowRect(HWND hwnd);                     // position in the parent (y upward) and size
+std::vector<std::string> MenuTexts(HWND frame);  // every item of the frame's menu, as shown
+std::string FontFamily(HWND hwnd);
+bool IsFixedPitch(HWND hwnd);
+
+// The window's painted pixels, 0xRRGGBB, row 0 at the top.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t At(int x, int y) const {
+    return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(x)];
+  }
+};
+Pixels Grab(HWND hwnd);
+
+// Makes the next call of the named layer function fail as the platform call would
+// ("WinRegisterClass", "WinCreateStdWindow", "WinInitialize", "WinCreateMsgQueue").
+void FailNext(const std::string& function_name);
+
+// Takes the layer back to its state before WinInitialize: destroys every window and queue, drops
+// recorded data and pending actions. Call between tests that start the program anew.
+void Reset();
+
+}  // namespace pm::test
