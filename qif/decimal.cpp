@@ -1,0 +1,163 @@
+#include "qif/decimal.h"
+
+#include <cstddef>
+
+namespace pellucor {
+namespace {
+
+// Exponents beyond this only tell that a value is far out of range (or far below a hundredth);
+// reading stops growing them here so that no arithmetic overflows.
+constexpr std::int64_t kExponentLimit = 1'000'000'000'000;
+
+// The largest magnitude written exactly has 15 whole-number digits.
+constexpr std::int64_t kMaxWholeDigits = 15;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// White space as strtod skips it in the C locale.
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Whether text holds exactly three digits from start on, followed by a non-digit or the end.
+bool IsDigitGroup(std::string_view text, std::size_t start) {
+  if (text.size() < start + 3) {
+    return false;
+  }
+  for (std::size_t i = start; i < start + 3; ++i) {
+    if (!IsDigit(text[i])) {
+      return false;
+    }
+  }
+  return text.size() == start + 3 || !IsDigit(text[start + 3]);
+}
+
+}  // namespace
+
+Decimal Decimal::Read(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && IsSpace(text[pos])) {
+    ++pos;
+  }
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+
+  std::string mantissa;  // every digit read, whole-number part first
+  std::int64_t fraction_digits = 0;
+  while (pos < text.size()) {
+    if (IsDigit(text[pos])) {
+      mantissa.push_back(text[pos]);
+      ++pos;
+    } else if (text[pos] == ',' && !mantissa.empty() && IsDigitGroup(text, pos + 1)) {
+      ++pos;
+    } else {
+      break;
+    }
+  }
+  const bool whole_digits = !mantissa.empty();
+  if (pos < text.size() && text[pos] == '.' &&
+      (whole_digits || (pos + 1 < text.size() && IsDigit(text[pos + 1])))) {
+    ++pos;
+    while (pos < text.size() && IsDigit(text[pos])) {
+      mantissa.push_back(text[pos]);
+      ++fraction_digits;
+      ++pos;
+    }
+  }
+  if (mantissa.empty()) {
+    return Decimal();
+  }
+
+  std::int64_t exponent = 0;
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    std::size_t exponent_pos = pos + 1;
+    bool exponent_negative = false;
+    if (exponent_pos < text.size() && (text[exponent_pos] == '+' || text[exponent_pos] == '-')) {
+      exponent_negative = text[exponent_pos] == '-';
+      ++exponent_pos;
+    }
+    // Without a digit the "e" is not part of the number ("1e" reads as 1).
+    while (exponent_pos < text.size() && IsDigit(text[exponent_pos])) {
+      if (exponent < kExponentLimit) {
+        exponent = exponent * 10 + (text[exponent_pos] - '0');
+      }
+      ++exponent_pos;
+    }
+    if (exponent_negative) {
+      exponent = -exponent;
+    }
+  }
+
+  Decimal result;
+  result.negative_ = negative;
+  const std::size_t first = mantissa.find_first_not_of('0');
+  if (first == std::string::npos) {
+    return result;  // a zero, with its sign
+  }
+  const std::size_t last = mantissa.find_last_not_of('0');
+  result.digits_ = mantissa.substr(first, last + 1 - first);
+  result.exponent_ =
+      exponent - fraction_digits + static_cast<std::int64_t>(mantissa.size() - 1 - last);
+  return result;
+}
+
+Decimal Decimal::Negated() const {
+  Decimal result = *this;
+  result.negative_ = !negative_;
+  return result;
+}
+
+Decimal Decimal::Abs() const {
+  Decimal result = *this;
+  result.negative_ = false;
+  return result;
+}
+
+bool Decimal::InRange() const {
+  return IsZero() || static_cast<std::int64_t>(digits_.size()) + exponent_ <= kMaxWholeDigits;
+}
+
+std::string Decimal::FormatHundredths(int min_width) const {
+  // The magnitude times 100 is digits_ times 10^shift; keep its whole part and round on the digit
+  // after it. InRange() bounds the result to 17 digits.
+  const std::int64_t shift = exponent_ + 2;
+  const auto length = static_cast<std::int64_t>(digits_.size());
+  std::uint64_t cents = 0;
+  char rounding_digit = '0';
+  if (shift >= 0) {
+    for (char digit : digits_) {
+      cents = cents * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    for (std::int64_t i = 0; i < shift; ++i) {
+      cents *= 10;
+    }
+  } else {
+    const std::int64_t kept = length + shift;
+    for (std::int64_t i = 0; i < kept; ++i) {
+      cents = cents * 10 + static_cast<std::uint64_t>(digits_[static_cast<std::size_t>(i)] - '0');
+    }
+    if (kept >= 0) {
+      rounding_digit = digits_[static_cast<std::size_t>(kept)];
+    }
+  }
+  if (rounding_digit >= '5') {
+    ++cents;
+  }
+
+  std::string text = negative_ ? "-" : "";
+  text += std::to_string(cents / 100);
+  text += '.';
+  text += static_cast<char>('0' + cents % 100 / 10);
+  text += static_cast<char>('0' + cents % 10);
+  if (static_cast<int>(text.size()) < min_width) {
+    text.insert(0, static_cast<std::size_t>(min_width) - text.size(), ' ');
+  }
+  return text;
+}
+
+}  // namespace pellucor

@@ -1,0 +1,46 @@
+// Decimal: the exact numbers behind the amount and credit-limit texts of the records, and their
+// two-decimal form in a QIF file.
+//
+// A text is read by the leading-number rule: leading white space, an optional sign, digits with
+// an optional decimal point, an optional exponent ("1.5e3"); reading stops at the first character
+// that cannot continue the number, and a text without a number reads as zero. A comma between a
+// digit of the whole-number part and exactly three digits (then a non-digit or the end) separates
+// digit groups and is skipped ("1,234.56"); any other comma ends the number ("1,23" reads as 1).
+// No inf, nan or hexadecimal forms. Values are held exactly, never in binary floating point, and
+// nothing here depends on the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pellucor {
+
+class Decimal {
+ public:
+  Decimal() = default;  // zero
+
+  // The number at the start of text, by the leading-number rule above.
+  static Decimal Read(std::string_view text);
+
+  bool negative() const { return negative_; }  // also for a negative zero ("-0")
+  bool IsZero() const { return digits_.empty(); }
+
+  Decimal Negated() const;
+  Decimal Abs() const;
+
+  // Whether the magnitude is below 10^15, the range that FormatHundredths writes exactly.
+  bool InRange() const;
+
+  // The value rounded to the nearest hundredth (exactly halfway away from zero), as printf's
+  // "%<min_width>.2f" writes it: a minus before every negative value, negative zero included,
+  // and blanks in front up to min_width characters. Only for values InRange().
+  std::string FormatHundredths(int min_width = 1) const;
+
+ private:
+  bool negative_ = false;
+  std::string digits_;         // significant digits, no leading or trailing zeros; empty for zero
+  std::int64_t exponent_ = 0;  // the value is digits_ times 10 to this power
+};
+
+}  // namespace pellucor

@@ -1,0 +1,318 @@
+// The QIF writer: the account list section, the register sections and their lines.
+
+#include "qif/qif.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "qif/decimal.h"
+
+namespace pellucor {
+namespace {
+
+constexpr std::array<AccountType, 6> kAccountTypes = {{
+    {"*Checking", "TBank", "!Type:Bank"},
+    {"*Charge", "TCCard", "!Type:CCard"},
+    {"*Cash", "TCash", "!Type:Cash"},
+    {"*Savings", "TBank", "!Type:Bank"},
+    {"*IRA/Keogh/401K", "TInvst", "!Type:Invst"},
+    {"Noncash", "TOth A", "!Type:Oth A"},
+}};
+constexpr std::size_t kCheckingRow = 0;
+constexpr std::size_t kChargeRow = 1;
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Assembles one line at a time and hands it to the sink whole, with its CR LF. Record texts are
+// converted (when the sink has a converter) and may not split the line; amounts are checked and
+// formatted. A failure goes to the sink, naming the record the line comes from.
+class LineWriter {
+ public:
+  LineWriter(QifSink& sink, const MYM& account) : sink_(sink), account_(account) {}
+
+  // The register entry that the next lines come from (null: the account itself).
+  void set_entry(const MYMAccount* entry) { entry_ = entry; }
+
+  void Line(std::string_view whole) { Begin(whole).End(); }
+
+  LineWriter& Begin(std::string_view start) {
+    line_.assign(start);
+    ok_ = !sink_.failed();
+    return *this;
+  }
+
+  // A text produced by the writer itself (digits, "/").
+  LineWriter& Raw(std::string_view text) {
+    line_.append(text);
+    return *this;
+  }
+
+  // A text of a record. A lone CR or LF inside it would split the QIF line, so each is written
+  // as a blank.
+  LineWriter& Text(std::string_view value, std::string_view what) {
+    if (!ok_) {
+      return *this;
+    }
+    const std::size_t start = line_.size();
+    if (const TextConverter* converter = sink_.converter()) {
+      std::string why;
+      if (!converter->Append(value, &line_, &why)) {
+        return Failure("cannot convert the " + std::string(what) + ": " + why);
+      }
+    } else {
+      line_.append(value);
+    }
+    for (std::size_t i = start; i < line_.size(); ++i) {
+      if (line_[i] == '\r' || line_[i] == '\n') {
+        line_[i] = ' ';
+      }
+    }
+    return *this;
+  }
+
+  // An amount with two decimals, in at least min_width characters; text is what it was read
+  // from, for the message when it is too large to be written exactly.
+  LineWriter& Amount(const Decimal& value, int min_width, std::string_view what,
+                     std::string_view text) {
+    if (!ok_) {
+      return *this;
+    }
+    if (!value.InRange()) {
+      return Failure("the " + std::string(what) + " \"" + std::string(text) +
+                     "\" is too large to be written exactly (10^15 or more)");
+    }
+    line_.append(value.FormatHundredths(min_width));
+    return *this;
+  }
+
+  void End() {
+    if (ok_) {
+      line_.append("\r\n");
+      sink_.WriteLine(line_);
+    }
+  }
+
+ private:
+  LineWriter& Failure(const std::string& reason) {
+    ok_ = false;
+    std::string where = "account \"" + std::string(account_.Account_Name) + "\"";
+    if (entry_ != nullptr) {
+      where += ", entry of " + std::string(entry_->sDate) + " to \"" + entry_->Payee + "\"";
+    }
+    sink_.Fail(where + ": " + reason);
+    return *this;
+  }
+
+  QifSink& sink_;
+  const MYM& account_;
+  const MYMAccount* entry_ = nullptr;
+  std::string line_;
+  bool ok_ = true;
+};
+
+// The year as the D line writes it: the whole number at the start of text (leading white space,
+// optional sign, digits); 0 to 79 become 2000 to 2079, 80 to 99 become 1980 to 1999, every other
+// number is written as read, however long.
+std::string CompletedYear(std::string_view text) {
+  std::size_t pos = text.find_first_not_of(" \t\n\v\f\r");
+  if (pos == std::string_view::npos) {
+    return "2000";
+  }
+  bool negative = false;
+  if (text[pos] == '+' || text[pos] == '-') {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  const std::size_t digits_end = std::min(text.find_first_not_of("0123456789", pos), text.size());
+  const std::size_t first_significant = std::min(text.find_first_not_of('0', pos), digits_end);
+  const std::string_view digits = text.substr(first_significant, digits_end - first_significant);
+  if (digits.empty()) {
+    return "2000";
+  }
+  if (negative) {
+    return "-" + std::string(digits);
+  }
+  if (digits.size() <= 2) {
+    int year = 0;
+    for (char digit : digits) {
+      year = year * 10 + (digit - '0');
+    }
+    return std::to_string(year < 80 ? 2000 + year : 1900 + year);
+  }
+  return std::string(digits);
+}
+
+// "D" and the date: month and day as stored, the year completed to four digits. A date that is
+// not three pieces separated by "/" is written as stored.
+void WriteDate(LineWriter& writer, std::string_view date) {
+  const std::size_t first_slash = date.find('/');
+  const std::size_t second_slash =
+      first_slash == std::string_view::npos ? first_slash : date.find('/', first_slash + 1);
+  if (second_slash == std::string_view::npos ||
+      date.find('/', second_slash + 1) != std::string_view::npos) {
+    writer.Begin("D").Text(date, "date").End();
+    return;
+  }
+  writer.Begin("D")
+      .Text(date.substr(0, first_slash), "date")
+      .Raw("/")
+      .Text(date.substr(first_slash + 1, second_slash - first_slash - 1), "date")
+      .Raw("/")
+      .Raw(CompletedYear(date.substr(second_slash + 1)))
+      .End();
+}
+
+// The credit-limit line of a charge account: its absolute value, and no line when that is zero
+// (also for an empty limit or one without a number).
+void WriteCreditLimit(LineWriter& writer, const MYM& mym) {
+  if (!IsChargeAccount(mym)) {
+    return;
+  }
+  const Decimal credit_limit = Decimal::Read(mym.Credit_Limit).Abs();
+  if (!credit_limit.IsZero()) {
+    writer.Begin("L").Amount(credit_limit, 6, "credit limit", mym.Credit_Limit).End();
+  }
+}
+
+// One transaction record.
+void WriteEntry(LineWriter& writer, MYMAccount& entry) {
+  writer.set_entry(&entry);
+  WriteDate(writer, entry.sDate);
+
+  // A payment (sOut) is written negative, a deposit (sIn) as it is; sOut decides when both hold
+  // text.
+  const bool payment = entry.sOut[0] != '\0';
+  const std::string_view amount_text = payment ? entry.sOut : entry.sIn;
+  const std::string_view amount_kind = payment ? "payment" : "deposit";
+  const Decimal entry_amount =
+      payment ? Decimal::Read(amount_text).Negated() : Decimal::Read(amount_text);
+  writer.Begin("U").Amount(entry_amount, 1, amount_kind, amount_text).End();
+  writer.Begin("T").Amount(entry_amount, 1, amount_kind, amount_text).End();
+
+  TrimTrailing(entry.sStatus);
+  if (entry.sStatus[0] != '\0') {
+    writer.Line("CX");
+  }
+  TrimTrailing(entry.Num);
+  if (entry.Num[0] != '\0') {
+    writer.Begin("N").Text(entry.Num, "number").End();
+  }
+  TrimTrailing(entry.Payee);
+  writer.Begin("P").Text(entry.Payee, "payee").End();
+  TrimTrailing(entry.sMemo);
+  if (entry.sMemo[0] != '\0') {
+    writer.Begin("M").Text(entry.sMemo, "memo").End();
+  }
+
+  if (entry.usMYMCatNum == 1) {
+    writer.Begin("L").Text(entry.MYMCat[0].Name, "category").End();
+  } else if (entry.usMYMCatNum > 1) {
+    // Split amounts follow the sign of the transaction: negated under a payment.
+    for (std::size_t i = 0; i < entry.usMYMCatNum; ++i) {
+      const MYMCATEGORY& category = entry.MYMCat[i];
+      const Decimal category_amount =
+          payment ? Decimal::Read(category.Amount).Negated() : Decimal::Read(category.Amount);
+      writer.Begin("S").Text(category.Name, "category").End();
+      writer.Begin("$").Amount(category_amount, 1, "split amount", category.Amount).End();
+    }
+  }
+  writer.Line("^");
+}
+
+// The account entry that both sections write: name, type line, credit limit, "^".
+void WriteAccountEntry(LineWriter& writer, MYM& mym) {
+  TrimTrailing(mym.Account_Name);
+  writer.Begin("N").Text(mym.Account_Name, "account name").End();
+  writer.Line(LookupAccountType(mym.Type).type_line);
+  WriteCreditLimit(writer, mym);
+  writer.Line("^");
+}
+
+std::int32_t Result(const QifSink& sink) {
+  return sink.failed() ? 1 : 0;
+}
+
+}  // namespace
+
+void QifSink::Fail(std::string_view reason) {
+  FailWithMessage("cannot write " + target_ + ": " + std::string(reason));
+}
+
+void QifSink::FailWithMessage(std::string message) {
+  if (status_.ok) {
+    status_ = Status::Failure(std::move(message));
+  }
+}
+
+void QifSink::AddToFailure(std::string_view note) {
+  if (!status_.ok) {
+    status_.message += "; ";
+    status_.message += note;
+  }
+}
+
+const AccountType& LookupAccountType(const char* type) {
+  for (const AccountType& row : kAccountTypes) {
+    if (EqualsIgnoringAsciiCase(type, row.key)) {
+      return row;
+    }
+  }
+  return kAccountTypes[kCheckingRow];
+}
+
+bool IsChargeAccount(const MYM& mym) {
+  return &LookupAccountType(mym.Type) == &kAccountTypes[kChargeRow];
+}
+
+std::int32_t WriteQIF(QifSink& hFile, MYM* MYML, std::uint16_t mymCount) {
+  hFile.WriteLine("!Option:AutoSwitch\r\n");
+  WriteAccounts(hFile, MYML, mymCount);
+  hFile.WriteLine("!Clear:AutoSwitch\r\n");
+  for (std::size_t i = 0; i < mymCount && !hFile.failed(); ++i) {
+    WriteAccount_Info(hFile, &MYML[i]);
+  }
+  return Result(hFile);
+}
+
+}  // namespace pellucor
+
+std::int32_t WriteAccounts(pellucor::QifSink& hFile, MYM* MYML, std::uint16_t MYMNum) {
+  for (std::size_t i = 0; i < MYMNum && !hFile.failed(); ++i) {
+    hFile.WriteLine("!Account\r\n");
+    WriteQIFAccount(hFile, &MYML[i]);
+  }
+  return pellucor::Result(hFile);
+}
+
+std::int32_t WriteQIFAccount(pellucor::QifSink& hFile, MYM* mym) {
+  pellucor::LineWriter writer(hFile, *mym);
+  pellucor::WriteAccountEntry(writer, *mym);
+  return pellucor::Result(hFile);
+}
+
+std::int32_t WriteAccount_Info(pellucor::QifSink& hFile, MYM* mym) {
+  pellucor::LineWriter writer(hFile, *mym);
+  writer.Line("!Account");
+  pellucor::WriteAccountEntry(writer, *mym);
+  writer.Line(pellucor::LookupAccountType(mym->Type).section_line);
+  for (std::size_t i = 0; i < mym->usMYMAcctNum && !hFile.failed(); ++i) {
+    pellucor::WriteEntry(writer, mym->mymaccount[i]);
+  }
+  return pellucor::Result(hFile);
+}
