@@ -1,0 +1,101 @@
+// Pieces shared by the source files of the MYM readers; not part of the public interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "mym/mym.h"
+
+namespace pellucor {
+
+inline constexpr char kBlank = ' ';
+// A value gathers at most this many characters before it is trimmed and cut to its field.
+inline constexpr std::size_t kMaxGathered = 255;
+// Accounts, register entries and the category lines of one entry are counted in 16 bits.
+inline constexpr std::size_t kMaxRecords = std::numeric_limits<std::uint16_t>::max();
+
+// --- Blocks ----------------------------------------------------------------------------------
+
+struct BlockDeleter {
+  void operator()(void* block) const { FreeBlock(block); }
+};
+template <typename T>
+using BlockPtr = std::unique_ptr<T, BlockDeleter>;
+
+template <typename T>
+T* AllocArray(std::size_t count) {
+  return static_cast<T*>(AllocBlock(count * sizeof(T)));
+}
+
+// Releases every category array of the register, then the register itself (null is fine).
+void FreeRegister(MYMAccount* entries, std::size_t count);
+
+// --- Text ------------------------------------------------------------------------------------
+
+// The text without its trailing blanks.
+std::string_view WithoutTrailingBlanks(std::string_view text);
+// The text without blanks at either end: what TrimTrailing followed by TrimLeading leaves.
+std::string_view WithoutBlanks(std::string_view text);
+
+// Copies value into a text field of size bytes, cut to size - 1 characters, and fills the rest of
+// the field with NULs.
+void StoreField(char* field, std::size_t size, std::string_view value);
+
+template <std::size_t N>
+void StoreField(char (&field)[N], std::string_view value) {
+  StoreField(field, N, value);
+}
+
+// Walks the pieces of a text cut at CR LF, the pieces that Split with "\r\n" gives: a text with n
+// line ends has n + 1 pieces, the last one empty when the text ends with CR LF. A lone CR or LF
+// is text. When cutting, each CR of a CR LF is overwritten with NUL as the walk passes it, so the
+// text ends up exactly as Split leaves it, without an array of pointers to hold.
+class CrLfLines {
+ public:
+  CrLfLines(char* begin, char* end, bool cut) : next_(begin), end_(end), cut_(cut) {}
+
+  struct Line {
+    char* text;
+    std::size_t size;
+  };
+
+  // Stores the next piece in *line; false when there is none left.
+  bool Next(Line* line);
+
+ private:
+  char* next_;
+  char* end_;
+  bool cut_;
+  bool done_ = false;
+};
+
+// --- Files -----------------------------------------------------------------------------------
+
+// Reads the whole file into a NUL-terminated block (released with FreeBlock). The file is only
+// read, never created or changed. Null with a failure in *status when it cannot be read; null
+// with an ok status when it is empty.
+char* ReadWholeFile(const char* path, Status* status);
+
+// "'path'", the way messages name a file.
+std::string QuotedPath(const char* path);
+
+// --- Parsers ---------------------------------------------------------------------------------
+
+// ParseMYMData and ParseMYMTransData with the name that failure messages give the text (a quoted
+// path, or "the account list" / "the register").
+MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status);
+MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source,
+                          Status* status);
+
+inline void SetStatus(Status* status, Status value) {
+  if (status != nullptr) {
+    *status = std::move(value);
+  }
+}
+
+}  // namespace pellucor

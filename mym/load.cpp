@@ -1,0 +1,56 @@
+// The whole load of one export, as the command line and the desktop program do it.
+#include "mym/internal.h"
+#include "mym/mym.h"
+
+namespace pellucor {
+namespace {
+
+// Releases a text buffer when the load is over, whatever its outcome.
+struct TextBuffer {
+  char* text;
+  std::int32_t (*close)(char*);
+  ~TextBuffer() { close(text); }
+};
+
+}  // namespace
+
+Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count) {
+  if (table == nullptr || count == nullptr) {
+    return Status::Failure("no account table to load " + QuotedPath(path) + " into");
+  }
+  Status status;
+  const TextBuffer buffer{OpenMYMFile(path, &status), CloseMYMFile};
+  if (!status) {
+    return status;
+  }
+  std::uint16_t loaded = 0;
+  MYM* accounts = ParseAccountList(buffer.text, &loaded, QuotedPath(path), &status);
+  if (!status) {
+    return status;
+  }
+  *table = accounts;
+  *count = loaded;
+  return status;
+}
+
+Status LoadRegister(const char* path, MYM* account) {
+  if (account == nullptr) {
+    return Status::Failure("no account to load " + QuotedPath(path) + " into");
+  }
+  Status status;
+  const TextBuffer buffer{OpenMYMTransFile(path, &status), CloseMYMTransFile};
+  if (!status) {
+    return status;
+  }
+  std::uint16_t loaded = 0;
+  MYMAccount* entries = ParseRegister(buffer.text, &loaded, QuotedPath(path), &status);
+  if (!status) {
+    return status;
+  }
+  FreeRegister(account->mymaccount, account->usMYMAcctNum);
+  account->mymaccount = entries;
+  account->usMYMAcctNum = loaded;
+  return status;
+}
+
+}  // namespace pellucor

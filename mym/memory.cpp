@@ -1,0 +1,117 @@
+// Memory blocks, the append operations and the release of the account table.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "mym/block_usage.h"
+#include "mym/internal.h"
+#include "mym/mym.h"
+
+namespace pellucor {
+namespace {
+
+// Each block carries its size in front of it, so that FreeBlock can keep the byte count. The
+// header keeps the block aligned for any record.
+constexpr std::size_t kHeaderSize = alignof(std::max_align_t);
+
+std::atomic<std::uint64_t> blocks_obtained{0};
+std::atomic<std::uint64_t> blocks_released{0};
+std::atomic<std::size_t> live_bytes{0};
+std::atomic<std::size_t> peak_bytes{0};
+
+void RaisePeak(std::size_t held) {
+  std::size_t peak = peak_bytes.load(std::memory_order_relaxed);
+  while (held > peak && !peak_bytes.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+  }
+}
+
+// A new array of count + 1 elements: the count elements of old, then element. old is released
+// only once the new array exists, so a failed append leaves it as it was.
+template <typename T>
+T* Append(const T& element, std::uint16_t count, T* old) {
+  T* grown = AllocArray<T>(std::size_t{count} + 1);
+  if (old != nullptr && count > 0) {
+    std::memcpy(static_cast<void*>(grown), old, count * sizeof(T));
+  }
+  grown[count] = element;
+  FreeBlock(old);
+  return grown;
+}
+
+}  // namespace
+
+// Blocks come zero-filled, like the committed pages of the platform this program comes from, so a
+// new record is empty. A block that cannot be obtained throws std::bad_alloc: no caller is left
+// holding a null block it did not expect; the readers turn it into a failure status.
+void* AllocBlock(std::size_t bytes) {
+  if (bytes > SIZE_MAX - kHeaderSize) {
+    throw std::bad_alloc();
+  }
+  void* raw = std::calloc(1, kHeaderSize + bytes);
+  if (raw == nullptr) {
+    throw std::bad_alloc();
+  }
+  std::memcpy(raw, &bytes, sizeof bytes);
+  blocks_obtained.fetch_add(1, std::memory_order_relaxed);
+  RaisePeak(live_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
+  return static_cast<unsigned char*>(raw) + kHeaderSize;
+}
+
+void FreeBlock(void* block) {
+  if (block == nullptr) {
+    return;
+  }
+  void* raw = static_cast<unsigned char*>(block) - kHeaderSize;
+  std::size_t bytes = 0;
+  std::memcpy(&bytes, raw, sizeof bytes);
+  live_bytes.fetch_sub(bytes, std::memory_order_relaxed);
+  blocks_released.fetch_add(1, std::memory_order_relaxed);
+  std::free(raw);
+}
+
+BlockUsage CurrentBlockUsage() {
+  return {blocks_obtained.load(std::memory_order_relaxed),
+          blocks_released.load(std::memory_order_relaxed),
+          live_bytes.load(std::memory_order_relaxed), peak_bytes.load(std::memory_order_relaxed)};
+}
+
+void ResetPeakBlockBytes() {
+  peak_bytes.store(live_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void FreeRegister(MYMAccount* entries, std::size_t count) {
+  if (entries == nullptr) {
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    FreeBlock(entries[i].MYMCat);
+  }
+  FreeBlock(entries);
+}
+
+}  // namespace pellucor
+
+MYM* Add(MYM mym, std::uint16_t usCount, MYM* MYMOld) {
+  return pellucor::Append(mym, usCount, MYMOld);
+}
+
+MYMAccount* AddTrans(MYMAccount mymaccount, std::uint16_t usCount, MYMAccount* MYMAccountOld) {
+  return pellucor::Append(mymaccount, usCount, MYMAccountOld);
+}
+
+MYMCATEGORY* AddCat(MYMCATEGORY mymcategory, std::uint16_t usCount, MYMCATEGORY* MYMCategoryOld) {
+  return pellucor::Append(mymcategory, usCount, MYMCategoryOld);
+}
+
+void FreeMYMData(MYM* mymL, std::uint16_t mymlCount) {
+  if (mymL == nullptr) {
+    return;
+  }
+  for (std::size_t i = 0; i < mymlCount; ++i) {
+    pellucor::FreeRegister(mymL[i].mymaccount, mymL[i].usMYMAcctNum);
+  }
+  pellucor::FreeBlock(mymL);
+}

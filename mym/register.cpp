@@ -1,0 +1,320 @@
+// The register reader: ParseMYMTransData builds an account's register from the export's text.
+//
+// Each line after the two header lines is told by its last and first characters (after its
+// trailing blanks are cut): an entry line ends with a comma and begins a transaction; a category
+// line begins with a comma and ends with a double quote; a memo line ends with a double quote and
+// begins with anything else; any other line continues in the manner of the line before it. Empty
+// and blank lines are passed over.
+//
+// The text is walked twice over the same line logic: first to count the transactions and the
+// category lines of each, so that every array is obtained once and exactly as long as it needs to
+// be; then to fill them in place.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "mym/internal.h"
+#include "mym/mym.h"
+
+namespace pellucor {
+namespace {
+
+constexpr std::size_t kHeaderLines = 2;
+constexpr std::size_t kEntryColumns = 7;
+constexpr std::size_t kCategoryColumns = 3;
+
+enum class LineKind { kBlank, kEntry, kCategory, kMemo, kContinuation };
+
+// How a line is read: its values go into the entry's columns, its text into the memo, or its
+// values into a new category line.
+enum class Mode { kEntry, kMemo, kCategory };
+
+LineKind KindOf(std::string_view line) {
+  if (line.empty()) {
+    return LineKind::kBlank;
+  }
+  if (line.back() == ',') {
+    return LineKind::kEntry;
+  }
+  if (line.back() == '"') {
+    return line.front() == ',' ? LineKind::kCategory : LineKind::kMemo;
+  }
+  return LineKind::kContinuation;
+}
+
+// The mode of a line of the given kind that follows a line read in mode.
+Mode ModeOf(LineKind kind, Mode mode) {
+  switch (kind) {
+    case LineKind::kEntry:
+      return Mode::kEntry;
+    case LineKind::kCategory:
+      return Mode::kCategory;
+    case LineKind::kMemo:
+      return Mode::kMemo;
+    case LineKind::kBlank:
+    case LineKind::kContinuation:
+      break;
+  }
+  return mode;
+}
+
+// Walks the lines of a register text and tells the visitor, in order, each line with its mode
+// (visitor.Line(text, mode, line_number)) and the end of each transaction (visitor.EndEntry()):
+// after the line that an entry line follows, and after the last line. Either call returns false
+// to stop the walk. Line numbers count from 1 and include the header lines.
+template <typename Visitor>
+void WalkRegister(char* text, char* end, bool cut, Visitor& visitor) {
+  CrLfLines lines(text, end, cut);
+  CrLfLines::Line line{};
+  std::size_t number = 0;
+  while (number < kHeaderLines) {
+    if (!lines.Next(&line)) {
+      return;
+    }
+    ++number;
+  }
+
+  std::string_view pending;
+  std::size_t pending_number = 0;
+  Mode mode = Mode::kEntry;
+  while (lines.Next(&line)) {
+    ++number;
+    const std::string_view trimmed = WithoutTrailingBlanks({line.text, line.size});
+    const LineKind kind = KindOf(trimmed);
+    if (kind == LineKind::kBlank) {
+      continue;
+    }
+    if (cut && trimmed.size() < line.size) {
+      line.text[trimmed.size()] = '\0';
+    }
+    if (!pending.empty()) {
+      if (!visitor.Line(pending, mode, pending_number)) {
+        return;
+      }
+      if (kind == LineKind::kEntry && !visitor.EndEntry()) {
+        return;
+      }
+    }
+    mode = ModeOf(kind, mode);
+    pending = trimmed;
+    pending_number = number;
+  }
+  if (!pending.empty() && visitor.Line(pending, mode, pending_number)) {
+    visitor.EndEntry();
+  }
+}
+
+// First walk: the number of transactions and of category lines in each, within 16-bit counts.
+class RegisterShape {
+ public:
+  explicit RegisterShape(std::string_view source) : source_(source) {}
+
+  bool Line(std::string_view, Mode mode, std::size_t number) {
+    if (!in_entry_) {
+      in_entry_ = true;
+      entry_line_ = number;
+    }
+    if (mode == Mode::kCategory && ++categories_ > kMaxRecords) {
+      failure_ = Status::Failure(std::string(source_) + " line " + std::to_string(entry_line_) +
+                                 ": a transaction holds more than " + std::to_string(kMaxRecords) +
+                                 " category lines");
+      return false;
+    }
+    return true;
+  }
+
+  bool EndEntry() {
+    if (category_counts_.size() == kMaxRecords) {
+      failure_ = Status::Failure(std::string(source_) + " holds more than " +
+                                 std::to_string(kMaxRecords) + " transactions");
+      return false;
+    }
+    category_counts_.push_back(static_cast<std::uint16_t>(categories_));
+    categories_ = 0;
+    in_entry_ = false;
+    return true;
+  }
+
+  const Status& failure() const { return failure_; }
+  const std::vector<std::uint16_t>& category_counts() const { return category_counts_; }
+
+ private:
+  std::string_view source_;
+  std::vector<std::uint16_t> category_counts_;
+  std::size_t categories_ = 0;
+  bool in_entry_ = false;
+  std::size_t entry_line_ = 0;
+  Status failure_;
+};
+
+// Scans the values of one line. Each character acts by the quoting state of the value it is in:
+//
+//   character      unquoted                           quoted       closed
+//   double quote   opens (quoted) if nothing is       closes       dropped
+//                  gathered yet, else dropped
+//   comma          ends the value                     gathered     ends the value
+//   other          gathered                           gathered     dropped
+//
+// A value gathers at most kMaxGathered characters. Each value a comma ends is handed to
+// on_value without its surrounding blanks. Returns what was gathered behind the last such comma,
+// untrimmed.
+template <typename OnValue>
+std::string_view ScanValues(std::string_view line, char (&gathered)[kMaxGathered],
+                            OnValue on_value) {
+  enum class Quoting { kUnquoted, kQuoted, kClosed };
+  Quoting quoting = Quoting::kUnquoted;
+  std::size_t length = 0;
+  for (const char c : line) {
+    if (c == '"') {
+      if (quoting == Quoting::kQuoted) {
+        quoting = Quoting::kClosed;
+      } else if (quoting == Quoting::kUnquoted && length == 0) {
+        quoting = Quoting::kQuoted;
+      }
+    } else if (c == ',' && quoting != Quoting::kQuoted) {
+      on_value(WithoutBlanks({gathered, length}));
+      length = 0;
+      quoting = Quoting::kUnquoted;
+    } else if (quoting != Quoting::kClosed && length < kMaxGathered) {
+      gathered[length++] = c;
+    }
+  }
+  return {gathered, length};
+}
+
+// Second walk: fills the register, whose entries and category arrays are already obtained.
+class RegisterFiller {
+ public:
+  explicit RegisterFiller(MYMAccount* entries) : entry_(entries) {}
+
+  bool Line(std::string_view line, Mode mode, std::size_t) {
+    switch (mode) {
+      case Mode::kEntry:
+        ReadEntryLine(line);
+        break;
+      case Mode::kMemo:
+        ReadMemoLine(line);
+        break;
+      case Mode::kCategory:
+        ReadCategoryLine(line, entry_->MYMCat[next_category_++]);
+        break;
+    }
+    return true;
+  }
+
+  bool EndEntry() {
+    ++entry_;
+    next_category_ = 0;
+    return true;
+  }
+
+ private:
+  // Values 1 to 7 are Num to sBalance; the rest is not kept.
+  void ReadEntryLine(std::string_view line) {
+    char* const fields[kEntryColumns] = {entry_->Num,     entry_->sDate, entry_->Payee,
+                                         entry_->sStatus, entry_->sOut,  entry_->sIn,
+                                         entry_->sBalance};
+    std::size_t column = 0;
+    ScanValues(line, gathered_, [&](std::string_view value) {
+      if (column < kEntryColumns) {
+        StoreField(fields[column], kMYMFieldSize, value);
+      }
+      ++column;
+    });
+  }
+
+  // The memo is the text behind the line's last comma outside quotes, cut to 59 characters and
+  // then trimmed. Values before it are not the transaction's columns and are not kept.
+  void ReadMemoLine(std::string_view line) {
+    const std::string_view memo = ScanValues(line, gathered_, [](std::string_view) {});
+    StoreField(entry_->sMemo, WithoutBlanks(memo.substr(0, kMYMMemoSize - 1)));
+  }
+
+  // Behind the leading comma, values 1 and 2 are Amount and Name, and Type is value 3, or the
+  // line's last value when that is not empty (or when exactly two values came before it).
+  void ReadCategoryLine(std::string_view line, MYMCATEGORY& category) {
+    if (!line.empty() && line.front() == ',') {
+      line.remove_prefix(1);
+    }
+    char* const fields[kCategoryColumns] = {category.Amount, category.Name, category.Type};
+    std::size_t column = 0;
+    const std::string_view last =
+        WithoutBlanks(ScanValues(line, gathered_, [&](std::string_view value) {
+          if (column < kCategoryColumns) {
+            StoreField(fields[column], kMYMFieldSize, value);
+          }
+          ++column;
+        }));
+    if (!last.empty() || column == 2) {
+      StoreField(category.Type, last);
+    }
+  }
+
+  MYMAccount* entry_;
+  std::size_t next_category_ = 0;
+  char gathered_[kMaxGathered];
+};
+
+MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view source,
+                          Status* status) {
+  char* const end = text + std::strlen(text);
+
+  RegisterShape shape(source);
+  WalkRegister(text, end, /*cut=*/false, shape);
+  if (!shape.failure()) {
+    *status = shape.failure();
+    return nullptr;
+  }
+  const std::vector<std::uint16_t>& category_counts = shape.category_counts();
+  const std::size_t entries = category_counts.size();
+
+  // Everything obtained so far is released if a later block cannot be obtained.
+  struct Guard {
+    MYMAccount* entries;
+    std::size_t count;
+    ~Guard() { FreeRegister(entries, count); }
+  } guard{entries > 0 ? AllocArray<MYMAccount>(entries) : nullptr, entries};
+  for (std::size_t i = 0; i < entries; ++i) {
+    if (category_counts[i] > 0) {
+      guard.entries[i].MYMCat = AllocArray<MYMCATEGORY>(category_counts[i]);
+      guard.entries[i].usMYMCatNum = category_counts[i];
+    }
+  }
+
+  RegisterFiller filler(guard.entries);
+  WalkRegister(text, end, /*cut=*/true, filler);
+
+  MYMAccount* const result = guard.entries;
+  guard.entries = nullptr;
+  *count = static_cast<std::uint16_t>(entries);
+  return result;
+}
+
+}  // namespace
+
+MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source,
+                          Status* status) {
+  std::uint16_t ignored_count = 0;
+  if (count == nullptr) {
+    count = &ignored_count;
+  }
+  *count = 0;
+  Status outcome;
+  MYMAccount* entries = nullptr;
+  if (text != nullptr) {
+    try {
+      entries = BuildRegister(text, count, source, &outcome);
+    } catch (const std::bad_alloc&) {
+      outcome = Status::Failure("not enough memory to read " + std::string(source));
+    }
+  }
+  SetStatus(status, std::move(outcome));
+  return entries;
+}
+
+}  // namespace pellucor
+
+MYMAccount* ParseMYMTransData(char* tpszData, std::uint16_t* usMYMLCount,
+                              pellucor::Status* status) {
+  return pellucor::ParseRegister(tpszData, usMYMLCount, "the register", status);
+}

@@ -1,0 +1,114 @@
+// Helpers shared by the reader tests: a temporary folder per test, block counting, and plain
+// copies of the records that compare and print well.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "mym/block_usage.h"
+#include "mym/mym.h"
+
+namespace pellucor::testing {
+
+// Gives each test a fresh folder of its own, removed afterwards.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mym-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Writes contents byte for byte into a file of the folder; returns its path.
+  std::string WriteFile(const std::string& name, const std::string& contents) const {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    return path.string();
+  }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
+
+// The blocks obtained and released since it was made.
+class BlockWatch {
+ public:
+  std::uint64_t Obtained() const { return CurrentBlockUsage().obtained - start_.obtained; }
+  std::uint64_t Released() const { return CurrentBlockUsage().released - start_.released; }
+  // Every block obtained since the start has been released again.
+  bool Balanced() const {
+    return Obtained() == Released() && CurrentBlockUsage().live_bytes == start_.live_bytes;
+  }
+
+ private:
+  BlockUsage start_ = CurrentBlockUsage();
+};
+
+struct Category {
+  std::string amount, name, type;
+  bool operator==(const Category&) const = default;
+};
+
+struct Entry {
+  std::string num, date, payee, status, out, in, balance, memo;
+  std::vector<Category> categories;
+  bool operator==(const Entry&) const = default;
+};
+
+struct Account {
+  std::string name, number, type, last_check, transactions, reconciled, balance, credit_limit,
+      current_balance;
+  bool operator==(const Account&) const = default;
+};
+
+inline std::vector<Entry> EntriesOf(const MYMAccount* entries, std::uint16_t count) {
+  std::vector<Entry> copies;
+  for (std::size_t i = 0; i < count; ++i) {
+    const MYMAccount& e = entries[i];
+    Entry copy{e.Num, e.sDate, e.Payee, e.sStatus, e.sOut, e.sIn, e.sBalance, e.sMemo, {}};
+    for (std::size_t j = 0; j < e.usMYMCatNum; ++j) {
+      copy.categories.push_back({e.MYMCat[j].Amount, e.MYMCat[j].Name, e.MYMCat[j].Type});
+    }
+    copies.push_back(copy);
+  }
+  return copies;
+}
+
+inline Account AccountOf(const MYM& a) {
+  return {a.Account_Name,    a.Account_Number, a.Type,         a.Last_Chk_Num, a.Num_Trans,
+          a.Last_Recon_Date, a.balance,        a.Credit_Limit, a.Cur_Bal};
+}
+
+inline void PrintTo(const Category& c, std::ostream* out) {
+  *out << "{'" << c.amount << "', '" << c.name << "', '" << c.type << "'}";
+}
+
+inline void PrintTo(const Entry& e, std::ostream* out) {
+  *out << "{'" << e.num << "', '" << e.date << "', '" << e.payee << "', '" << e.status << "', '"
+       << e.out << "', '" << e.in << "', '" << e.balance << "', memo '" << e.memo << "', [";
+  for (const Category& c : e.categories) {
+    PrintTo(c, out);
+  }
+  *out << "]}";
+}
+
+inline void PrintTo(const Account& a, std::ostream* out) {
+  *out << "{'" << a.name << "', '" << a.number << "', '" << a.type << "', '" << a.last_check
+       << "', '" << a.transactions << "', '" << a.reconciled << "', '" << a.balance << "', '"
+       << a.credit_limit << "', '" << a.current_balance << "'}";
+}
+
+}  // namespace pellucor::testing
