@@ -1,0 +1,279 @@
+// The main window's client: its controls, its commands and its painting.
+//
+// ClientWindowProc only dispatches; each message and command has a small handler below. Every
+// command runs to its end inside the procedure; the file dialogs and boxes are modal.
+#include <cstdint>
+#include <string>
+
+#include "qif/qif.h"
+#include "shell/ids.h"
+#include "shell/shell.h"
+
+namespace pellucor {
+namespace {
+
+// Posted by WM_CREATE to the client itself: the controls are created once the frame exists.
+constexpr ULONG kWmCreateControls = WM_USER + 1;
+
+constexpr LONG kBackgroundRgb = 0xE9F2FA;  // red 233, green 242, blue 250
+
+constexpr ULONG kListStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | LS_HORZSCROLL;
+constexpr ULONG kButtonStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
+constexpr ULONG kDisabledButtonStyle = kButtonStyle | WS_DISABLED;
+static_assert(kListStyle == 0x80030008);
+static_assert(kButtonStyle == 0x80030000);
+static_assert(kDisabledButtonStyle == 0xC0030000);
+
+struct ControlSpec {
+  ULONG id;
+  PCSZ window_class;
+  PCSZ text;
+  ULONG style;
+  LONG x;
+  LONG y;
+  LONG cx;
+  LONG cy;
+};
+
+// In creation order; positions in pixels from the client's lower-left corner.
+constexpr ControlSpec kControls[] = {
+    {kIdAccountList, WC_LISTBOX, "MYM Accounts", kListStyle, 20, 100, 300, 400},
+    {kIdRegisterList, WC_LISTBOX, "MYM Transactions", kListStyle, 590, 100, 300, 400},
+    {kIdLoadAccounts, WC_BUTTON, "Load MYM Accounts", kButtonStyle, 35, 20, 250, 45},
+    {kIdLoadTransactions, WC_BUTTON, "Load MYM Transactions", kDisabledButtonStyle, 330, 375, 250,
+     45},
+    {kIdViewTransactions, WC_BUTTON, "View MYM Transactions", kDisabledButtonStyle, 330, 325, 250,
+     45},
+    {kIdExportQif, WC_BUTTON, "Export to QIF", kDisabledButtonStyle, 640, 20, 250, 45},
+};
+
+constexpr PCSZ kExportCaption = "QIF Export Results";
+constexpr PCSZ kInstructions = "No instructions yet, you are on your own.";
+constexpr ULONG kExportBoxId = 0;
+constexpr ULONG kInstructionsBoxId = 1;
+constexpr ULONG kReadErrorBoxId = 0;
+
+HWND Control(HWND client, ULONG id) {
+  return WinWindowFromID(client, id);
+}
+
+void Enable(HWND client, ULONG id, BOOL enable) {
+  WinEnableWindow(Control(client, id), enable);
+}
+
+void AppendLine(HWND client, ULONG list_id, const std::string& line) {
+  WinSendMsg(Control(client, list_id), LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
+}
+
+// The account whose line is selected in the accounts list; null when none is. Line i shows
+// account i of the table.
+MYM* SelectedAccount(HWND client) {
+  const auto selection = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
+      Control(client, kIdAccountList), LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
+  if (selection < 0 || static_cast<std::uint16_t>(selection) >= usMYMLCount) {
+    return nullptr;
+  }
+  return &mymL[selection];
+}
+
+// A file that could not be read: which one, and why. Nothing else changes.
+void ShowReadError(HWND client, const char* what, const std::string& path, const Status& status) {
+  const std::string text =
+      "The " + std::string(what) + " " + path + " could not be read.\n" + status.message;
+  WinMessageBox(HWND_DESKTOP, client, text.c_str(), szAppName, kReadErrorBoxId, MB_OK | MB_ERROR);
+}
+
+// The controls come with the first turn of the message loop, after the frame has been created.
+void RequestControls(HWND client) {
+  WinPostMsg(client, kWmCreateControls, MPVOID, MPVOID);
+}
+
+void CreateControls(HWND client) {
+  for (const ControlSpec& control : kControls) {
+    WinCreateWindow(client, control.window_class, control.text, control.style, control.x, control.y,
+                    control.cx, control.cy, client, HWND_TOP, control.id, nullptr, nullptr);
+  }
+}
+
+void LoadAccounts(HWND client) {
+  std::string path;
+  if (!SelectFile(hwndFrame, "Open MYM File", "*.csv", &path)) {
+    return;
+  }
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  const Status status = LoadAccountList(path.c_str(), &table, &count);
+  if (!status) {
+    ShowReadError(client, "account list", path, status);
+    return;
+  }
+  ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
+  mymL = table;
+  usMYMLCount = count;
+  for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
+    AppendLine(client, kIdAccountList, AccountLine(mymL[i]));
+  }
+  Enable(client, kIdLoadAccounts, FALSE);
+}
+
+void LoadTransactions(HWND client) {
+  std::string path;
+  if (!SelectFile(hwndFrame, "Open MYM Transaction File", "*.csv", &path)) {
+    return;
+  }
+  MYM* account = SelectedAccount(client);
+  if (account == nullptr) {
+    return;
+  }
+  const Status status = LoadRegister(path.c_str(), account);
+  if (!status) {
+    ShowReadError(client, "register", path, status);
+    return;
+  }
+  for (std::uint16_t i = 0; i < account->usMYMAcctNum; ++i) {
+    AppendLine(client, kIdRegisterList, LoadedRegisterLine(account->mymaccount[i]));
+  }
+  Enable(client, kIdLoadTransactions, FALSE);
+  Enable(client, kIdViewTransactions, TRUE);
+  Enable(client, kIdExportQif, TRUE);
+}
+
+void ViewTransactions(HWND client) {
+  const MYM* account = SelectedAccount(client);
+  if (account == nullptr) {
+    return;
+  }
+  for (std::uint16_t i = 0; i < account->usMYMAcctNum; ++i) {
+    AppendLine(client, kIdRegisterList, ViewedRegisterLine(account->mymaccount[i]));
+  }
+  Enable(client, kIdLoadTransactions, FALSE);
+  Enable(client, kIdViewTransactions, TRUE);
+}
+
+// The box tells what really happened: completion only when the file was written.
+void ExportToQif(HWND client) {
+  std::string path;
+  if (!SelectFile(hwndFrame, "Select QIF Export File", "*.QIF", &path)) {
+    return;
+  }
+  Status status;
+  if (ExportQIF(path.c_str(), mymL, usMYMLCount, &status) == 0) {
+    const std::string text = "Export of QIF file " + path + " is complete";
+    WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
+                  MB_OK | MB_INFORMATION);
+  } else {
+    const std::string text = "The QIF file " + path + " was not written.\n" + status.message;
+    WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
+                  MB_OK | MB_ERROR);
+  }
+}
+
+void RequestExit(HWND client) {
+  WinPostMsg(client, WM_CLOSE, MPVOID, MPVOID);
+}
+
+void ShowInstructions(HWND client) {
+  WinMessageBox(HWND_DESKTOP, client, kInstructions, szAppName, kInstructionsBoxId,
+                MB_OK | MB_INFORMATION | MB_MOVEABLE);
+  WinInvalidateRegion(client, NULLHANDLE, FALSE);
+}
+
+void ShowProductInformation(HWND client) {
+  WinDlgBox(HWND_DESKTOP, client, HelpDlgProc, NULLHANDLE, kIdProductInformationDialog, nullptr);
+  WinInvalidateRegion(client, NULLHANDLE, FALSE);
+}
+
+void RunCommand(HWND client, ULONG command) {
+  switch (command) {
+    case kIdLoadAccounts:
+      LoadAccounts(client);
+      break;
+    case kIdLoadTransactions:
+      LoadTransactions(client);
+      break;
+    case kIdViewTransactions:
+      ViewTransactions(client);
+      break;
+    case kIdExportQif:
+      ExportToQif(client);
+      break;
+    case kCmdExit:
+      RequestExit(client);
+      break;
+    case kCmdInstructions:
+      ShowInstructions(client);
+      break;
+    case kCmdProductInformation:
+      ShowProductInformation(client);
+      break;
+    default:
+      break;
+  }
+}
+
+// A new selection in the accounts list: the register list empties first, then the buttons
+// offer what the selected account allows.
+void AccountSelected(HWND client) {
+  WinSendMsg(Control(client, kIdRegisterList), LM_DELETEALL, MPVOID, MPVOID);
+  const MYM* account = SelectedAccount(client);
+  if (account == nullptr) {
+    return;
+  }
+  const bool has_entries = account->usMYMAcctNum != 0;
+  Enable(client, kIdLoadTransactions, has_entries ? FALSE : TRUE);
+  Enable(client, kIdViewTransactions, has_entries ? TRUE : FALSE);
+}
+
+void ControlNotified(HWND client, MPARAM mp1) {
+  if (SHORT1FROMMP(mp1) == kIdAccountList && SHORT2FROMMP(mp1) == LN_SELECT) {
+    AccountSelected(client);
+  }
+}
+
+void Paint(HWND client) {
+  RECTL client_rect{};
+  WinQueryWindowRect(client, &client_rect);
+  RECTL update_rect{};
+  const HPS hps = WinBeginPaint(client, NULLHANDLE, &update_rect);
+  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+  WinFillRect(hps, &client_rect, kBackgroundRgb);
+  WinEndPaint(hps);
+}
+
+void Close(HWND client) {
+  WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
+}
+
+}  // namespace
+}  // namespace pellucor
+
+MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  using namespace pellucor;
+  switch (msg) {
+    case WM_CREATE:
+      RequestControls(hwnd);
+      return 0;
+    case kWmCreateControls:
+      CreateControls(hwnd);
+      return 0;
+    case WM_COMMAND:
+      RunCommand(hwnd, SHORT1FROMMP(mp1));
+      return 0;
+    case WM_CONTROL:
+      ControlNotified(hwnd, mp1);
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    case WM_CLOSE:
+      Close(hwnd);
+      return 0;
+    case WM_SIZE:
+    case WM_TIMER:
+    case WM_MOUSEMOVE:
+    case WM_CHAR:
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}

@@ -1,0 +1,42 @@
+// Numeric ids shared by the program's resources and its window procedures.
+#pragma once
+
+#include "pm/pm.h"
+
+namespace pellucor {
+
+// Resources loaded by the main frame: menu, accelerator table and icon.
+inline constexpr ULONG kIdMainResources = 256;
+
+// Controls of the main window.
+inline constexpr ULONG kIdAccountList = 140;
+inline constexpr ULONG kIdRegisterList = 141;
+inline constexpr ULONG kIdLoadAccounts = 150;
+inline constexpr ULONG kIdLoadTransactions = 151;
+inline constexpr ULONG kIdViewTransactions = 152;
+inline constexpr ULONG kIdExportQif = 153;
+
+// Menu items and their commands.
+inline constexpr ULONG kIdFilesMenu = 257;
+inline constexpr ULONG kCmdExit = 258;
+inline constexpr ULONG kIdHelpMenu = 261;
+inline constexpr ULONG kCmdInstructions = 262;
+inline constexpr ULONG kCmdProductInformation = 263;
+inline constexpr ULONG kIdSeparator = 65535;
+inline constexpr ULONG kIdViewMenu = 257;  // a second menu resource that nothing loads
+
+// The product-information dialog and its items.
+inline constexpr ULONG kIdProductInformationDialog = 260;
+inline constexpr ULONG kIdStaticText = 9999;
+
+// The pop-up menu of the file dialog's directory list, its item under the pointer, its command.
+inline constexpr ULONG kIdDirectoryMenu = 300;
+inline constexpr ULONG kIdDirectoryMenuFirstItem = 301;
+inline constexpr ULONG kCmdDirectoryMenu = 400;
+
+// String table.
+inline constexpr ULONG kStringTitle = 0;
+inline constexpr ULONG kStringClassNotRegistered = 1;
+inline constexpr ULONG kStringWindowsNotCreated = 2;
+
+}  // namespace pellucor

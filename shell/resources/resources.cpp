@@ -1,0 +1,95 @@
+// The program's resources: menus, accelerator table, string table, the product-information dialog
+// and the program icon. Texts are code page 850.
+#include <iterator>
+
+#include "pm/pm.h"
+#include "shell/ids.h"
+
+namespace pellucor {
+namespace {
+
+// The icon pictures, generated at build time from resources/icons/pellucor-N.png:
+// kIconPng80, kIconPng64, kIconPng40, kIconPng32, kIconPng20, kIconPng16.
+#include "pellucor_icons.inc"
+
+constexpr PMMENUITEM kFilesItems[] = {
+    {kCmdExit, MIS_TEXT, 0, "E~xit\tF3", nullptr, 0},
+};
+
+constexpr PMMENUITEM kHelpItems[] = {
+    {kCmdInstructions, MIS_TEXT, 0, "~Instructions", nullptr, 0},
+    {kIdSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr, nullptr, 0},
+    {kCmdProductInformation, MIS_TEXT, 0, "~Product Information", nullptr, 0},
+};
+
+constexpr PMMENUITEM kActionBar[] = {
+    {kIdFilesMenu, MIS_TEXT | MIS_SUBMENU, 0, "~Files", kFilesItems, std::size(kFilesItems)},
+    {kIdHelpMenu, MIS_TEXT | MIS_SUBMENU, 0, "~Help", kHelpItems, std::size(kHelpItems)},
+};
+
+constexpr PMMENUITEM kViewItems[] = {
+    {kCmdExit, MIS_TEXT, 0, "~View", nullptr, 0},
+};
+
+constexpr PMMENU kMenus[] = {
+    {kIdMainResources, kActionBar, std::size(kActionBar)},
+    {kIdViewMenu, kViewItems, std::size(kViewItems)},
+};
+
+constexpr PMACCEL kAccels[] = {
+    {AF_VIRTUALKEY, VK_F1, kCmdInstructions},
+    {AF_VIRTUALKEY, VK_F3, kCmdExit},
+};
+
+constexpr PMACCELTABLE kAccelTables[] = {
+    {kIdMainResources, kAccels, std::size(kAccels)},
+};
+
+constexpr PMSTRING kStrings[] = {
+    {kStringTitle, "Pellucor"},
+    {kStringClassNotRegistered, "Window class could not be registered."},
+    {kStringWindowsNotCreated, "The standard windows could not be created."},
+};
+
+constexpr ULONG kStaticStyle = WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER;
+constexpr ULONG kDialogStyle =
+    WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_BORDER | FS_SCREENALIGN;
+
+// "\xB8" is the copyright sign in code page 850.
+constexpr PMDLGITEM kProductInformationItems[] = {
+    {WC_STATIC, "Quorvane Version 2", kStaticStyle, 0, 0, 78, 233, 10, kIdStaticText},
+    {WC_STATIC, "", kStaticStyle, 0, 0, 130, 210, 10, kIdStaticText},
+    {WC_STATIC, "Copyright \xB8 1998 Quorvane. All rights reserved.", kStaticStyle, 0, 2, 36, 231,
+     10, kIdStaticText},
+    {WC_BUTTON, "OK", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 0, 93, 5, 50, 15,
+     DID_OK},
+};
+
+constexpr PMDLGTEMPLATE kDialogs[] = {
+    {kIdProductInformationDialog,
+     {WC_FRAME, "Quorvane - Product Information", kDialogStyle, FCF_TITLEBAR, 85, 40, 235, 140,
+      kIdProductInformationDialog},
+     kProductInformationItems,
+     std::size(kProductInformationItems)},
+};
+
+constexpr PMICONIMAGE kIconImages[] = {
+    {80, kIconPng80, sizeof kIconPng80}, {64, kIconPng64, sizeof kIconPng64},
+    {40, kIconPng40, sizeof kIconPng40}, {32, kIconPng32, sizeof kIconPng32},
+    {20, kIconPng20, sizeof kIconPng20}, {16, kIconPng16, sizeof kIconPng16},
+};
+
+constexpr PMICON kIcons[] = {
+    {kIdMainResources, kIconImages, std::size(kIconImages)},
+};
+
+}  // namespace
+}  // namespace pellucor
+
+extern const PMRESOURCES pmResources = {
+    pellucor::kMenus,       std::size(pellucor::kMenus),
+    pellucor::kAccelTables, std::size(pellucor::kAccelTables),
+    pellucor::kStrings,     std::size(pellucor::kStrings),
+    pellucor::kDialogs,     std::size(pellucor::kDialogs),
+    pellucor::kIcons,       std::size(pellucor::kIcons),
+};

@@ -1,0 +1,92 @@
+// shell: the Pellucor desktop program on top of the pm windowing layer.
+//
+// One main window lists the accounts of an MYM account-list export and the entries of the
+// registers loaded into them, and exports everything as one QIF file. This header names the
+// program's globals, its window and dialog procedures, and the steps of its life, so that main()
+// and the tests run the very same sequence. Accepts any bytes in the records; shows them as they
+// are, never converting or trimming.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mym/mym.h"
+#include "pm/pm.h"
+
+// --- The program's globals (all zero until the program starts, and again after it ends) ---------
+
+extern HAB hab;             // anchor block of the one thread
+extern HMQ hmq;             // its message queue
+extern HWND hwndFrame;      // the main frame window; owner of the file dialogs
+extern HWND hwndClient;     // its client window; parent and owner of the controls
+extern char szAppName[61];  // the title, string 0; empty until the frame is titled
+
+extern MYM* mymL;                  // the account table, null while none is loaded
+extern std::uint16_t usMYMLCount;  // its number of accounts
+
+extern PFNWP pfnDirectoryLBWndProc;  // the file dialog's directory list procedure, while subclassed
+
+// --- Window and dialog procedures
+// -----------------------------------------------------------------
+
+// The main window's client: creates the controls and carries out every command.
+MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The product-information dialog: closes on OK (or Enter) only.
+MRESULT HelpDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The file dialog's procedure: subclasses the directory list, leaves the rest to the system.
+MRESULT FileSubclassWndProc(HWND hWnd, ULONG message, MPARAM mp1, MPARAM mp2);
+// The directory list's subclass: beeps on a button-2 click, then passes everything on.
+MRESULT FileSubclassDirectoryWndProc(HWND hWnd, ULONG message, MPARAM mp1, MPARAM mp2);
+
+// Loads the title into szTitle (at most 59 characters), shows it on the frame and adds the
+// program to the window list.
+void InitTitle(HAB hab, HWND hwnd, PSZ szTitle);
+// Reports a failed start: string ulStringNum in a system-modal error box.
+void DisplayMessage(HAB hab, ULONG ulStringNum);
+
+namespace pellucor {
+
+// --- The program's life
+// ---------------------------------------------------------------------------
+//
+// RunProgram() is what main() does: StartProgram(), then, if it succeeded, RunMessageLoop() and
+// ReleaseAccountTable(), and finally EndProgram(). It returns the exit code: 0 after a normal end,
+// 1 when the start failed. Tests call the steps one by one to drive the window in between.
+
+// Initialises the layer, creates the queue, registers the client class, creates and titles the
+// frame. False when a step failed (the reason has been shown where there is one); whatever was
+// created stays in the globals for EndProgram.
+bool StartProgram();
+// Dispatches messages until WM_QUIT is retrieved.
+void RunMessageLoop();
+// Releases the account table with every register and empties the globals that held it.
+void ReleaseAccountTable();
+// Destroys the frame, the queue and the anchor block, those that exist, in that order, and sets
+// every global back to its state before the start.
+void EndProgram();
+long RunProgram();
+
+// --- The file selection step
+// ----------------------------------------------------------------------
+
+// The dialog's set-up flags: centred, a Help button, extended attributes, open, several files.
+inline constexpr ULONG kFileDialogFlags =
+    FDS_CENTER | FDS_HELPBUTTON | FDS_INCLUDE_EAS | FDS_OPEN_DIALOG | FDS_MULTIPLESEL;
+
+// Runs the standard file dialog owned by owner, with this title and initial file pattern. True
+// when a file was chosen; its full path is then in *path (the first one, when several were).
+bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path);
+
+// --- Lines of the two lists
+// -----------------------------------------------------------------------
+
+// "Name - Number".
+std::string AccountLine(const MYM& account);
+// After a register load: date, payee padded to 30, payment and deposit each padded to 9.
+std::string LoadedRegisterLine(const MYMAccount& entry);
+// On View: date, payee and a filler up to 31, payment and deposit right-aligned in 7.
+std::string ViewedRegisterLine(const MYMAccount& entry);
+
+}  // namespace pellucor
