@@ -1,0 +1,105 @@
+// The file selection step and the directory list's subclass.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/tests/session.h"
+
+namespace pellucor::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+using FileDialogTest = Session;
+
+// What the directory list's own procedure received after the subclass.
+std::vector<ULONG> received_by_list;
+PFNWP list_procedure = nullptr;
+
+MRESULT RecordingListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  received_by_list.push_back(msg);
+  return list_procedure(hwnd, msg, mp1, mp2);
+}
+
+// Puts the recorder between the program's subclass and the list's own procedure.
+HWND InterceptDirectoryList(HWND dialog) {
+  const HWND list = WinWindowFromID(dialog, DID_DIRECTORY_LB);
+  EXPECT_NE(list, NULLHANDLE);
+  EXPECT_NE(pfnDirectoryLBWndProc, nullptr) << "the directory list was not subclassed";
+  list_procedure = pfnDirectoryLBWndProc;
+  pfnDirectoryLBWndProc = RecordingListProc;
+  received_by_list.clear();
+  return list;
+}
+
+TEST_F(FileDialogTest, EachUseShowsItsTitlePatternAndHelpButton) {
+  struct Use {
+    const char* title;
+    const char* pattern;
+  };
+  for (const Use use : {Use{"Open MYM File", "*.csv"}, Use{"Open MYM Transaction File", "*.csv"},
+                        Use{"Select QIF Export File", "*.QIF"}}) {
+    SCOPED_TRACE(use.title);
+    std::string title;
+    std::string file_name;
+    bool help_shown = false;
+    pm::test::OnNextModal([&](HWND dialog) {
+      title = pm::test::WindowText(dialog);
+      file_name = pm::test::WindowText(WinWindowFromID(dialog, DID_FILENAME_ED));
+      const HWND help = WinWindowFromID(dialog, DID_HELP_PB);
+      help_shown = help != NULLHANDLE && pm::test::IsVisible(help);
+      pm::test::PressButton(dialog, DID_CANCEL);
+    });
+    std::string path = "unchanged";
+    EXPECT_FALSE(SelectFile(hwndFrame, use.title, use.pattern, &path));
+    EXPECT_EQ(title, use.title);
+    EXPECT_EQ(file_name, use.pattern);
+    EXPECT_TRUE(help_shown);
+    EXPECT_EQ(path, "unchanged");
+  }
+}
+
+TEST_F(FileDialogTest, HandsBackTheChosenPath) {
+  const std::string chosen = Sample("wallet.csv");
+  pm::test::OnNextModal([&](HWND dialog) { pm::test::ChooseFile(dialog, chosen); });
+  std::string path;
+  EXPECT_TRUE(SelectFile(hwndFrame, "Open MYM File", "*.csv", &path));
+  EXPECT_EQ(path, chosen);
+}
+
+TEST_F(FileDialogTest, RightClickOnTheDirectoryListBeepsAndTheListStillGetsTheClick) {
+  pm::test::OnNextModal([](HWND dialog) {
+    const HWND list = InterceptDirectoryList(dialog);
+    pm::test::ClearRecords();
+    pm::test::RightClick(list, 10, 10);
+    pm::test::ProcessEvents();
+    ASSERT_EQ(pm::test::Tones().size(), 1u);
+    EXPECT_EQ(pm::test::Tones()[0].frequency, 440u);
+    EXPECT_EQ(pm::test::Tones()[0].duration, 100u);
+    EXPECT_THAT(received_by_list, ::testing::Contains(WM_BUTTON2CLICK));
+    pm::test::PressButton(dialog, DID_CANCEL);
+  });
+  std::string path;
+  EXPECT_FALSE(SelectFile(hwndFrame, "Open MYM File", "*.csv", &path));
+}
+
+TEST_F(FileDialogTest, DirectoryMenuCommandBeepsHighBeforeTheListGetsIt) {
+  pm::test::OnNextModal([](HWND dialog) {
+    const HWND list = InterceptDirectoryList(dialog);
+    pm::test::ClearRecords();
+    WinSendMsg(list, WM_COMMAND, MPFROMSHORT(400), MPVOID);
+    WinSendMsg(list, WM_COMMAND, MPFROMSHORT(401), MPVOID);
+    ASSERT_EQ(pm::test::Tones().size(), 1u);
+    EXPECT_EQ(pm::test::Tones()[0].frequency, 1600u);
+    EXPECT_EQ(pm::test::Tones()[0].duration, 100u);
+    EXPECT_THAT(received_by_list, ElementsAre(WM_COMMAND, WM_COMMAND));
+    pm::test::PressButton(dialog, DID_CANCEL);
+  });
+  std::string path;
+  EXPECT_FALSE(SelectFile(hwndFrame, "Open MYM File", "*.csv", &path));
+}
+
+}  // namespace
+}  // namespace pellucor::testing

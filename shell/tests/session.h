@@ -1,0 +1,128 @@
+// A running desktop program inside the test process, and the moves a user makes on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pm/pm_test.h"
+#include "shell/ids.h"
+#include "shell/shell.h"
+
+namespace pellucor::testing {
+
+inline std::string Sample(const std::string& name) {
+  return std::string(PELLUCOR_SAMPLES_DIR) + "/" + name;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A folder of its own for each test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = std::filesystem::temp_directory_path() /
+            (std::string("pellucor-shell-") + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The program started up to its message loop, with its controls created.
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pm::test::Reset();
+    ASSERT_TRUE(StartProgram());
+    pm::test::ProcessEvents();
+    ASSERT_NE(Control(kIdAccountList), NULLHANDLE) << "controls were not created";
+  }
+
+  void TearDown() override {
+    ReleaseAccountTable();
+    EndProgram();
+    pm::test::Reset();
+  }
+
+  static HWND Control(ULONG id) { return WinWindowFromID(hwndClient, id); }
+
+  // The four buttons 150 to 153: 'E' enabled, '-' disabled.
+  static std::string Buttons() {
+    std::string states;
+    for (ULONG id : {kIdLoadAccounts, kIdLoadTransactions, kIdViewTransactions, kIdExportQif}) {
+      states += WinIsWindowEnabled(Control(id)) ? 'E' : '-';
+    }
+    return states;
+  }
+
+  static std::vector<std::string> Accounts() {
+    return pm::test::ListItems(Control(kIdAccountList));
+  }
+  static std::vector<std::string> Register() {
+    return pm::test::ListItems(Control(kIdRegisterList));
+  }
+
+  // The next file dialog: the user chooses path, or cancels. Records the dialog's title.
+  void NextFileDialogChooses(const std::string& path) {
+    pm::test::OnNextModal([this, path](HWND dialog) {
+      file_dialog_titles_.push_back(pm::test::WindowText(dialog));
+      pm::test::ChooseFile(dialog, path);
+    });
+  }
+  void NextFileDialogCancels() {
+    pm::test::OnNextModal([this](HWND dialog) {
+      file_dialog_titles_.push_back(pm::test::WindowText(dialog));
+      pm::test::PressButton(dialog, DID_CANCEL);
+    });
+  }
+
+  // A click on a push button, as the user makes it.
+  static void Press(ULONG id) {
+    pm::test::Click(Control(id));
+    pm::test::ProcessEvents();
+  }
+  static void Select(LONG index) {
+    pm::test::SelectItem(Control(kIdAccountList), index);
+    pm::test::ProcessEvents();
+  }
+  // A command that reaches the window whatever the state of its button.
+  static void Command(ULONG id) {
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    pm::test::ProcessEvents();
+  }
+
+  void LoadAccounts(const std::string& path = Sample("accounts.csv")) {
+    NextFileDialogChooses(path);
+    Press(kIdLoadAccounts);
+  }
+  void LoadRegister(LONG account, const std::string& path) {
+    Select(account);
+    NextFileDialogChooses(path);
+    Press(kIdLoadTransactions);
+  }
+
+  std::vector<std::string> file_dialog_titles_;
+};
+
+}  // namespace pellucor::testing

@@ -1,0 +1,86 @@
+// Start-up and teardown: the exit code, the start-up error boxes, the globals afterwards.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pm/pm_test.h"
+#include "shell/shell.h"
+
+namespace pellucor {
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pm::test::Reset(); }
+  void TearDown() override { pm::test::Reset(); }
+};
+
+void ExpectGlobalsEmpty() {
+  EXPECT_EQ(hab, NULLHANDLE);
+  EXPECT_EQ(hmq, NULLHANDLE);
+  EXPECT_EQ(hwndFrame, NULLHANDLE);
+  EXPECT_EQ(hwndClient, NULLHANDLE);
+  EXPECT_STREQ(szAppName, "");
+  EXPECT_EQ(mymL, nullptr);
+  EXPECT_EQ(usMYMLCount, 0u);
+}
+
+struct FailureCase {
+  const char* function;
+  const char* message;  // the error box's text; null when none is shown
+};
+
+class StartupFailureTest : public StartupTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartupFailureTest, EndsWithExitCodeOneAndTheRightBox) {
+  const FailureCase& c = GetParam();
+  pm::test::FailNext(c.function);
+  EXPECT_EQ(RunProgram(), 1);
+  const auto& boxes = pm::test::MessageBoxes();
+  if (c.message == nullptr) {
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(pm::test::Alarms(), 0);
+  } else {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.message);
+    EXPECT_EQ(boxes[0].caption, "");  // the title is not loaded yet
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR | MB_SYSTEMMODAL);
+    EXPECT_EQ(boxes[0].parent, HWND_DESKTOP);
+    EXPECT_EQ(boxes[0].owner, HWND_DESKTOP);
+    EXPECT_EQ(boxes[0].id, 256u);
+    EXPECT_EQ(pm::test::Alarms(), 1);
+  }
+  EXPECT_TRUE(pm::test::SwitchEntries().empty());
+  ExpectGlobalsEmpty();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, StartupFailureTest,
+    ::testing::Values(FailureCase{"WinInitialize", nullptr},
+                      FailureCase{"WinCreateMsgQueue", nullptr},
+                      FailureCase{"WinRegisterClass", "Window class could not be registered."},
+                      FailureCase{"WinCreateStdWindow",
+                                  "The standard windows could not be created."}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.function; });
+
+// The steps of RunProgram one by one, with the user closing the window in between.
+TEST_F(StartupTest, NormalRunEndsWithExitCodeZeroAndLeavesNothingBehind) {
+  ASSERT_TRUE(StartProgram());
+  pm::test::ProcessEvents();
+  EXPECT_TRUE(pm::test::IsVisible(hwndFrame));
+  EXPECT_NE(WinWindowFromID(hwndClient, 140), NULLHANDLE);
+  EXPECT_EQ(pm::test::SwitchEntries().size(), 1u);
+
+  pm::test::CloseFrame(hwndFrame);
+  pm::test::ProcessEvents();
+  ASSERT_TRUE(pm::test::QuitPosted());
+  RunMessageLoop();
+  ReleaseAccountTable();
+  EndProgram();
+  ExpectGlobalsEmpty();
+  EXPECT_TRUE(pm::test::MessageBoxes().empty());
+}
+
+}  // namespace
+}  // namespace pellucor

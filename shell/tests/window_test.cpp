@@ -1,0 +1,491 @@
+// The main window driven as a user drives it: buttons, list selections, file dialogs, menus,
+// keys. Checks what the window shows, which buttons it offers and what it writes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/tests/session.h"
+
+namespace pellucor::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const std::vector<std::string> kSampleAccountLines = {
+    "Household Checking - 1234-5678",  "Rainy Day Savings - 8765-4321",
+    "Gold Card - 4000 1234 5678 9010", "Wallet - ",
+    "Retirement 401K - RT-0042",       "House - ",
+};
+
+// Date, payee padded to 30, payment padded to 9, deposit padded to 9.
+const std::vector<std::string> kHouseholdLoadedLines = {
+    "12/01/97 - Opening Balance                            2,000.00 ",
+    "12/03/97 - Grocer                          45.20               ",
+    "12/15/97 - Employer Inc                               1,600.00 ",
+    "12/18/97 - City Power & Light              87.33               ",
+    "12/20/97 - Landlord, Inc.                  1,250.00            ",
+    "12/22/97 - Transfer to Savings             100.00              ",
+    "1/2/98 - Bank Charge                     6.90                ",
+};
+
+// Date, payee with a filler up to 31, payment and deposit right-aligned in 7.
+const std::vector<std::string> kHouseholdViewedLines = {
+    "12/01/97 - Opening Balance                           2,000.00",
+    "12/03/97 - Grocer                             45.20         ",
+    "12/15/97 - Employer Inc                              1,600.00",
+    "12/18/97 - City Power & Light                 87.33         ",
+    "12/20/97 - Landlord, Inc.                   1,250.00         ",
+    "12/22/97 - Transfer to Savings               100.00         ",
+    "1/2/98 - Bank Charge                         6.90         ",
+};
+
+const std::vector<std::string> kGoldCardLoadedLines = {
+    "11/28/97 - Bookshop                        23.95               ",
+    "12/05/97 - Hardware Store                  288.45              ",
+    "12/10/97 - Payment - Thank You                        0.00     ",
+};
+
+const std::vector<std::string> kWalletLoadedLines = {
+    "12/02/97 - ATM Withdrawal                             60.00    ",
+    "12/03/97 - Coffee Shop                     20.00               ",
+};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The QIF file that the command-line converter writes for the same inputs.
+std::string ConvertWithCommandLine(const std::string& out) {
+#ifndef PELLUCOR_CONVERT
+  ADD_FAILURE() << "pellucor-convert is not built";
+  return {};
+#else
+  const std::string command = std::string("'") + PELLUCOR_CONVERT + "' '" + Sample("accounts.csv") +
+                              "' -r 'Household Checking' '" + Sample("household-checking.csv") +
+                              "' -r 'Gold Card' '" + Sample("gold-card.csv") + "' -r Wallet '" +
+                              Sample("wallet.csv") + "' -o '" + out + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return ReadFile(out);
+#endif
+}
+
+using WindowTest = Session;
+
+TEST_F(WindowTest, OpensWithItsSixControlsInPlaceAndOnlyLoadAccountsEnabled) {
+  struct Expected {
+    ULONG id;
+    const char* text;
+    RECTL rect;
+  };
+  const Expected controls[] = {
+      {kIdAccountList, "MYM Accounts", {20, 100, 320, 500}},
+      {kIdRegisterList, "MYM Transactions", {590, 100, 890, 500}},
+      {kIdLoadAccounts, "Load MYM Accounts", {35, 20, 285, 65}},
+      {kIdLoadTransactions, "Load MYM Transactions", {330, 375, 580, 420}},
+      {kIdViewTransactions, "View MYM Transactions", {330, 325, 580, 370}},
+      {kIdExportQif, "Export to QIF", {640, 20, 890, 65}},
+  };
+  for (const Expected& control : controls) {
+    SCOPED_TRACE(control.text);
+    const HWND hwnd = Control(control.id);
+    ASSERT_NE(hwnd, NULLHANDLE);
+    EXPECT_EQ(pm::test::WindowText(hwnd), control.text);
+    EXPECT_TRUE(pm::test::IsVisible(hwnd));
+    const RECTL rect = pm::test::WindowRect(hwnd);
+    EXPECT_EQ(rect.xLeft, control.rect.xLeft);
+    EXPECT_EQ(rect.yBottom, control.rect.yBottom);
+    EXPECT_EQ(rect.xRight, control.rect.xRight);
+    EXPECT_EQ(rect.yTop, control.rect.yTop);
+  }
+  EXPECT_EQ(Buttons(), "E---");
+  EXPECT_THAT(Accounts(), IsEmpty());
+  EXPECT_THAT(Register(), IsEmpty());
+  EXPECT_TRUE(pm::test::IsFixedPitch(Control(kIdAccountList)));
+}
+
+TEST_F(WindowTest, PaintsItsBackgroundLightBlue) {
+  const pm::test::Pixels pixels = pm::test::Grab(hwndClient);
+  ASSERT_GT(pixels.width, 20);
+  ASSERT_GT(pixels.height, 20);
+  // Corners and a point left of the accounts list: no control covers them.
+  EXPECT_EQ(pixels.At(2, 2), 0xE9F2FAu);
+  EXPECT_EQ(pixels.At(pixels.width - 3, 2), 0xE9F2FAu);
+  EXPECT_EQ(pixels.At(10, pixels.height - 120), 0xE9F2FAu);
+}
+
+TEST_F(WindowTest, ShowsItsTitleAndOneWindowListEntry) {
+  EXPECT_EQ(pm::test::WindowText(hwndFrame), "Pellucor");
+  EXPECT_STREQ(szAppName, "Pellucor");
+  const auto& entries = pm::test::SwitchEntries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].hwnd, hwndFrame);
+  EXPECT_EQ(entries[0].title, "Pellucor");
+}
+
+TEST_F(WindowTest, WholeRoadOnTheSamplesListsEveryStepAndExportsWhatTheConverterWrites) {
+  TempDir dir;
+
+  LoadAccounts();
+  EXPECT_THAT(Accounts(), ElementsAreArray(kSampleAccountLines));
+  EXPECT_EQ(Buttons(), "----");
+
+  Select(0);  // Household Checking, no register yet
+  EXPECT_EQ(Buttons(), "-E--");
+  NextFileDialogChooses(Sample("household-checking.csv"));
+  Press(kIdLoadTransactions);
+  EXPECT_THAT(Register(), ElementsAreArray(kHouseholdLoadedLines));
+  EXPECT_EQ(Buttons(), "--EE");
+
+  Select(2);  // Gold Card
+  EXPECT_THAT(Register(), IsEmpty());
+  EXPECT_EQ(Buttons(), "-E-E");
+  NextFileDialogChooses(Sample("gold-card.csv"));
+  Press(kIdLoadTransactions);
+  EXPECT_THAT(Register(), ElementsAreArray(kGoldCardLoadedLines));
+  EXPECT_EQ(Buttons(), "--EE");
+
+  Select(3);  // Wallet
+  EXPECT_EQ(Buttons(), "-E-E");
+  NextFileDialogChooses(Sample("wallet.csv"));
+  Press(kIdLoadTransactions);
+  EXPECT_THAT(Register(), ElementsAreArray(kWalletLoadedLines));
+
+  Select(0);  // back to an account with entries
+  EXPECT_THAT(Register(), IsEmpty());
+  EXPECT_EQ(Buttons(), "--EE");
+  Press(kIdViewTransactions);
+  EXPECT_THAT(Register(), ElementsAreArray(kHouseholdViewedLines));
+  EXPECT_EQ(Buttons(), "--EE");
+  Press(kIdViewTransactions);  // View again appends the same lines once more
+  EXPECT_THAT(Register(), ElementsAreArray(Concat(kHouseholdViewedLines, kHouseholdViewedLines)));
+
+  Select(1);  // Rainy Day Savings: no register
+  EXPECT_EQ(Buttons(), "-E-E");
+
+  pm::test::ClearRecords();
+  const std::string qif = dir / "export.qif";
+  NextFileDialogChooses(qif);
+  Press(kIdExportQif);
+  EXPECT_EQ(Buttons(), "-E-E");
+  const auto& boxes = pm::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Export of QIF file " + qif + " is complete");
+  EXPECT_EQ(boxes[0].caption, "QIF Export Results");
+  EXPECT_EQ(boxes[0].style, MB_OK | MB_INFORMATION);
+  EXPECT_EQ(boxes[0].parent, HWND_DESKTOP);
+  EXPECT_EQ(boxes[0].owner, hwndClient);
+  EXPECT_EQ(boxes[0].id, 0u);
+
+  const std::string written = ReadFile(qif);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written, ConvertWithCommandLine(dir / "converter.qif"));
+
+  EXPECT_THAT(file_dialog_titles_,
+              ElementsAre("Open MYM File", "Open MYM Transaction File", "Open MYM Transaction File",
+                          "Open MYM Transaction File", "Select QIF Export File"));
+}
+
+TEST_F(WindowTest, ViewAfterLoadAppendsTheViewedLinesBelowTheLoadedOnes) {
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  Press(kIdViewTransactions);
+  EXPECT_THAT(Register(), ElementsAreArray(Concat(kHouseholdLoadedLines, kHouseholdViewedLines)));
+  EXPECT_EQ(Buttons(), "--EE");
+}
+
+TEST_F(WindowTest, CancelInEachFileDialogChangesNothing) {
+  TempDir dir;
+  NextFileDialogCancels();
+  Press(kIdLoadAccounts);
+  EXPECT_EQ(Buttons(), "E---");
+  EXPECT_THAT(Accounts(), IsEmpty());
+  EXPECT_EQ(mymL, nullptr);
+
+  LoadAccounts();
+  Select(0);
+  NextFileDialogCancels();
+  Press(kIdLoadTransactions);
+  EXPECT_EQ(Buttons(), "-E--");
+  EXPECT_THAT(Register(), IsEmpty());
+  EXPECT_EQ(mymL[0].usMYMAcctNum, 0u);
+
+  NextFileDialogChooses(Sample("household-checking.csv"));
+  Press(kIdLoadTransactions);
+  pm::test::ClearRecords();
+  NextFileDialogCancels();
+  Press(kIdExportQif);
+  EXPECT_EQ(Buttons(), "--EE");
+  EXPECT_THAT(pm::test::MessageBoxes(), IsEmpty());
+  EXPECT_THAT(Register(), ElementsAreArray(kHouseholdLoadedLines));
+
+  EXPECT_THAT(file_dialog_titles_,
+              ElementsAre("Open MYM File", "Open MYM File", "Open MYM Transaction File",
+                          "Open MYM Transaction File", "Select QIF Export File"));
+}
+
+TEST_F(WindowTest, LoadAndViewWithNoAccountSelectedChangeNothing) {
+  LoadAccounts();
+  ASSERT_EQ(Buttons(), "----");
+
+  // The dialog still comes first; with no selection the chosen file is not read.
+  NextFileDialogChooses(Sample("household-checking.csv"));
+  Command(kIdLoadTransactions);
+  Command(kIdViewTransactions);
+  EXPECT_THAT(file_dialog_titles_, ElementsAre("Open MYM File", "Open MYM Transaction File"));
+  EXPECT_EQ(Buttons(), "----");
+  EXPECT_THAT(Register(), IsEmpty());
+  for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
+    EXPECT_EQ(mymL[i].usMYMAcctNum, 0u);
+    EXPECT_EQ(mymL[i].mymaccount, nullptr);
+  }
+}
+
+TEST_F(WindowTest, SelectionChangeEmptiesTheRegisterListEvenWhenNothingEndsUpSelected) {
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  ASSERT_EQ(Register().size(), kHouseholdLoadedLines.size());
+
+  // The selection is taken away and the list reports the change.
+  const HWND accounts = Control(kIdAccountList);
+  WinSendMsg(accounts, LM_SELECTITEM, MPFROMSHORT(0), MPFROMLONG(FALSE));
+  WinSendMsg(hwndClient, WM_CONTROL, MPFROM2SHORT(kIdAccountList, LN_SELECT), accounts);
+  pm::test::ProcessEvents();
+  EXPECT_THAT(Register(), IsEmpty());
+  EXPECT_EQ(Buttons(), "--EE");
+
+  // A notification other than a selection, or from the other list, changes nothing.
+  Select(0);
+  Press(kIdViewTransactions);
+  WinSendMsg(hwndClient, WM_CONTROL, MPFROM2SHORT(kIdAccountList, LN_ENTER), accounts);
+  WinSendMsg(hwndClient, WM_CONTROL, MPFROM2SHORT(kIdRegisterList, LN_SELECT),
+             Control(kIdRegisterList));
+  EXPECT_THAT(Register(), ElementsAreArray(kHouseholdViewedLines));
+}
+
+TEST_F(WindowTest, AccountListWithoutAccountsDisablesLoadForGood) {
+  TempDir dir;
+  const std::string empty = dir / "empty.csv";
+  WriteFile(empty, "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\"\r\n");
+  LoadAccounts(empty);
+  EXPECT_EQ(Buttons(), "----");
+  EXPECT_THAT(Accounts(), IsEmpty());
+  EXPECT_THAT(pm::test::MessageBoxes(), IsEmpty());
+}
+
+TEST_F(WindowTest, RegisterWithoutEntriesStillEnablesViewAndExport) {
+  TempDir dir;
+  const std::string empty = dir / "empty.csv";
+  WriteFile(empty, "\"Wallet\",\"Register\"\r\n\"Num\",\"Date\"\r\n");
+  LoadAccounts();
+  LoadRegister(3, empty);
+  EXPECT_EQ(Buttons(), "--EE");
+  EXPECT_THAT(Register(), IsEmpty());
+  EXPECT_THAT(pm::test::MessageBoxes(), IsEmpty());
+}
+
+TEST_F(WindowTest, ListLinesCarryTheFileBytesUnchanged) {
+  TempDir dir;
+  const std::string accounts = dir / "accounts.csv";
+  // Code page 850: "Caf\x82" is "Café", "\x9C" the pound sign.
+  WriteFile(accounts,
+            "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\"\r\n"
+            "\"Caf\x82 Fund\",\"\x9C"
+            "12\",\"*Cash\",\"\",\"\",\"0\",\"\",\"\",\"0\",\"\",\"\",\"\",\"0\",\r\n");
+  LoadAccounts(accounts);
+  EXPECT_THAT(Accounts(), ElementsAre("Caf\x82 Fund - \x9C"
+                                      "12"));
+}
+
+// An account list that cannot be read: the user is told which and why, and may try again.
+TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
+  TempDir dir;
+  const std::string missing = dir / "missing.csv";
+  const std::string folder = dir / "folder.csv";
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {missing, folder}) {
+    SCOPED_TRACE(path);
+    pm::test::ClearRecords();
+    LoadAccounts(path);
+    const auto& boxes = pm::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].text, HasSubstr(path));
+    EXPECT_THAT(boxes[0].text, HasSubstr("could not be read"));
+    EXPECT_EQ(boxes[0].caption, "Pellucor");
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR);
+    EXPECT_EQ(Buttons(), "E---");
+    EXPECT_THAT(Accounts(), IsEmpty());
+    EXPECT_EQ(mymL, nullptr);
+  }
+  LoadAccounts();
+  EXPECT_THAT(Accounts(), ElementsAreArray(kSampleAccountLines));
+}
+
+// A register that cannot be read: reported, and the account and the buttons stay as they were.
+TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
+  TempDir dir;
+  const std::string missing = dir / "missing.csv";
+  const std::string folder = dir / "folder.csv";
+  std::filesystem::create_directories(folder);
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  Select(1);  // an account without a register
+  ASSERT_EQ(Buttons(), "-E-E");
+
+  for (const std::string& path : {missing, folder}) {
+    SCOPED_TRACE(path);
+    pm::test::ClearRecords();
+    Select(1);
+    NextFileDialogChooses(path);
+    Press(kIdLoadTransactions);
+    ASSERT_EQ(pm::test::MessageBoxes().size(), 1u);
+    EXPECT_THAT(pm::test::MessageBoxes()[0].text, HasSubstr(path));
+    EXPECT_EQ(pm::test::MessageBoxes()[0].style, MB_OK | MB_ERROR);
+    EXPECT_EQ(Buttons(), "-E-E");
+    EXPECT_THAT(Register(), IsEmpty());
+    EXPECT_EQ(mymL[1].usMYMAcctNum, 0u);
+
+    // An account that has a register keeps it.
+    Select(0);
+    NextFileDialogChooses(path);
+    Command(kIdLoadTransactions);
+    EXPECT_EQ(Buttons(), "--EE");
+    EXPECT_THAT(Register(), IsEmpty());
+    ASSERT_EQ(mymL[0].usMYMAcctNum, 7u);
+    EXPECT_STREQ(mymL[0].mymaccount[6].Payee, "Bank Charge");
+  }
+}
+
+// The completion box appears only when the file was written; otherwise an error box says why.
+TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
+  TempDir dir;
+  const std::string plain_file = dir / "plain";
+  WriteFile(plain_file, "x");
+  const std::string targets[] = {dir / "no/such/folder/out.qif", plain_file + "/out.qif"};
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    pm::test::ClearRecords();
+    NextFileDialogChooses(target);
+    Press(kIdExportQif);
+    const auto& boxes = pm::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].text, HasSubstr("The QIF file " + target + " was not written."));
+    EXPECT_THAT(boxes[0].text, ::testing::Not(HasSubstr("is complete")));
+    EXPECT_EQ(boxes[0].caption, "QIF Export Results");
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR);
+    EXPECT_EQ(boxes[0].owner, hwndClient);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(Buttons(), "--EE");
+  }
+}
+
+TEST_F(WindowTest, InstructionsComeFromF1AndTheMenu) {
+  for (bool from_key : {true, false}) {
+    SCOPED_TRACE(from_key ? "F1" : "menu");
+    pm::test::ClearRecords();
+    if (from_key) {
+      pm::test::Key(hwndFrame, VK_F1);
+    } else {
+      pm::test::ActivateMenuItem(hwndFrame, kCmdInstructions);
+    }
+    pm::test::ProcessEvents();
+    const auto& boxes = pm::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No instructions yet, you are on your own.");
+    EXPECT_EQ(boxes[0].caption, "Pellucor");
+    EXPECT_EQ(boxes[0].id, 1u);
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_INFORMATION | MB_MOVEABLE);
+    EXPECT_EQ(boxes[0].parent, HWND_DESKTOP);
+    EXPECT_EQ(boxes[0].owner, hwndClient);
+    EXPECT_FALSE(pm::test::QuitPosted());
+  }
+}
+
+TEST_F(WindowTest, MenuShowsF3BesideExitAndNoKeyBesideInstructions) {
+  const std::vector<std::string> texts = pm::test::MenuTexts(hwndFrame);
+  bool exit_seen = false;
+  bool instructions_seen = false;
+  for (const std::string& text : texts) {
+    if (text.find("xit") != std::string::npos) {
+      exit_seen = true;
+      EXPECT_THAT(text, HasSubstr("F3"));
+    }
+    if (text.find("Instructions") != std::string::npos) {
+      instructions_seen = true;
+      EXPECT_THAT(text, ::testing::Not(HasSubstr("F1")));
+    }
+  }
+  EXPECT_TRUE(exit_seen);
+  EXPECT_TRUE(instructions_seen);
+}
+
+enum class QuitWay { kF3, kMenuExit, kCloseFrame };
+
+class QuitTest : public Session, public ::testing::WithParamInterface<QuitWay> {};
+
+TEST_P(QuitTest, EndsTheMessageLoopAndReleasesTheTable) {
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  switch (GetParam()) {
+    case QuitWay::kF3:
+      pm::test::Key(hwndFrame, VK_F3);
+      break;
+    case QuitWay::kMenuExit:
+      pm::test::ActivateMenuItem(hwndFrame, kCmdExit);
+      break;
+    case QuitWay::kCloseFrame:
+      pm::test::CloseFrame(hwndFrame);
+      break;
+  }
+  pm::test::ProcessEvents();
+  ASSERT_TRUE(pm::test::QuitPosted());
+  RunMessageLoop();  // retrieves WM_QUIT and returns
+  ReleaseAccountTable();
+  EXPECT_EQ(mymL, nullptr);
+  EXPECT_EQ(usMYMLCount, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWays, QuitTest,
+                         ::testing::Values(QuitWay::kF3, QuitWay::kMenuExit, QuitWay::kCloseFrame));
+
+TEST_F(WindowTest, ProductInformationClosesOnEnterOrOkButNotOnEscape) {
+  for (bool with_enter : {true, false}) {
+    SCOPED_TRACE(with_enter ? "Enter" : "OK button");
+    bool shown = false;
+    bool open_after_escape = false;
+    bool open_after_close = true;
+    std::string title;
+    pm::test::OnNextModal([&](HWND dialog) {
+      shown = true;
+      title = pm::test::WindowText(dialog);
+      pm::test::Key(dialog, VK_ESC);
+      pm::test::ProcessEvents();
+      open_after_escape = pm::test::IsVisible(dialog);
+      if (with_enter) {
+        pm::test::Key(dialog, VK_ENTER);
+      } else {
+        pm::test::PressButton(dialog, DID_OK);
+      }
+      pm::test::ProcessEvents();
+      open_after_close = pm::test::IsVisible(dialog);
+    });
+    pm::test::ActivateMenuItem(hwndFrame, kCmdProductInformation);
+    pm::test::ProcessEvents();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(title, "Quorvane - Product Information");
+    EXPECT_TRUE(open_after_escape);
+    EXPECT_FALSE(open_after_close);
+  }
+}
+
+}  // namespace
+}  // namespace pellucor::testing
