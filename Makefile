@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test run bench fuzz format tidy clean
+.PHONY: all deps configure build test run bench fuzz format tidy clean screenshot
 
 all: build
 
@@ -36,3 +36,6 @@ tidy: configure
 
 clean:
 	@rm -rf $(BUILD) build-release
+
+screenshot: deps
+	@bash scripts/screenshot.sh $(BUILD)
