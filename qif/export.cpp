@@ -106,14 +106,14 @@ std::string TemporaryName(const std::string& path) {
 // target. Whatever fails, the temporary file is removed and the target stays as it was.
 class FileSink final : public QifSink {
  public:
-  FileSink(std::string target, FileOps& ops, std::size_t block_size)
-      : QifSink(std::move(target)), ops_(ops), block_size_(block_size) {}
+  FileSink(const std::string& path, FileOps& ops, std::size_t block_size)
+      : QifSink("'" + path + "'"), path_(path), ops_(ops), block_size_(block_size) {}
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
   ~FileSink() override { Abandon(); }
 
   bool Open() {
-    destination_ = FindDestination(target());
+    destination_ = FindDestination(path_);
     if (destination_.direct) {
       const int error =
           ops_.Open(destination_.path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY, &fd_);
@@ -198,13 +198,14 @@ class FileSink final : public QifSink {
     if (!temp_path_.empty()) {
       const int error = ops_.Remove(temp_path_);
       if (error != 0) {
-        AddToFailure("the temporary file " + temp_path_ +
-                     " could not be removed: " + ErrorText(error));
+        AddToFailure("the temporary file '" + temp_path_ +
+                     "' could not be removed: " + ErrorText(error));
       }
       temp_path_.clear();
     }
   }
 
+  std::string path_;
   FileOps& ops_;
   std::size_t block_size_;
   Destination destination_;

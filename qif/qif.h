@@ -35,7 +35,8 @@ class TextConverter {
 // one call. The first failure sticks: later lines are dropped, and status() says what failed.
 class QifSink {
  public:
-  // target names the output in messages ("cannot write <target>: ...").
+  // target names the output in messages ("cannot write <target>: ..."): a quoted path, or words
+  // such as "standard output".
   explicit QifSink(std::string target) : target_(std::move(target)) {}
   virtual ~QifSink() = default;
   QifSink(const QifSink&) = delete;

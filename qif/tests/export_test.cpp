@@ -166,12 +166,12 @@ TEST_F(ExportTest, ReportsAFolderThatCannotHoldTheFile) {
     std::string message;
   };
   const Case cases[] = {
-      {directory_ / "missing" / "out.qif", "cannot create " +
+      {directory_ / "missing" / "out.qif", "cannot create '" +
                                                (directory_ / "missing" / "out.qif").string() +
-                                               ": No such file or directory"},
+                                               "': No such file or directory"},
       {directory_ / "plain" / "out.qif",
-       "cannot create " + (directory_ / "plain" / "out.qif").string() + ": Not a directory"},
-      {directory_, "cannot write " + directory_.string() + ": Is a directory"},
+       "cannot create '" + (directory_ / "plain" / "out.qif").string() + "': Not a directory"},
+      {directory_, "cannot write '" + directory_.string() + "': Is a directory"},
   };
   for (const Case& c : cases) {
     Status status;
@@ -184,7 +184,7 @@ TEST_F(ExportTest, ReportsAFolderThatCannotHoldTheFile) {
 TEST_F(ExportTest, ReportsAFullDevice) {
   Status status;
   EXPECT_NE(Export("/dev/full", &status), 0);
-  EXPECT_EQ(status.message, "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(status.message, "cannot write '/dev/full': No space left on device");
   struct stat info {};
   ASSERT_EQ(::stat("/dev/full", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));  // written in place, never replaced
@@ -198,7 +198,7 @@ TEST_F(ExportTest, AFailedWriteAtAnyLineLeavesTheTargetAsItWasAndNoTemporaryFile
     FailingFileOps failing(Operation::kWrite, line, ENOSPC);
     Status status;
     EXPECT_NE(Export(target_, &status, {.file_ops = &failing, .block_size = 0}), 0);
-    EXPECT_EQ(status.message, "cannot write " + target_.string() + ": No space left on device");
+    EXPECT_EQ(status.message, "cannot write '" + target_.string() + "': No space left on device");
     EXPECT_EQ(failing.writes(), line);  // nothing is attempted after the failure
     EXPECT_EQ(ReadFile(target_), "previous content");
     EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
@@ -212,7 +212,7 @@ TEST_F(ExportTest, EveryFailingOperationIsReportedAndCleanedUp) {
     int error;
     std::string message;
   };
-  const std::string target = target_.string();
+  const std::string target = "'" + target_.string() + "'";
   const Case cases[] = {
       {Operation::kOpen, 1, EACCES, "cannot create " + target + ": Permission denied"},
       {Operation::kWrite, 1, EIO, "cannot write " + target + ": Input/output error"},
@@ -245,9 +245,9 @@ TEST_F(ExportTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
   } ops;
   Status status;
   EXPECT_NE(Export(target_, &status, {.file_ops = &ops}), 0);
-  EXPECT_EQ(status.message, "cannot write " + target_.string() +
-                                ": Permission denied; the temporary file " + ops.left_ +
-                                " could not be removed: Device or resource busy");
+  EXPECT_EQ(status.message, "cannot write '" + target_.string() +
+                                "': Permission denied; the temporary file '" + ops.left_ +
+                                "' could not be removed: Device or resource busy");
   EXPECT_EQ(fs::path(ops.left_).parent_path(), directory_);
   fs::remove(ops.left_);
 }
@@ -270,8 +270,8 @@ TEST_F(ExportTest, AValueOutOfRangeFailsTheExportAndLeavesTheTarget) {
   TestTable table({{"Card", "*Charge", "5e15", {}}});
   Status status;
   EXPECT_NE(ExportQIF(target_.c_str(), table.data(), table.count(), &status), 0);
-  EXPECT_EQ(status.message, "cannot write " + target_.string() +
-                                ": account \"Card\": the credit limit \"5e15\" is too large to be "
+  EXPECT_EQ(status.message, "cannot write '" + target_.string() +
+                                "': account \"Card\": the credit limit \"5e15\" is too large to be "
                                 "written exactly (10^15 or more)");
   EXPECT_EQ(ReadFile(target_), "previous content");
   EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
