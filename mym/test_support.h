@@ -57,6 +57,14 @@ class BlockWatch {
   BlockUsage start_ = CurrentBlockUsage();
 };
 
+// Releases a register through FreeMYMData, as the table that owns it would.
+inline void ReleaseRegister(MYMAccount* entries, std::uint16_t count) {
+  auto* table = static_cast<MYM*>(AllocBlock(sizeof(MYM)));
+  table->mymaccount = entries;
+  table->usMYMAcctNum = count;
+  FreeMYMData(table, 1);
+}
+
 struct Category {
   std::string amount, name, type;
   bool operator==(const Category&) const = default;
@@ -73,6 +81,13 @@ struct Account {
       current_balance;
   bool operator==(const Account&) const = default;
 };
+
+// An account with the given leading fields, the rest empty.
+inline Account MakeAccount(std::vector<std::string> fields) {
+  fields.resize(9);
+  return {fields[0], fields[1], fields[2], fields[3], fields[4],
+          fields[5], fields[6], fields[7], fields[8]};
+}
 
 inline std::vector<Entry> EntriesOf(const MYMAccount* entries, std::uint16_t count) {
   std::vector<Entry> copies;

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "mym/internal.h"
+#include "mym/mym.h"
+#include "mym/test_support.h"
+
+namespace pellucor {
+namespace {
+
+using testing::BlockWatch;
+
+MYM AccountNamed(const char* name) {
+  MYM account{};
+  std::strcpy(account.Account_Name, name);
+  return account;
+}
+
+TEST(AllocBlockTest, BlocksComeZeroFilledAndAreCounted) {
+  const BlockWatch blocks;
+  auto* bytes = static_cast<unsigned char*>(AllocBlock(100));
+  EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 100), std::vector<unsigned char>(100, 0));
+  EXPECT_EQ(blocks.Obtained(), 1U);
+  FreeBlock(bytes);
+  FreeBlock(nullptr);
+  EXPECT_EQ(blocks.Released(), 1U);
+  EXPECT_TRUE(blocks.Balanced());
+}
+
+TEST(AllocBlockTest, BlockThatCannotBeObtainedThrowsInsteadOfReturningNull) {
+  EXPECT_THROW(AllocBlock(static_cast<std::size_t>(-1)), std::bad_alloc);
+  EXPECT_THROW(AllocBlock(static_cast<std::size_t>(-1) / 2), std::bad_alloc);
+}
+
+TEST(AddTest, AppendsIntoANewExactBlockAndReleasesTheOld) {
+  const BlockWatch blocks;
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  for (const char* name : {"A", "B", "C"}) {
+    table = Add(AccountNamed(name), count, table);
+    ++count;
+  }
+  EXPECT_STREQ(table[0].Account_Name, "A");
+  EXPECT_STREQ(table[1].Account_Name, "B");
+  EXPECT_STREQ(table[2].Account_Name, "C");
+  EXPECT_EQ(blocks.Obtained(), 3U);
+  EXPECT_EQ(blocks.Released(), 2U) << "each append releases the block before it";
+  EXPECT_EQ(CurrentBlockUsage().live_bytes, 3 * sizeof(MYM));
+  FreeMYMData(table, count);
+  EXPECT_TRUE(blocks.Balanced());
+}
+
+// Moving an entry moves the ownership of its category lines: they are released once, with the
+// register that holds the entry last.
+TEST(AddTest, AppendsMoveCategoryArraysWithTheirEntries) {
+  const BlockWatch blocks;
+  MYMAccount* entries = nullptr;
+  for (std::uint16_t i = 0; i < 3; ++i) {
+    MYMAccount entry{};
+    std::strcpy(entry.Num, std::to_string(i).c_str());
+    for (std::uint16_t j = 0; j < i; ++j) {
+      MYMCATEGORY category{};
+      std::strcpy(category.Amount, std::to_string(j).c_str());
+      entry.MYMCat = AddCat(category, entry.usMYMCatNum, entry.MYMCat);
+      ++entry.usMYMCatNum;
+    }
+    entries = AddTrans(entry, i, entries);
+  }
+  EXPECT_STREQ(entries[2].Num, "2");
+  ASSERT_EQ(entries[2].usMYMCatNum, 2);
+  EXPECT_STREQ(entries[2].MYMCat[1].Amount, "1");
+  EXPECT_EQ(entries[0].MYMCat, nullptr);
+  testing::ReleaseRegister(entries, 3);
+  EXPECT_TRUE(blocks.Balanced());
+}
+
+// A table of n accounts whose registers hold entries with c1 ... cn category lines is released
+// with one release per non-empty category array, one per register and one for the table.
+TEST(FreeMYMDataTest, ReleasesEveryBlockTheTableOwnsOnce) {
+  MYM* table = AllocArray<MYM>(3);
+  std::uint64_t blocks_owned = 1;
+  for (std::uint16_t a = 0; a < 2; ++a) {  // the third account has no register
+    table[a].usMYMAcctNum = 4;
+    table[a].mymaccount = AllocArray<MYMAccount>(4);
+    ++blocks_owned;
+    for (std::uint16_t e = 0; e < 4; e += 2) {  // entries 1 and 3 have no category lines
+      table[a].mymaccount[e].usMYMCatNum = static_cast<std::uint16_t>(e + 1);
+      table[a].mymaccount[e].MYMCat = AllocArray<MYMCATEGORY>(e + 1U);
+      ++blocks_owned;
+    }
+  }
+  const BlockWatch blocks;
+  FreeMYMData(table, 3);
+  EXPECT_EQ(blocks.Released(), blocks_owned);
+}
+
+TEST(FreeMYMDataTest, EmptyTableIsFine) {
+  const BlockWatch blocks;
+  FreeMYMData(nullptr, 0);
+  EXPECT_EQ(blocks.Released(), 0U);
+}
+
+}  // namespace
+}  // namespace pellucor
