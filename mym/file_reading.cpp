@@ -39,8 +39,9 @@ class FileDescriptor {
 };
 
 Status CannotRead(const char* path, int error) {
-  return Status::Failure("cannot read " + QuotedPath(path) + ": " +
-                         std::generic_category().message(error));
+  std::string message = "cannot read ";
+  message.append(QuotedPath(path)).append(": ").append(std::generic_category().message(error));
+  return Status::Failure(std::move(message));
 }
 
 // Reads into buffer[0, capacity) until it is full or the file ends. Returns the bytes read, or -1
@@ -146,7 +147,9 @@ char* ReadOrFail(const char* path, Status* status) {
 }  // namespace
 
 std::string QuotedPath(const char* path) {
-  return "'" + std::string(path == nullptr ? "" : path) + "'";
+  std::string quoted = "'";
+  quoted.append(path == nullptr ? "" : path).append("'");
+  return quoted;
 }
 
 char* ReadWholeFile(const char* path, Status* status) {

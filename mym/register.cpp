@@ -6,12 +6,11 @@
 // begins with anything else; any other line continues in the manner of the line before it. Empty
 // and blank lines are passed over.
 //
-// The text is walked twice over the same line logic: first to count the transactions and the
-// category lines of each, so that every array is obtained once and exactly as long as it needs to
-// be; then to fill them in place.
+// The text is walked three times over the same line logic: to count the transactions, to count
+// the category lines of each, and to fill the records. So every array is obtained once and exactly
+// as long as it needs to be, and nothing but the text and the records is held while parsing.
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "mym/internal.h"
 #include "mym/mym.h"
@@ -104,10 +103,11 @@ void WalkRegister(char* text, char* end, bool cut, Visitor& visitor) {
   }
 }
 
-// First walk: the number of transactions and of category lines in each, within 16-bit counts.
-class RegisterShape {
+// First walk: the number of transactions, checked, with the category lines of each, against the
+// 16-bit counts.
+class TransactionCounter {
  public:
-  explicit RegisterShape(std::string_view source) : source_(source) {}
+  explicit TransactionCounter(std::string_view source) : source_(source) {}
 
   bool Line(std::string_view, Mode mode, std::size_t number) {
     if (!in_entry_) {
@@ -124,27 +124,49 @@ class RegisterShape {
   }
 
   bool EndEntry() {
-    if (category_counts_.size() == kMaxRecords) {
+    if (entries_ == kMaxRecords) {
       failure_ = Status::Failure(std::string(source_) + " holds more than " +
                                  std::to_string(kMaxRecords) + " transactions");
       return false;
     }
-    category_counts_.push_back(static_cast<std::uint16_t>(categories_));
+    ++entries_;
     categories_ = 0;
     in_entry_ = false;
     return true;
   }
 
+  std::size_t entries() const { return entries_; }
   const Status& failure() const { return failure_; }
-  const std::vector<std::uint16_t>& category_counts() const { return category_counts_; }
 
  private:
   std::string_view source_;
-  std::vector<std::uint16_t> category_counts_;
+  std::size_t entries_ = 0;
   std::size_t categories_ = 0;
   bool in_entry_ = false;
   std::size_t entry_line_ = 0;
   Status failure_;
+};
+
+// Second walk: the number of category lines of each entry, into its usMYMCatNum. The first walk
+// has checked that every count fits.
+class CategoryCounter {
+ public:
+  explicit CategoryCounter(MYMAccount* entries) : entry_(entries) {}
+
+  bool Line(std::string_view, Mode mode, std::size_t) {
+    if (mode == Mode::kCategory) {
+      ++entry_->usMYMCatNum;
+    }
+    return true;
+  }
+
+  bool EndEntry() {
+    ++entry_;
+    return true;
+  }
+
+ private:
+  MYMAccount* entry_;
 };
 
 // Scans the values of one line. Each character acts by the quoting state of the value it is in:
@@ -182,7 +204,7 @@ std::string_view ScanValues(std::string_view line, char (&gathered)[kMaxGathered
   return {gathered, length};
 }
 
-// Second walk: fills the register, whose entries and category arrays are already obtained.
+// Last walk: fills the register, whose entries and category arrays are already obtained.
 class RegisterFiller {
  public:
   explicit RegisterFiller(MYMAccount* entries) : entry_(entries) {}
@@ -259,14 +281,13 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
                           Status* status) {
   char* const end = text + std::strlen(text);
 
-  RegisterShape shape(source);
-  WalkRegister(text, end, /*cut=*/false, shape);
-  if (!shape.failure()) {
-    *status = shape.failure();
+  TransactionCounter counter(source);
+  WalkRegister(text, end, /*cut=*/false, counter);
+  if (!counter.failure()) {
+    *status = counter.failure();
     return nullptr;
   }
-  const std::vector<std::uint16_t>& category_counts = shape.category_counts();
-  const std::size_t entries = category_counts.size();
+  const std::size_t entries = counter.entries();
 
   // Everything obtained so far is released if a later block cannot be obtained.
   struct Guard {
@@ -274,10 +295,12 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
     std::size_t count;
     ~Guard() { FreeRegister(entries, count); }
   } guard{entries > 0 ? AllocArray<MYMAccount>(entries) : nullptr, entries};
+
+  CategoryCounter category_counter(guard.entries);
+  WalkRegister(text, end, /*cut=*/false, category_counter);
   for (std::size_t i = 0; i < entries; ++i) {
-    if (category_counts[i] > 0) {
-      guard.entries[i].MYMCat = AllocArray<MYMCATEGORY>(category_counts[i]);
-      guard.entries[i].usMYMCatNum = category_counts[i];
+    if (guard.entries[i].usMYMCatNum > 0) {
+      guard.entries[i].MYMCat = AllocArray<MYMCATEGORY>(guard.entries[i].usMYMCatNum);
     }
   }
 
