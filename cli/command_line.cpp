@@ -1,0 +1,163 @@
+#include "cli/command_line.h"
+
+namespace pellucor {
+namespace {
+
+// One option as typed: its name ("-o", "--output") and a value joined to it by "=", if any.
+struct TypedOption {
+  std::string_view name;
+  std::optional<std::string_view> joined_value;
+};
+
+TypedOption SplitOption(std::string_view arg) {
+  if (arg.starts_with("--")) {
+    const std::size_t equals = arg.find('=');
+    if (equals != std::string_view::npos) {
+      return {arg.substr(0, equals), arg.substr(equals + 1)};
+    }
+  }
+  return {arg, std::nullopt};
+}
+
+bool Is(std::string_view name, std::string_view short_name, std::string_view long_name) {
+  return name == short_name || name == long_name;
+}
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+class Parser {
+ public:
+  explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+
+  CommandLine Parse() {
+    bool options_ended = false;
+    while (next_ < args_.size() && result_.usage_error.empty()) {
+      const std::string_view arg = args_[next_++];
+      if (!options_ended && arg == "--") {
+        options_ended = true;
+      } else if (!options_ended && arg.size() > 1 && arg.front() == '-') {
+        if (!Option(SplitOption(arg))) {
+          return result_;  // --help or --version
+        }
+      } else if (!result_.options.accounts_file.empty()) {
+        result_.usage_error =
+            "more than one account list given: " + Quoted(result_.options.accounts_file) + " and " +
+            Quoted(arg);
+      } else {
+        result_.options.accounts_file = arg;
+      }
+    }
+    if (result_.usage_error.empty()) {
+      CheckWhole();
+    }
+    return result_;
+  }
+
+ private:
+  // Handles one option; false when parsing ends here.
+  bool Option(const TypedOption& option) {
+    ConvertOptions& options = result_.options;
+    const std::string name(option.name);
+    if (Is(name, "-h", "--help") || name == "--version") {
+      options.help = name != "--version";
+      options.version = name == "--version";
+      return false;
+    }
+    if (Is(name, "-l", "--list")) {
+      if (option.joined_value) {
+        Error("option " + Quoted(name) + " takes no value");
+      }
+      options.list = true;
+    } else if (Is(name, "-o", "--output")) {
+      SingleValue(option, &options.output);
+    } else if (Is(name, "-e", "--encoding")) {
+      SingleValue(option, &options.encoding);
+    } else if (Is(name, "-r", "--register")) {
+      const std::optional<std::string_view> account = Value(option);
+      const std::optional<std::string_view> file = Value({option.name, std::nullopt});
+      if (!account || !file || file->empty()) {
+        Error("option " + Quoted(name) + " needs an account and a file");
+      } else {
+        options.registers.push_back({std::string(*account), std::string(*file)});
+      }
+    } else {
+      Error("unknown option " + Quoted(name));
+    }
+    return true;
+  }
+
+  // The value of an option: joined to it, or the next argument.
+  std::optional<std::string_view> Value(const TypedOption& option) {
+    if (option.joined_value) {
+      return option.joined_value;
+    }
+    if (next_ < args_.size()) {
+      return args_[next_++];
+    }
+    return std::nullopt;
+  }
+
+  void SingleValue(const TypedOption& option, std::optional<std::string>* target) {
+    const std::string name(option.name);
+    const std::optional<std::string_view> value = Value(option);
+    if (!value || value->empty()) {
+      Error("option " + Quoted(name) + " needs a value");
+    } else if (*target) {
+      Error("option " + Quoted(name) + " is given twice");
+    } else {
+      *target = std::string(*value);
+    }
+  }
+
+  void CheckWhole() {
+    const ConvertOptions& options = result_.options;
+    if (options.accounts_file.empty()) {
+      Error("no account list given");
+    } else if (!options.output && !options.list) {
+      Error("nothing to do: give --output FILE or --list");
+    } else if (options.output && options.list) {
+      Error("--list and --output cannot be used together");
+    }
+  }
+
+  void Error(std::string message) {
+    if (result_.usage_error.empty()) {
+      result_.usage_error = std::move(message);
+    }
+  }
+
+  std::span<const std::string_view> args_;
+  std::size_t next_ = 0;
+  CommandLine result_;
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  return Parser(args).Parse();
+}
+
+std::string UsageText() {
+  return R"(Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv
+Converts MYM's CSV exports, an account list and one register per account, into one QIF file.
+
+  -r, --register ACCOUNT FILE  read FILE as the register of ACCOUNT: its name as stored (after
+                               trimming and the 29-character cut), or #N for the N-th account,
+                               counted from 1. May be repeated; naming one account twice is an
+                               error.
+  -o, --output FILE            write the QIF file there ("-" for standard output)
+  -l, --list                   print the account lines instead, as the main window lists them
+                               ("NAME - NUMBER"), one per line
+  -e, --encoding NAME          the exports' code page (CP850, CP437, CP1252, ...): texts are then
+                               converted to UTF-8 as they are written. Without it, bytes pass
+                               through unchanged, as in the window.
+  -h, --help                   show this help
+      --version                show the version
+
+Exit status: 0 on success, 1 when a file cannot be read or written, 2 for a usage error.
+)";
+}
+
+}  // namespace pellucor

@@ -1,0 +1,47 @@
+// Command line of pellucor-convert: what the options ask for, parsed apart from running it so
+// that every usage error can be tested on its own.
+//
+//   pellucor-convert [OPTIONS] ACCOUNTS.csv
+//     -r, --register ACCOUNT FILE   (repeatable)   -o, --output FILE ("-": standard output)
+//     -l, --list   -e, --encoding NAME   -h, --help   --version
+//
+// Long options also take their value as --output=FILE. "--" ends the options.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellucor {
+
+// One -r: the account as the user named it (a name as stored, or #N) and its register file.
+struct RegisterOption {
+  std::string account;
+  std::string file;
+};
+
+struct ConvertOptions {
+  std::string accounts_file;
+  std::vector<RegisterOption> registers;  // in command-line order
+  std::optional<std::string> output;      // "-": standard output
+  bool list = false;
+  std::optional<std::string> encoding;  // null: bytes pass through unchanged
+  bool help = false;
+  bool version = false;
+};
+
+struct CommandLine {
+  ConvertOptions options;
+  std::string usage_error;  // empty when the command line is good
+};
+
+// Parses the arguments after the program name. --help and --version end the parsing: what
+// follows them is not looked at.
+CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// The text that --help prints.
+std::string UsageText();
+
+}  // namespace pellucor

@@ -1,0 +1,262 @@
+#include "cli/convert.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "mym/mym.h"
+#include "qif/encoding.h"
+#include "qif/qif.h"
+
+namespace pellucor {
+namespace {
+
+constexpr std::string_view kPrefix = "pellucor-convert: ";
+constexpr std::string_view kHelpHint = "Try 'pellucor-convert --help' for more information.\n";
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// The account table of one run, released when the run ends.
+struct AccountTable {
+  AccountTable() = default;
+  AccountTable(const AccountTable&) = delete;
+  AccountTable& operator=(const AccountTable&) = delete;
+  ~AccountTable() { FreeMYMData(accounts, count); }
+
+  MYM* accounts = nullptr;
+  std::uint16_t count = 0;
+};
+
+// Writes all of bytes to fd; 0 or the errno value of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return written < 0 ? errno : EIO;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// An account reference of the form #N; N in *number (0 when it is too large to mean anything).
+bool IsNumberReference(std::string_view reference, std::size_t* number) {
+  if (reference.size() < 2 || reference.front() != '#' ||
+      reference.find_first_not_of("0123456789", 1) != std::string_view::npos) {
+    return false;
+  }
+  *number = 0;
+  if (reference.size() <= 10) {
+    for (char digit : reference.substr(1)) {
+      *number = *number * 10 + static_cast<std::size_t>(digit - '0');
+    }
+  }
+  return true;
+}
+
+std::string AccountCount(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " account" : " accounts");
+}
+
+class Run {
+ public:
+  Run(const ConvertOptions& options, int out_fd, std::FILE* err)
+      : options_(options), out_fd_(out_fd), err_(err) {}
+
+  int Execute() {
+    if (options_.help) {
+      return Output(UsageText());
+    }
+    if (options_.version) {
+      return Output("pellucor-convert " PELLUCOR_VERSION "\n");
+    }
+    if (options_.encoding) {
+      Status status;
+      converter_ = CodePageToUtf8::Open(*options_.encoding, &status);
+      if (!converter_) {
+        return UsageError(status.message);
+      }
+    }
+    if (const Status status =
+            LoadAccountList(options_.accounts_file.c_str(), &table_.accounts, &table_.count);
+        !status) {
+      return FileError(status.message);
+    }
+    std::vector<std::size_t> chosen;  // the account of each -r, in order
+    for (const RegisterOption& option : options_.registers) {
+      std::size_t index = 0;
+      std::string error;
+      if (!FindAccount(option.account, &index, &error)) {
+        return UsageError(error);
+      }
+      for (std::size_t earlier = 0; earlier < chosen.size(); ++earlier) {
+        if (chosen[earlier] == index) {
+          return UsageError("account #" + std::to_string(index + 1) + " (" +
+                            Quoted(table_.accounts[index].Account_Name) + ") is named twice: as " +
+                            Quoted(options_.registers[earlier].account) + " and as " +
+                            Quoted(option.account));
+        }
+      }
+      chosen.push_back(index);
+    }
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      if (const Status status =
+              LoadRegister(options_.registers[i].file.c_str(), &table_.accounts[chosen[i]]);
+          !status) {
+        return FileError(status.message);
+      }
+    }
+    if (options_.list) {
+      return List();
+    }
+    return Convert();
+  }
+
+ private:
+  // The accounts as the main window lists them: "%s - %s" with name and number.
+  int List() {
+    std::string text;
+    for (std::size_t i = 0; i < table_.count; ++i) {
+      const MYM& account = table_.accounts[i];
+      if (!AppendText(account.Account_Name, i, &text)) {
+        return kExitFileError;
+      }
+      text += " - ";
+      if (!AppendText(account.Account_Number, i, &text)) {
+        return kExitFileError;
+      }
+      text += '\n';
+    }
+    return Output(text);
+  }
+
+  bool AppendText(std::string_view value, std::size_t index, std::string* text) {
+    std::string why;
+    if (converter_ && !converter_->Append(value, text, &why)) {
+      FileError("cannot convert account #" + std::to_string(index + 1) + ": " + why);
+      return false;
+    }
+    if (!converter_) {
+      text->append(value);
+    }
+    return true;
+  }
+
+  int Convert() {
+    if (*options_.output == "-") {
+      StringSink sink("standard output");
+      sink.set_converter(converter_.get());
+      if (WriteQIF(sink, table_.accounts, table_.count) != 0) {
+        return FileError(sink.status().message);
+      }
+      return Output(sink.text());
+    }
+    Status status;
+    if (ExportQIF(options_.output->c_str(), table_.accounts, table_.count, &status,
+                  {.converter = converter_.get()}) != 0) {
+      return FileError(status.message);
+    }
+    return kExitSuccess;
+  }
+
+  // Finds the account that reference names: #N, or a name as stored (or, with an encoding, as
+  // converted).
+  bool FindAccount(std::string_view reference, std::size_t* index, std::string* error) const {
+    const std::string list = Quoted(options_.accounts_file);
+    std::size_t number = 0;
+    if (IsNumberReference(reference, &number)) {
+      if (number < 1 || number > table_.count) {
+        *error = "no account " + std::string(reference) + " in " + list + ", which lists " +
+                 AccountCount(table_.count);
+        return false;
+      }
+      *index = number - 1;
+      return true;
+    }
+    std::vector<std::size_t> matches;
+    for (std::size_t i = 0; i < table_.count; ++i) {
+      if (NameMatches(table_.accounts[i].Account_Name, reference)) {
+        matches.push_back(i);
+      }
+    }
+    if (matches.empty()) {
+      *error = "no account " + Quoted(reference) + " in " + list;
+      return false;
+    }
+    if (matches.size() > 1) {
+      std::string numbers;
+      for (std::size_t i = 0; i < matches.size(); ++i) {
+        numbers += (i == 0 ? "" : i + 1 == matches.size() ? " and " : ", ");
+        numbers += "#" + std::to_string(matches[i] + 1);
+      }
+      *error = Quoted(reference) + " names " + AccountCount(matches.size()) + " in " + list + " (" +
+               numbers + "); choose one by number";
+      return false;
+    }
+    *index = matches.front();
+    return true;
+  }
+
+  bool NameMatches(std::string_view name, std::string_view reference) const {
+    if (name == reference) {
+      return true;
+    }
+    std::string converted;
+    std::string why;
+    return converter_ && converter_->Append(name, &converted, &why) && converted == reference;
+  }
+
+  int Output(std::string_view text) {
+    if (const int error = WriteAll(out_fd_, text); error != 0) {
+      return FileError("cannot write standard output: " + std::generic_category().message(error));
+    }
+    return kExitSuccess;
+  }
+
+  int FileError(const std::string& message) {
+    Print(message + "\n");
+    return kExitFileError;
+  }
+
+  int UsageError(const std::string& message) {
+    Print(message + "\n" + std::string(kHelpHint));
+    return kExitUsageError;
+  }
+
+  void Print(const std::string& text) {
+    std::fputs((std::string(kPrefix) + text).c_str(), err_);
+    std::fflush(err_);
+  }
+
+  const ConvertOptions& options_;
+  int out_fd_;
+  std::FILE* err_;
+  std::unique_ptr<CodePageToUtf8> converter_;
+  AccountTable table_;
+};
+
+}  // namespace
+
+int RunConvert(std::span<const std::string_view> args, int out_fd, std::FILE* err) {
+  const CommandLine command_line = ParseCommandLine(args);
+  if (!command_line.usage_error.empty()) {
+    std::fputs(
+        (std::string(kPrefix) + command_line.usage_error + "\n" + std::string(kHelpHint)).c_str(),
+        err);
+    return kExitUsageError;
+  }
+  return Run(command_line.options, out_fd, err).Execute();
+}
+
+}  // namespace pellucor

@@ -1,0 +1,96 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pellucor {
+namespace {
+
+CommandLine Parse(std::vector<std::string_view> args) {
+  return ParseCommandLine(args);
+}
+
+TEST(CommandLineTest, TakesShortLongAndJoinedForms) {
+  const CommandLine short_forms = Parse({"-r", "Gold Card", "gold.csv", "-r", "#1", "house.csv",
+                                         "-o", "out.qif", "-e", "CP850", "accounts.csv"});
+  ASSERT_EQ(short_forms.usage_error, "");
+  const ConvertOptions& options = short_forms.options;
+  EXPECT_EQ(options.accounts_file, "accounts.csv");
+  ASSERT_EQ(options.registers.size(), 2u);
+  EXPECT_EQ(options.registers[0].account, "Gold Card");
+  EXPECT_EQ(options.registers[0].file, "gold.csv");
+  EXPECT_EQ(options.registers[1].account, "#1");
+  EXPECT_EQ(options.registers[1].file, "house.csv");
+  EXPECT_EQ(options.output, "out.qif");
+  EXPECT_EQ(options.encoding, "CP850");
+  EXPECT_FALSE(options.list);
+
+  const CommandLine long_forms = Parse(
+      {"accounts.csv", "--register=Wallet", "wallet.csv", "--output=-", "--encoding", "CP437"});
+  ASSERT_EQ(long_forms.usage_error, "");
+  EXPECT_EQ(long_forms.options.accounts_file, "accounts.csv");
+  ASSERT_EQ(long_forms.options.registers.size(), 1u);
+  EXPECT_EQ(long_forms.options.registers[0].account, "Wallet");
+  EXPECT_EQ(long_forms.options.registers[0].file, "wallet.csv");
+  EXPECT_EQ(long_forms.options.output, "-");
+  EXPECT_EQ(long_forms.options.encoding, "CP437");
+
+  const CommandLine list = Parse({"--list", "accounts.csv"});
+  ASSERT_EQ(list.usage_error, "");
+  EXPECT_TRUE(list.options.list);
+  EXPECT_FALSE(list.options.output.has_value());
+}
+
+TEST(CommandLineTest, ValuesAndNamesThatLookLikeOptions) {
+  // A value is taken as it stands, and "--" ends the options.
+  const CommandLine parsed = Parse({"-r", "-odd name-", "-", "-o", "-", "--", "-accounts.csv"});
+  ASSERT_EQ(parsed.usage_error, "");
+  EXPECT_EQ(parsed.options.registers[0].account, "-odd name-");
+  EXPECT_EQ(parsed.options.registers[0].file, "-");
+  EXPECT_EQ(parsed.options.output, "-");
+  EXPECT_EQ(parsed.options.accounts_file, "-accounts.csv");
+  // A lone "-" is a file name.
+  EXPECT_EQ(Parse({"-l", "-"}).options.accounts_file, "-");
+}
+
+TEST(CommandLineTest, HelpAndVersionEndTheParsing) {
+  EXPECT_TRUE(Parse({"-h"}).options.help);
+  EXPECT_TRUE(Parse({"accounts.csv", "--help", "--bogus"}).options.help);
+  EXPECT_EQ(Parse({"accounts.csv", "--help", "--bogus"}).usage_error, "");
+  EXPECT_TRUE(Parse({"--version"}).options.version);
+  EXPECT_EQ(Parse({"--bogus", "--help"}).usage_error, "unknown option '--bogus'");
+}
+
+TEST(CommandLineTest, NamesWhatIsWrong) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "no account list given"},
+      {{"-l"}, "no account list given"},
+      {{"accounts.csv"}, "nothing to do: give --output FILE or --list"},
+      {{"-x", "accounts.csv"}, "unknown option '-x'"},
+      {{"--out", "f", "accounts.csv"}, "unknown option '--out'"},
+      {{"-lo", "f", "accounts.csv"}, "unknown option '-lo'"},
+      {{"accounts.csv", "-o"}, "option '-o' needs a value"},
+      {{"accounts.csv", "--output="}, "option '--output' needs a value"},
+      {{"accounts.csv", "-l", "--encoding"}, "option '--encoding' needs a value"},
+      {{"accounts.csv", "-l", "-r", "Wallet"}, "option '-r' needs an account and a file"},
+      {{"accounts.csv", "-l", "--register"}, "option '--register' needs an account and a file"},
+      {{"accounts.csv", "--list=yes"}, "option '--list' takes no value"},
+      {{"-o", "a", "-o", "b", "accounts.csv"}, "option '-o' is given twice"},
+      {{"-l", "-e", "CP850", "--encoding=CP437", "accounts.csv"},
+       "option '--encoding' is given twice"},
+      {{"-l", "a.csv", "b.csv"}, "more than one account list given: 'a.csv' and 'b.csv'"},
+      {{"-l", "-o", "out.qif", "accounts.csv"}, "--list and --output cannot be used together"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.args).usage_error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace pellucor

@@ -1,0 +1,316 @@
+// pellucor-convert run as a program on the samples and on small fixtures: its output byte for
+// byte, its messages and its exit codes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mym/mym.h"
+#include "qif/qif.h"
+
+extern char** environ;
+
+namespace pellucor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
+const fs::path kTestData = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata";
+constexpr const char* kHint = "Try 'pellucor-convert --help' for more information.\n";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pellucor-convert-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  // Runs pellucor-convert in the folder cwd. Standard output goes to out_path when given.
+  Outcome Run(const std::vector<std::string>& args, const fs::path& cwd = kSamples,
+              const std::string& out_path = "") {
+    const std::string out_file = out_path.empty() ? (directory_ / "stdout").string() : out_path;
+    const std::string err_file = (directory_ / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<std::string> words = {PELLUCOR_CONVERT};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, PELLUCOR_CONVERT, &actions, nullptr, argv.data(), environ) == 0) {
+      int wait_status = 0;
+      ::waitpid(pid, &wait_status, 0);
+      outcome.exit_code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = out_path.empty() ? ReadFile(out_file) : "";
+    outcome.err = ReadFile(err_file);
+    return outcome;
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(directory_)) {
+      const std::string name = item.path().filename().string();
+      if (name != "stdout" && name != "stderr") {
+        names.push_back(name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const std::vector<std::string> kAllRegisters = {"-r",
+                                                  "Household Checking",
+                                                  "household-checking.csv",
+                                                  "-r",
+                                                  "Gold Card",
+                                                  "gold-card.csv",
+                                                  "-r",
+                                                  "Wallet",
+                                                  "wallet.csv"};
+
+  std::vector<std::string> WithRegisters(std::vector<std::string> args) {
+    std::vector<std::string> all = kAllRegisters;
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+
+  fs::path directory_;
+};
+
+TEST_F(ConvertTest, ListsTheAccountsAsTheWindowDoes) {
+  const Outcome outcome = Run({"--list", "accounts.csv"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out,
+            "Household Checking - 1234-5678\n"
+            "Rainy Day Savings - 8765-4321\n"
+            "Gold Card - 4000 1234 5678 9010\n"
+            "Wallet - \n"
+            "Retirement 401K - RT-0042\n"
+            "House - \n");
+}
+
+TEST_F(ConvertTest, ConvertsTheSamplesIntoTheGoldenFile) {
+  const fs::path output = directory_ / "samples.qif";
+  const Outcome outcome = Run(WithRegisters({"-o", output.string(), "accounts.csv"}));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(ReadFile(output), ReadFile(kTestData / "samples.qif"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"samples.qif"});
+}
+
+TEST_F(ConvertTest, WritesTheSameBytesToStandardOutput) {
+  const Outcome outcome = Run(WithRegisters({"accounts.csv", "--output", "-"}));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, ReadFile(kTestData / "samples.qif"));
+}
+
+TEST_F(ConvertTest, WritesWhatExportQIFWritesForTheLoadedTable) {
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  ASSERT_TRUE(LoadAccountList((kSamples / "accounts.csv").c_str(), &table, &count).ok);
+  ASSERT_EQ(count, 6);
+  ASSERT_TRUE(LoadRegister((kSamples / "household-checking.csv").c_str(), &table[0]).ok);
+  ASSERT_TRUE(LoadRegister((kSamples / "gold-card.csv").c_str(), &table[2]).ok);
+  ASSERT_TRUE(LoadRegister((kSamples / "wallet.csv").c_str(), &table[3]).ok);
+  const fs::path exported = directory_ / "exported.qif";
+  EXPECT_EQ(ExportQIF(exported.c_str(), table, count), 0);
+  FreeMYMData(table, count);
+
+  // The accounts named by number this time.
+  const Outcome outcome = Run({"-r", "#1", "household-checking.csv", "-r", "#3", "gold-card.csv",
+                               "-r", "#4", "wallet.csv", "-o", "-", "accounts.csv"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out, ReadFile(exported));
+}
+
+TEST_F(ConvertTest, ConvertsCodePage850ToUtf8OnRequest) {
+  const fs::path cp850 = kTestData / "cp850";
+  const fs::path output = directory_ / "utf8.qif";
+  // With an encoding an account is found by its name in UTF-8 too.
+  Outcome outcome = Run({"-e", "CP850", "-r", "Caf\xC3\xA9 Kasse", "register.csv", "-o",
+                         output.string(), "accounts.csv"},
+                        cp850);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(ReadFile(output), ReadFile(cp850 / "expected-utf8.qif"));
+  EXPECT_NE(ReadFile(output).find("PB\xC3\xA4"
+                                  "ckerei\r\n"),
+            std::string::npos);
+
+  outcome = Run({"--encoding=CP850", "-l", "accounts.csv"}, cp850);
+  EXPECT_EQ(outcome.out, "Caf\xC3\xA9 Kasse - K-1\nSparbuch M\xC3\xBCller - S-2\n");
+
+  // Without an encoding the bytes pass through as stored.
+  outcome = Run({"-l", "accounts.csv"}, cp850);
+  EXPECT_EQ(outcome.out, "Caf\x82 Kasse - K-1\nSparbuch M\x81ller - S-2\n");
+  outcome = Run({"-r", "Caf\x82 Kasse", "register.csv", "-o", "-", "accounts.csv"}, cp850);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_NE(outcome.out.find("PB\x84"
+                             "ckerei\r\nMFr\x81hst\x81"
+                             "ck f\x81r zwei\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ConvertTest, UsageErrorsExitWithTwoAndAHint) {
+  const fs::path duplicates = kTestData / "duplicates";
+  struct Case {
+    std::vector<std::string> args;
+    fs::path cwd;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, kSamples, "no account list given"},
+      {{"--bogus", "accounts.csv"}, kSamples, "unknown option '--bogus'"},
+      {{"accounts.csv", "-o"}, kSamples, "option '-o' needs a value"},
+      {{"-l", "accounts.csv", "-r", "Wallet"}, kSamples, "option '-r' needs an account and a file"},
+      {{"accounts.csv"}, kSamples, "nothing to do: give --output FILE or --list"},
+      {{"-l", "-o", "x.qif", "accounts.csv"},
+       kSamples,
+       "--list and --output cannot be used together"},
+      {{"-e", "NO-SUCH-PAGE", "-l", "accounts.csv"}, kSamples, "unknown encoding 'NO-SUCH-PAGE'"},
+      {{"-r", "Nobody", "x.csv", "-l", "accounts.csv"},
+       kSamples,
+       "no account 'Nobody' in 'accounts.csv'"},
+      {{"-r", "wallet", "x.csv", "-l", "accounts.csv"},
+       kSamples,
+       "no account 'wallet' in 'accounts.csv'"},
+      {{"-r", "#7", "x.csv", "-l", "accounts.csv"},
+       kSamples,
+       "no account #7 in 'accounts.csv', which lists 6 accounts"},
+      {{"-r", "#0", "x.csv", "-l", "accounts.csv"},
+       kSamples,
+       "no account #0 in 'accounts.csv', which lists 6 accounts"},
+      {{"-r", "Cash", "x.csv", "-l", "accounts.csv"},
+       duplicates,
+       "'Cash' names 2 accounts in 'accounts.csv' (#1 and #3); choose one by number"},
+      {{"-r", "Wallet", "wallet.csv", "-r", "#4", "wallet.csv", "-l", "accounts.csv"},
+       kSamples,
+       "account #4 ('Wallet') is named twice: as 'Wallet' and as '#4'"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.args, c.cwd);
+    EXPECT_EQ(outcome.exit_code, 2) << c.message;
+    EXPECT_EQ(outcome.err, "pellucor-convert: " + c.message + "\n" + kHint);
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST_F(ConvertTest, UsageErrorsCreateNoOutputFile) {
+  const fs::path output = directory_ / "out.qif";
+  EXPECT_EQ(Run({"-r", "Nobody", "x.csv", "-o", output.string(), "accounts.csv"}).exit_code, 2);
+  EXPECT_EQ(Run({"-e", "NOPE", "-o", output.string(), "accounts.csv"}).exit_code, 2);
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(ConvertTest, FileErrorsExitWithOneNamingTheFileAndLeaveTheOutputAlone) {
+  const fs::path output = directory_ / "out.qif";
+  WriteFile(output, "previous content");
+  const std::string missing_folder = (directory_ / "missing" / "out.qif").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-o", output.string(), "no-such.csv"},
+       "cannot read 'no-such.csv': No such file or directory"},
+      {{"-r", "Wallet", "no-such.csv", "-o", output.string(), "accounts.csv"},
+       "cannot read 'no-such.csv': No such file or directory"},
+      {{"-o", missing_folder, "accounts.csv"},
+       "cannot create '" + missing_folder + "': No such file or directory"},
+      {{"-o", "/dev/full", "accounts.csv"}, "cannot write '/dev/full': No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.exit_code, 1) << c.message;
+    EXPECT_EQ(outcome.err, "pellucor-convert: " + c.message + "\n");
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_EQ(ReadFile(output), "previous content");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.qif"});
+}
+
+TEST_F(ConvertTest, AFailedConversionWritesNothing) {
+  // Byte 0x81 is ü in code page 850 but no character of code page 1252.
+  const fs::path cp850 = kTestData / "cp850";
+  const std::string message =
+      "pellucor-convert: cannot write standard output: account \"Sparbuch M\x81ller\": cannot "
+      "convert the account name: byte 0x81 is not a CP1252 character\n";
+  Outcome outcome = Run({"-e", "CP1252", "-o", "-", "accounts.csv"}, cp850);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, message);
+
+  const fs::path output = directory_ / "out.qif";
+  WriteFile(output, "previous content");
+  outcome = Run({"-e", "CP1252", "-o", output.string(), "accounts.csv"}, cp850);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(ReadFile(output), "previous content");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.qif"});
+
+  outcome = Run({"-e", "CP1252", "-l", "accounts.csv"}, cp850);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "pellucor-convert: cannot convert account #2: byte 0x81 is not a CP1252 character\n");
+}
+
+TEST_F(ConvertTest, ReportsAStandardOutputThatCannotBeWritten) {
+  const Outcome outcome = Run({"-o", "-", "accounts.csv"}, kSamples, "/dev/full");
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err,
+            "pellucor-convert: cannot write standard output: No space left on device\n");
+}
+
+TEST_F(ConvertTest, HelpAndVersion) {
+  Outcome outcome = Run({"--help"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out.rfind("Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv\n", 0), 0u);
+  EXPECT_NE(outcome.out.find("-r, --register ACCOUNT FILE"), std::string::npos);
+  EXPECT_EQ(Run({"-h"}).out, outcome.out);
+  outcome = Run({"--version"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out, "pellucor-convert " PELLUCOR_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace pellucor
