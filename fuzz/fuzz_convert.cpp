@@ -1,0 +1,236 @@
+// Fuzz target: a whole conversion, from the two kinds of export to a QIF file on disk.
+//
+// Input: two control bytes, then text. The text is cut at NUL bytes: the first piece is an
+// account list, each further piece the register of the next account (the first register goes to
+// account 0). The first control byte chooses
+//   bits 0-1  the target: a new file, an existing file, a folder in its place, or a path in a
+//             folder that does not exist;
+//   bits 2-3  a fault in the file operations: none, an operation that fails, or a write that
+//             writes only part of its bytes (other operations fail then);
+//   bits 4-7  how many bytes the writer gathers into one write;
+// the second byte says which file operation (open, write, close or rename, counted from 0) meets
+// the fault.
+//
+// The export goes into a private folder. When it succeeds, the file must be well-formed QIF for
+// the table (fuzz/qif_check.h), hold exactly what the writer produces in memory, and be the only
+// thing in the folder. When it fails, the status must say why, the target must be as it was
+// before, and no temporary file may be left; an operation that failed must make the export fail.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/qif_check.h"
+#include "mym/mym.h"
+#include "mym/status.h"
+#include "qif/qif.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pellucor::fuzzing::Require;
+
+enum class Target { kNewFile, kExistingFile, kFolder, kMissingFolder };
+enum class Fault { kNone, kError, kShortWrite };
+
+constexpr std::string_view kTargetName = "out.qif";
+constexpr std::string_view kOldContent = "old content\r\n";
+
+// The system's file operations, with one fault at a chosen call.
+class FaultyFileOps : public pellucor::FileOps {
+ public:
+  FaultyFileOps(Fault fault, std::size_t fault_at) : fault_(fault), fault_at_(fault_at) {}
+
+  bool injected_error() const { return injected_error_; }
+
+  int Open(const std::string& path, int flags, int* fd) override {
+    if (NextCallFails()) {
+      return EIO;
+    }
+    return FileOps::Open(path, flags, fd);
+  }
+
+  int Write(int fd, std::string_view bytes, std::size_t* written) override {
+    if (fault_ == Fault::kShortWrite && bytes.size() > 1 && IsFaultCall()) {
+      ++calls_;
+      return FileOps::Write(fd, bytes.substr(0, bytes.size() / 2), written);
+    }
+    if (NextCallFails()) {
+      return ENOSPC;
+    }
+    return FileOps::Write(fd, bytes, written);
+  }
+
+  int Close(int fd) override {
+    const bool fails = NextCallFails();
+    const int result = FileOps::Close(fd);  // a failed close releases the descriptor all the same
+    return fails ? EIO : result;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    if (NextCallFails()) {
+      return EIO;
+    }
+    return FileOps::Rename(from, to);
+  }
+
+ private:
+  bool IsFaultCall() const { return fault_ != Fault::kNone && calls_ == fault_at_; }
+
+  // Counts the call; true when it is the one to fail.
+  bool NextCallFails() {
+    const bool fails = IsFaultCall();
+    ++calls_;
+    injected_error_ = injected_error_ || fails;
+    return fails;
+  }
+
+  Fault fault_;
+  std::size_t fault_at_;
+  std::size_t calls_ = 0;
+  bool injected_error_ = false;
+};
+
+std::size_t BlockSize(unsigned choice) {
+  if (choice == 0) {
+    return pellucor::ExportOptions{}.block_size;
+  }
+  return choice == 1 ? 0 : std::size_t{choice} * choice * 3;
+}
+
+std::vector<std::string_view> CutAtNul(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t nul = text.find('\0'); nul != std::string_view::npos;
+       nul = text.find('\0', start)) {
+    pieces.push_back(text.substr(start, nul - start));
+    start = nul + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+void EmptyFolder(const fs::path& folder) {
+  for (const std::string& name : pellucor::fuzzing::FolderEntries(folder)) {
+    std::error_code ignored;
+    fs::remove_all(folder / name, ignored);
+  }
+}
+
+fs::path PrepareTarget(Target target, const fs::path& folder) {
+  const fs::path path = folder / kTargetName;
+  switch (target) {
+    case Target::kNewFile:
+      break;
+    case Target::kExistingFile:
+      Require(pellucor::fuzzing::WriteFile(path, kOldContent), "cannot prepare the old target");
+      break;
+    case Target::kFolder:
+      fs::create_directory(path);
+      break;
+    case Target::kMissingFolder:
+      return folder / "missing" / kTargetName;
+  }
+  return path;
+}
+
+void CheckSuccess(Target target, const fs::path& folder, const fs::path& path, MYM* table,
+                  std::uint16_t count, const FaultyFileOps& file_ops) {
+  Require(target == Target::kNewFile || target == Target::kExistingFile,
+          "an export into a folder's place or a missing folder cannot succeed");
+  Require(!file_ops.injected_error(), "an export whose file operation failed reports a failure");
+  std::string written;
+  Require(pellucor::fuzzing::ReadFile(path, &written), "the exported file can be read");
+  const std::string fault = pellucor::fuzzing::CheckQifFile(written, table, count);
+  Require(fault.empty(), "the exported file is well-formed QIF: " + fault);
+  Require(pellucor::fuzzing::FolderEntries(folder) ==
+              std::vector<std::string>{std::string(kTargetName)},
+          "a successful export leaves the target file and nothing else");
+
+  pellucor::StringSink sink;
+  Require(pellucor::WriteQIF(sink, table, count) == 0 && !sink.failed(),
+          "the table that was exported can be written again in memory");
+  Require(sink.text() == written, "the file holds exactly what the writer produces in memory");
+}
+
+void CheckFailure(Target target, const fs::path& folder, const fs::path& path,
+                  const pellucor::Status& status) {
+  Require(!status.ok && !status.message.empty(), "a failed export says why");
+  std::vector<std::string> expected_entries;
+  switch (target) {
+    case Target::kNewFile:
+      Require(!fs::exists(path), "a failed export leaves no target file");
+      break;
+    case Target::kExistingFile: {
+      std::string content;
+      Require(pellucor::fuzzing::ReadFile(path, &content) && content == kOldContent,
+              "a failed export leaves the old target as it was");
+      expected_entries.emplace_back(kTargetName);
+      break;
+    }
+    case Target::kFolder:
+      Require(fs::is_directory(path) && fs::is_empty(path),
+              "a failed export leaves the folder in the target's place as it was");
+      expected_entries.emplace_back(kTargetName);
+      break;
+    case Target::kMissingFolder:
+      break;
+  }
+  Require(pellucor::fuzzing::FolderEntries(folder) == expected_entries,
+          "a failed export leaves no temporary file behind");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) {
+    return 0;
+  }
+  const auto target = static_cast<Target>(data[0] & 3U);
+  const auto fault_bits = (data[0] >> 2) & 3U;
+  const Fault fault = fault_bits == 0   ? Fault::kNone
+                      : fault_bits == 2 ? Fault::kShortWrite
+                                        : Fault::kError;
+  pellucor::ExportOptions options;
+  options.block_size = BlockSize(data[0] >> 4);
+  FaultyFileOps file_ops(fault, data[1]);
+  options.file_ops = &file_ops;
+
+  const std::vector<std::string_view> pieces =
+      CutAtNul({reinterpret_cast<const char*>(data) + 2, size - 2});
+
+  const pellucor::fuzzing::BlockBalance balance;
+  std::vector<char> account_text = pellucor::fuzzing::TerminatedCopy(pieces[0]);
+  std::uint16_t count = 0;
+  pellucor::Status status;
+  MYM* table = ParseMYMData(account_text.data(), &count, &status);
+  Require(status.ok, "the account list is read");
+  for (std::size_t index = 1; index < pieces.size() && index <= count; ++index) {
+    std::vector<char> register_text = pellucor::fuzzing::TerminatedCopy(pieces[index]);
+    MYM& account = table[index - 1];
+    account.mymaccount = ParseMYMTransData(register_text.data(), &account.usMYMAcctNum, &status);
+    Require(status.ok, "the register is read");
+  }
+
+  const fs::path folder = pellucor::fuzzing::PrivateFolder();
+  EmptyFolder(folder);
+  const fs::path path = PrepareTarget(target, folder);
+  pellucor::Status export_status;
+  const std::int32_t result = ExportQIF(path.c_str(), table, count, &export_status, options);
+  if (result == 0) {
+    Require(export_status.ok, "a successful export reports no failure");
+    CheckSuccess(target, folder, path, table, count, file_ops);
+  } else {
+    CheckFailure(target, folder, path, export_status);
+  }
+  EmptyFolder(folder);
+
+  FreeMYMData(table, count);
+  balance.Check("the conversion gives back every block");
+  return 0;
+}

@@ -1,0 +1,119 @@
+#include "fuzz/fuzz_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace pellucor::fuzzing {
+namespace {
+
+// Removes the private folder when the process ends through exit() or a return from main.
+class FolderOwner {
+ public:
+  FolderOwner() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pellucor-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      Fail("cannot make a private temporary folder");
+    }
+    path_ = pattern;
+  }
+  ~FolderOwner() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  FolderOwner(const FolderOwner&) = delete;
+  FolderOwner& operator=(const FolderOwner&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+void Fail(std::string_view what) {
+  std::fprintf(stderr, "fuzz check failed: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+std::vector<char> TerminatedCopy(std::string_view bytes) {
+  std::vector<char> copy(bytes.begin(), bytes.end());
+  copy.push_back('\0');
+  return copy;
+}
+
+std::string_view TextBeforeNul(std::string_view bytes) {
+  return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+}
+
+std::vector<std::size_t> MatchPositions(std::string_view text, std::string_view separator) {
+  std::vector<std::size_t> positions;
+  if (separator.empty()) {
+    return positions;
+  }
+  for (std::size_t position = 0; position + separator.size() <= text.size(); ++position) {
+    if (text.compare(position, separator.size(), separator) == 0) {
+      positions.push_back(position);
+    }
+  }
+  return positions;
+}
+
+bool IsTerminatedField(const char* field, std::size_t size) {
+  return std::memchr(field, '\0', size) != nullptr;
+}
+
+BlockBalance::BlockBalance() : start_(CurrentBlockUsage()) {}
+
+void BlockBalance::Check(std::string_view what) const {
+  const BlockUsage now = CurrentBlockUsage();
+  const std::uint64_t obtained = now.obtained - start_.obtained;
+  const std::uint64_t released = now.released - start_.released;
+  if (obtained != released || now.live_bytes != start_.live_bytes) {
+    Fail(std::string(what) + ": " + std::to_string(obtained) + " blocks obtained but " +
+         std::to_string(released) + " released");
+  }
+}
+
+const std::filesystem::path& PrivateFolder() {
+  static const FolderOwner owner;
+  return owner.path();
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string* content) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!in || error) {
+    return false;
+  }
+  content->resize(static_cast<std::size_t>(size));
+  in.read(content->data(), static_cast<std::streamsize>(size));
+  return static_cast<std::size_t>(in.gcount()) == content->size();
+}
+
+bool WriteFile(const std::filesystem::path& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace pellucor::fuzzing
