@@ -148,8 +148,16 @@ inline constexpr ULONG WM_BUTTON1CLICK = 0x0073;
 inline constexpr ULONG WM_BUTTON2DOWN = 0x0074;
 inline constexpr ULONG WM_BUTTON2UP = 0x0075;
 inline constexpr ULONG WM_BUTTON2CLICK = 0x0076;
+inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0077;
+inline constexpr ULONG WM_BUTTON2DBLCLK = 0x0078;
 inline constexpr ULONG WM_CHAR = 0x007A;
 inline constexpr ULONG WM_USER = 0x1000;
+
+// Mouse messages: mp1 MPFROM2SHORT(x, y), the pointer in window coordinates (y upward).
+// WM_CHAR: mp1 SHORT1 = KC_* flags, mp2 SHORT1 = the character, SHORT2 = the VK_* virtual key.
+inline constexpr USHORT KC_CHAR = 0x0001;
+inline constexpr USHORT KC_VIRTUALKEY = 0x0002;
+inline constexpr USHORT KC_KEYUP = 0x0040;
 
 // WM_COMMAND: mp1 SHORT1 = command id; mp2 SHORT1 = source, SHORT2 = TRUE when from the mouse.
 inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
@@ -167,6 +175,9 @@ inline constexpr PCSZ WC_ENTRYFIELD = "#6";
 inline constexpr PCSZ WC_LISTBOX = "#7";
 
 inline constexpr ULONG CS_SIZEREDRAW = 0x00000004;
+
+// WinWindowFromID(frame, FID_CLIENT) is the frame's client window.
+inline constexpr ULONG FID_CLIENT = 0x8008;
 
 inline constexpr ULONG WS_VISIBLE = 0x80000000;
 inline constexpr ULONG WS_DISABLED = 0x40000000;
@@ -244,6 +255,7 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL WinIsWindowEnabled(HWND hwnd);
+BOOL WinShowWindow(HWND hwnd, BOOL fShow);
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 // Copies the window text (as it was given) into pchBuffer, cut to cchBufferMax - 1; its length.
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
@@ -267,6 +279,7 @@ inline constexpr ULONG LM_DELETEALL = 0x016E;
 inline constexpr SHORT LIT_END = -1;
 inline constexpr SHORT LIT_NONE = -1;
 inline constexpr SHORT LIT_FIRST = -1;
+inline constexpr SHORT LIT_ERROR = -3;
 
 // WM_CONTROL from a list box: mp1 MPFROM2SHORT(id, notification), mp2 the list box.
 inline constexpr USHORT LN_SELECT = 1;
@@ -318,6 +331,27 @@ inline constexpr ULONG VK_ESC = 0x0F;
 inline constexpr ULONG VK_F1 = 0x20;
 inline constexpr ULONG VK_F2 = 0x21;
 inline constexpr ULONG VK_F3 = 0x22;
+inline constexpr ULONG VK_F4 = 0x23;
+inline constexpr ULONG VK_F5 = 0x24;
+inline constexpr ULONG VK_F6 = 0x25;
+inline constexpr ULONG VK_F7 = 0x26;
+inline constexpr ULONG VK_F8 = 0x27;
+inline constexpr ULONG VK_F9 = 0x28;
+inline constexpr ULONG VK_F10 = 0x29;
+inline constexpr ULONG VK_F11 = 0x2A;
+inline constexpr ULONG VK_F12 = 0x2B;
+inline constexpr ULONG VK_BACKSPACE = 0x05;
+inline constexpr ULONG VK_TAB = 0x06;
+inline constexpr ULONG VK_SPACE = 0x10;
+inline constexpr ULONG VK_PAGEUP = 0x11;
+inline constexpr ULONG VK_PAGEDOWN = 0x12;
+inline constexpr ULONG VK_END = 0x13;
+inline constexpr ULONG VK_HOME = 0x14;
+inline constexpr ULONG VK_LEFT = 0x15;
+inline constexpr ULONG VK_UP = 0x16;
+inline constexpr ULONG VK_RIGHT = 0x17;
+inline constexpr ULONG VK_DOWN = 0x18;
+inline constexpr ULONG VK_DELETE = 0x1B;
 
 struct PMMENUITEM {
   ULONG id;
@@ -507,6 +541,8 @@ struct FILEDLG {
 // (no longer valid once this returns) or NULLHANDLE when it could not be shown.
 HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild);
 MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Releases the papszFQFilename list of the last dialog early (the next dialog releases it too).
+BOOL WinFreeFileDlgList(PSZ* papszFQFilename);
 
 // --- Window list, sound --------------------------------------------------------------------------
 

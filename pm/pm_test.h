@@ -4,7 +4,9 @@
 // answers them ahead of time: OnNextModal queues an action that runs inside the next modal window
 // once it is up. A modal window that no action answers is closed at once (a message box with OK,
 // a dialog or file dialog with Cancel), so a test never hangs. Everything shown or sounded is
-// recorded for the test to read back.
+// recorded for the test to read back. This test behaviour (modal windows answered or closed,
+// DosBeep and WinAlarm only recorded, never sounded) is on once any function here has been
+// called, and always on Qt's offscreen platform.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,12 @@ void Key(HWND hwnd, ULONG virtual_key);       // VK_* pressed and released on th
 void SelectItem(HWND list_box, LONG index);   // as if the user clicked line index
 void ActivateMenuItem(HWND frame, ULONG id);  // as if the user chose the menu item
 void CloseFrame(HWND frame);                  // as if the user closed the window
+
+// Runs the action once, from inside the next WinGetMsg that finds no message waiting (that is,
+// inside the program's own message loop, when it would otherwise wait), then goes on waiting as
+// usual. Actions queue in order. This lets a test run a program's real main sequence in-process
+// and drive the session from there, ending it with CloseFrame or a key.
+void RunWhenIdle(std::function<void()> action);
 
 // Lets Qt and the layer handle what is pending, and dispatches every posted message to its
 // window procedure, until nothing is left (never blocks on WM_QUIT; it stays queued).
@@ -70,9 +78,16 @@ void ClearRecords();
 std::vector<std::string> ListItems(HWND list_box);
 std::string WindowText(HWND hwnd);
 bool IsVisible(HWND hwnd);
-RECTL WindowRect(HWND hwnd);                     // position in the parent (y upward) and size
-std::vector<std::string> MenuTexts(HWND frame);  // every item of the frame's menu, as shown
+RECTL WindowRect(HWND hwnd);  // position in the parent (y upward) and size
+// Every item of the frame's menu bar and its submenus, depth first, as shown: the mnemonic "~"
+// dropped, a key column kept after "\t" ("Exit\tF3"); separators left out. UTF-8.
+std::vector<std::string> MenuTexts(HWND frame);
 std::string FontFamily(HWND hwnd);
+// The messages, oldest first, that reached the window's own default procedure (the list box,
+// button, frame or dialog behaviour of the layer, or WinDefWindowProc); the last 256 are kept.
+std::vector<ULONG> DefaultProcessed(HWND hwnd);
+// The screen, y upward from its lower-left corner (top-level WindowRect values are in it).
+RECTL DesktopRect();
 bool IsFixedPitch(HWND hwnd);
 
 // The window's painted pixels, 0xRRGGBB, row 0 at the top.
@@ -88,7 +103,8 @@ struct Pixels {
 Pixels Grab(HWND hwnd);
 
 // Makes the next call of the named layer function fail as the platform call would
-// ("WinRegisterClass", "WinCreateStdWindow", "WinInitialize", "WinCreateMsgQueue").
+// ("WinRegisterClass", "WinCreateStdWindow", "WinInitialize", "WinCreateMsgQueue",
+// "WinCreateWindow", "WinDlgBox", "WinFileDlg"). Other names are refused (std::invalid_argument).
 void FailNext(const std::string& function_name);
 
 // Takes the layer back to its state before WinInitialize: destroys every window and queue, drops

@@ -1,0 +1,621 @@
+// Anchor block, message queue and loop, window records, window creation and destruction, window
+// texts and states.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "pm/pm_internal.h"
+#include "pm/pm_text.h"
+#include "pm/pm_widgets.h"
+
+namespace pm {
+namespace {
+
+// Nobody keeps the layer's state alive past the end of main but the layer itself.
+std::unique_ptr<QApplication>& OwnedApplication() {
+  static std::unique_ptr<QApplication> app;
+  return app;
+}
+
+bool DisplayAvailable() {
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+ULONG Milliseconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  return static_cast<ULONG>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool IsSelfOrDescendant(HWND hwnd, HWND ancestor) {
+  for (Window* w = Find(hwnd); w != nullptr; w = Find(w->parent)) {
+    if (w->hwnd == ancestor) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Matches(const QMSG& message, HWND filter, ULONG first, ULONG last) {
+  if (message.msg == WM_QUIT) {
+    return true;
+  }
+  if (filter != NULLHANDLE && !IsSelfOrDescendant(message.hwnd, filter)) {
+    return false;
+  }
+  if (first == 0 && last == 0) {
+    return true;
+  }
+  return message.msg >= first && message.msg <= last;
+}
+
+bool IsOpen(HWND hwnd) {
+  const Window* w = Find(hwnd);
+  return w != nullptr && !w->dismissed;
+}
+
+// Closes a modal window the way a user who does not care would: OK for a message box, Cancel for
+// the others (a dialog is dismissed directly, as its procedure may ignore Cancel).
+void CloseModal(HWND hwnd, ModalKind kind) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || w->dismissed) {
+    return;
+  }
+  switch (kind) {
+    case ModalKind::kMessageBox:
+      w->result = MBID_OK;
+      w->dismissed = true;
+      if (w->widget) {
+        w->widget->hide();
+      }
+      break;
+    case ModalKind::kDialog:
+    case ModalKind::kFileDialog:
+      WinDismissDlg(hwnd, DID_CANCEL);
+      break;
+  }
+  WakeUp();
+}
+
+constexpr int kModalWatchdogMs = 10000;
+
+void ScheduleModalAnswer(HWND hwnd, ModalKind kind) {
+  Layer& s = State();
+  if (!s.modal_actions.empty()) {
+    auto action = std::move(s.modal_actions.front());
+    s.modal_actions.pop_front();
+    QTimer::singleShot(0, qApp, [hwnd, kind, action = std::move(action)] {
+      if (!IsOpen(hwnd)) {
+        return;
+      }
+      action(hwnd);
+      if (IsOpen(hwnd)) {
+        // The action left the window open: close it later so that a test never hangs.
+        QTimer::singleShot(kModalWatchdogMs, qApp, [hwnd, kind] {
+          if (IsOpen(hwnd)) {
+            qWarning("pm::test: a modal window was left open by its action; closing it");
+            CloseModal(hwnd, kind);
+          }
+        });
+      }
+    });
+  } else if (TestMode()) {
+    QTimer::singleShot(0, qApp, [hwnd, kind] { CloseModal(hwnd, kind); });
+  }
+}
+
+}  // namespace
+
+Layer& State() {
+  static Layer layer;
+  return layer;
+}
+
+bool TestMode() {
+  return State().test_mode || QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+bool ConsumeFailure(const char* name) {
+  auto& failures = State().failures;
+  const auto it = failures.find(name);
+  if (it == failures.end()) {
+    return false;
+  }
+  failures.erase(it);
+  return true;
+}
+
+Window* Find(HWND hwnd) {
+  if (hwnd == NULLHANDLE) {
+    return nullptr;
+  }
+  auto& windows = State().windows;
+  const auto it = windows.find(hwnd);
+  return it == windows.end() ? nullptr : it->second.get();
+}
+
+HWND NewHandle() {
+  return State().next_handle++;
+}
+
+Window& AddWindow(WindowKind kind, HWND parent, HWND owner, ULONG id, ULONG style, PFNWP proc) {
+  auto window = std::make_unique<Window>();
+  window->hwnd = NewHandle();
+  window->kind = kind;
+  window->parent = parent;
+  window->owner = owner;
+  window->id = id;
+  window->style = style;
+  window->proc = proc;
+  Window& ref = *window;
+  State().windows.emplace(ref.hwnd, std::move(window));
+  return ref;
+}
+
+std::vector<Window*> Children(HWND hwnd) {
+  std::vector<Window*> children;
+  for (auto& [handle, window] : State().windows) {
+    if (window->parent == hwnd) {
+      children.push_back(window.get());
+    }
+  }
+  return children;
+}
+
+QWidget* ContainerWidget(HWND hwnd) {
+  const Window* w = Find(hwnd);
+  return w == nullptr ? nullptr : w->widget.data();
+}
+
+QWidget* TopLevelWidget(HWND hwnd) {
+  QWidget* widget = ContainerWidget(hwnd);
+  return widget == nullptr ? nullptr : widget->window();
+}
+
+void PlaceWidget(const Window& window) {
+  if (!window.widget) {
+    return;
+  }
+  int parent_height = 0;
+  if (window.parent == HWND_DESKTOP) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    parent_height = screen != nullptr ? screen->geometry().height() : 0;
+  } else if (const QWidget* container = ContainerWidget(window.parent)) {
+    parent_height = container->height();
+  }
+  window.widget->setGeometry(window.x, parent_height - window.y - window.cy, window.cx, window.cy);
+}
+
+void PlaceChildren(HWND parent) {
+  for (Window* child : Children(parent)) {
+    if (child->kind != WindowKind::kMenu) {
+      PlaceWidget(*child);
+    }
+  }
+}
+
+void RecordDefault(HWND hwnd, ULONG msg) {
+  constexpr std::size_t kKept = 256;
+  if (Window* w = Find(hwnd)) {
+    if (w->default_seen.size() >= kKept) {
+      w->default_seen.erase(w->default_seen.begin());
+    }
+    w->default_seen.push_back(msg);
+  }
+}
+
+void DestroyTree(HWND hwnd) {
+  if (Find(hwnd) == nullptr) {
+    return;
+  }
+  WinSendMsg(hwnd, WM_DESTROY, MPVOID, MPVOID);
+  for (Window* child : Children(hwnd)) {
+    DestroyTree(child->hwnd);
+  }
+  std::vector<HWND> owned_menus;
+  for (auto& [handle, window] : State().windows) {
+    if (window->kind == WindowKind::kMenu && window->owner == hwnd) {
+      owned_menus.push_back(handle);
+    }
+  }
+  for (HWND menu : owned_menus) {
+    DestroyTree(menu);
+  }
+  Window* w = Find(hwnd);
+  if (w == nullptr) {
+    return;
+  }
+  QPointer<QWidget> widget = w->widget;
+  auto& entries = State().switch_entries;
+  std::erase_if(entries, [hwnd](const test::SwitchEntry& e) { return e.hwnd == hwnd; });
+  State().windows.erase(hwnd);
+  if (widget) {
+    widget->blockSignals(true);
+    widget->hide();
+    widget->deleteLater();
+  }
+  WakeUp();
+}
+
+// --- Queue
+// ----------------------------------------------------------------------------------------
+
+void WakeUp() {
+  if (QCoreApplication::instance() != nullptr) {
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+      dispatcher->wakeUp();
+    }
+  }
+}
+
+bool TakeMessage(HWND filter, ULONG first, ULONG last, QMSG* out) {
+  auto& queue = State().queue;
+  const auto it = std::find_if(queue.begin(), queue.end(),
+                               [&](const QMSG& m) { return Matches(m, filter, first, last); });
+  if (it == queue.end()) {
+    return false;
+  }
+  *out = *it;
+  queue.erase(it);
+  return true;
+}
+
+bool DispatchOnePosted() {
+  auto& queue = State().queue;
+  if (queue.empty() || queue.front().msg == WM_QUIT) {
+    return false;
+  }
+  const QMSG message = queue.front();
+  queue.pop_front();
+  WinDispatchMsg(State().hab, &message);
+  return true;
+}
+
+void RunModalLoop(HWND hwnd, ModalKind kind) {
+  Layer& s = State();
+  if (Window* w = Find(hwnd)) {
+    w->modal_running = true;
+  }
+  ++s.modal_depth;
+  ScheduleModalAnswer(hwnd, kind);
+  while (IsOpen(hwnd)) {
+    if (DispatchOnePosted()) {
+      continue;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  if (s.modal_depth > 0) {
+    --s.modal_depth;
+  }
+  if (Window* w = Find(hwnd)) {
+    w->modal_running = false;
+  }
+}
+
+}  // namespace pm
+
+using pm::Find;
+using pm::State;
+using pm::Window;
+using pm::WindowKind;
+
+// --- Anchor block and queue ----------------------------------------------------------------------
+
+HAB WinInitialize(ULONG /*flOptions*/) {
+  pm::Layer& s = State();
+  if (pm::ConsumeFailure("WinInitialize")) {
+    return NULLHANDLE;
+  }
+  if (s.hab != NULLHANDLE) {
+    return s.hab;
+  }
+  if (QCoreApplication::instance() == nullptr) {
+    if (!pm::DisplayAvailable()) {
+      return NULLHANDLE;
+    }
+    static int argc = 1;
+    static char name[] = "pellucor";
+    static char* argv[] = {name, nullptr};
+    pm::OwnedApplication() = std::make_unique<QApplication>(argc, argv);
+    s.owns_app = true;
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  pm::InstallInputFilter();
+  s.hab = pm::NewHandle();
+  return s.hab;
+}
+
+BOOL WinTerminate(HAB hab) {
+  pm::Layer& s = State();
+  if (hab == NULLHANDLE || hab != s.hab) {
+    return FALSE;
+  }
+  std::vector<HWND> top_level;
+  for (auto& [handle, window] : s.windows) {
+    if (Find(window->parent) == nullptr) {
+      top_level.push_back(handle);
+    }
+  }
+  for (HWND hwnd : top_level) {
+    pm::DestroyTree(hwnd);
+  }
+  s.queue.clear();
+  s.classes.clear();
+  s.hmq = NULLHANDLE;
+  s.hab = NULLHANDLE;
+  pm::FreeFileNames();
+  if (s.owns_app) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pm::OwnedApplication().reset();
+    s.owns_app = false;
+  }
+  return TRUE;
+}
+
+HMQ WinCreateMsgQueue(HAB hab, LONG /*cmsg*/) {
+  pm::Layer& s = State();
+  if (pm::ConsumeFailure("WinCreateMsgQueue")) {
+    return NULLHANDLE;
+  }
+  if (hab == NULLHANDLE || hab != s.hab || s.hmq != NULLHANDLE) {
+    return NULLHANDLE;
+  }
+  s.hmq = pm::NewHandle();
+  return s.hmq;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+  pm::Layer& s = State();
+  if (hmq == NULLHANDLE || hmq != s.hmq) {
+    return FALSE;
+  }
+  s.queue.clear();
+  s.hmq = NULLHANDLE;
+  return TRUE;
+}
+
+BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast) {
+  pm::Layer& s = State();
+  if (pqmsg == nullptr) {
+    return FALSE;
+  }
+  *pqmsg = QMSG{};
+  if (hab == NULLHANDLE || hab != s.hab || s.hmq == NULLHANDLE) {
+    pqmsg->msg = WM_QUIT;
+    return FALSE;
+  }
+  for (;;) {
+    if (pm::TakeMessage(hwndFilter, msgFilterFirst, msgFilterLast, pqmsg)) {
+      return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (pm::TakeMessage(hwndFilter, msgFilterFirst, msgFilterLast, pqmsg)) {
+      return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+    }
+    if (!s.idle_actions.empty()) {
+      auto action = std::move(s.idle_actions.front());
+      s.idle_actions.pop_front();
+      action();
+      continue;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+MRESULT WinDispatchMsg(HAB /*hab*/, const QMSG* pqmsg) {
+  if (pqmsg == nullptr || pqmsg->hwnd == NULLHANDLE) {
+    return 0;
+  }
+  return WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  pm::Layer& s = State();
+  if (s.hmq == NULLHANDLE || (hwnd != NULLHANDLE && Find(hwnd) == nullptr)) {
+    return FALSE;
+  }
+  QMSG message{hwnd, msg, mp1, mp2, pm::Milliseconds(), POINTL{0, 0}};
+  if (QCoreApplication::instance() != nullptr) {
+    const QPoint cursor = QCursor::pos();
+    message.ptl = POINTL{cursor.x(), cursor.y()};
+  }
+  s.queue.push_back(message);
+  pm::WakeUp();
+  return TRUE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  const Window* w = Find(hwnd);
+  if (w == nullptr || w->proc == nullptr) {
+    return 0;
+  }
+  const PFNWP proc = w->proc;
+  return proc(hwnd, msg, mp1, mp2);
+}
+
+// --- Windows -------------------------------------------------------------------------------------
+
+BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                      ULONG /*cbWindowData*/) {
+  pm::Layer& s = State();
+  if (pm::ConsumeFailure("WinRegisterClass")) {
+    return FALSE;
+  }
+  if (hab == NULLHANDLE || hab != s.hab || pszClassName == nullptr || *pszClassName == '\0' ||
+      *pszClassName == '#' || pfnWndProc == nullptr) {
+    return FALSE;
+  }
+  s.classes[pszClassName] = pm::ClassInfo{pfnWndProc, flStyle};
+  return TRUE;
+}
+
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
+                     LONG cx, LONG cy, HWND hwndOwner, HWND /*hwndInsertBehind*/, ULONG id,
+                     PVOID pCtlData, PVOID /*pPresParams*/) {
+  pm::Layer& s = State();
+  if (pm::ConsumeFailure("WinCreateWindow")) {
+    return NULLHANDLE;
+  }
+  if (s.hab == NULLHANDLE || pszClass == nullptr ||
+      (hwndParent != HWND_DESKTOP && Find(hwndParent) == nullptr)) {
+    return NULLHANDLE;
+  }
+  const std::string class_name = pszClass;
+  WindowKind kind = WindowKind::kClient;
+  PFNWP proc = nullptr;
+  if (class_name == WC_LISTBOX) {
+    kind = WindowKind::kListBox;
+    proc = pm::ListBoxProc;
+  } else if (class_name == WC_BUTTON) {
+    kind = WindowKind::kButton;
+    proc = pm::ButtonProc;
+  } else if (class_name == WC_STATIC) {
+    kind = WindowKind::kStatic;
+    proc = pm::StaticProc;
+  } else if (class_name == WC_ENTRYFIELD) {
+    kind = WindowKind::kEntryField;
+    proc = pm::EntryFieldProc;
+  } else if (const auto it = s.classes.find(class_name); it != s.classes.end()) {
+    proc = it->second.proc;
+  } else {
+    return NULLHANDLE;
+  }
+  const HWND owner = Find(hwndOwner) != nullptr ? hwndOwner : NULLHANDLE;
+  Window& w = pm::AddWindow(kind, hwndParent, owner, id, flStyle, proc);
+  const HWND hwnd = w.hwnd;
+  w.text = pszName != nullptr ? pszName : "";
+  w.x = x;
+  w.y = y;
+  w.cx = std::max<LONG>(cx, 0);
+  w.cy = std::max<LONG>(cy, 0);
+  QWidget* container = pm::ContainerWidget(hwndParent);
+  if (kind == WindowKind::kClient) {
+    w.widget = new pm::ClientWidget(hwnd, container);
+  } else {
+    w.widget = pm::CreateControlWidget(w, container);
+  }
+  pm::ApplyText(w);
+  pm::PlaceWidget(w);
+  w.widget->setEnabled((flStyle & WS_DISABLED) == 0);
+  if (kind == WindowKind::kClient && WinSendMsg(hwnd, WM_CREATE, MPFROMP(pCtlData), 0) != 0) {
+    pm::DestroyTree(hwnd);
+    return NULLHANDLE;
+  }
+  if (Window* created = Find(hwnd); created != nullptr && created->widget) {
+    created->widget->setVisible((created->style & WS_VISIBLE) != 0);
+    return hwnd;
+  }
+  return NULLHANDLE;
+}
+
+BOOL WinDestroyWindow(HWND hwnd) {
+  if (Find(hwnd) == nullptr) {
+    return FALSE;
+  }
+  pm::DestroyTree(hwnd);
+  return TRUE;
+}
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM /*mp1*/, MPARAM /*mp2*/) {
+  pm::RecordDefault(hwnd, msg);
+  switch (msg) {
+    case WM_CLOSE:
+      WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || pfnwp == nullptr) {
+    return nullptr;
+  }
+  const PFNWP previous = w->proc;
+  w->proc = pfnwp;
+  return previous;
+}
+
+HWND WinWindowFromID(HWND hwndParent, ULONG id) {
+  if (const Window* parent = Find(hwndParent);
+      parent != nullptr && parent->kind == WindowKind::kFrame && id == FID_CLIENT) {
+    return parent->client;
+  }
+  for (const Window* child : pm::Children(hwndParent)) {
+    if (child->id == id && child->kind != WindowKind::kMenu) {
+      return child->hwnd;
+    }
+  }
+  return NULLHANDLE;
+}
+
+BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) {
+    return FALSE;
+  }
+  if (fEnable != FALSE) {
+    w->style &= ~WS_DISABLED;
+  } else {
+    w->style |= WS_DISABLED;
+  }
+  if (w->widget) {
+    w->widget->setEnabled(fEnable != FALSE);
+  }
+  WinSendMsg(hwnd, WM_ENABLE, fEnable != FALSE ? 1 : 0, 0);
+  return TRUE;
+}
+
+BOOL WinIsWindowEnabled(HWND hwnd) {
+  const Window* w = Find(hwnd);
+  return w != nullptr && (w->style & WS_DISABLED) == 0 ? TRUE : FALSE;
+}
+
+BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) {
+    return FALSE;
+  }
+  if (fShow != FALSE) {
+    w->style |= WS_VISIBLE;
+  } else {
+    w->style &= ~WS_VISIBLE;
+  }
+  if (w->widget) {
+    w->widget->setVisible(fShow != FALSE);
+  }
+  return TRUE;
+}
+
+BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) {
+    return FALSE;
+  }
+  w->text = pszText != nullptr ? pszText : "";
+  pm::ApplyText(*w);
+  return TRUE;
+}
+
+LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
+  if (pchBuffer == nullptr || cchBufferMax <= 0) {
+    return 0;
+  }
+  const Window* w = Find(hwnd);
+  if (w == nullptr) {
+    pchBuffer[0] = '\0';
+    return 0;
+  }
+  const std::size_t length = std::min(w->text.size(), static_cast<std::size_t>(cchBufferMax - 1));
+  std::memcpy(pchBuffer, w->text.data(), length);
+  pchBuffer[length] = '\0';
+  return static_cast<LONG>(length);
+}

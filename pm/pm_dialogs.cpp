@@ -1,0 +1,261 @@
+// Dialog boxes from templates, the default dialog procedure, and message boxes.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cmath>
+
+#include "pm/pm_internal.h"
+#include "pm/pm_widgets.h"
+
+namespace pm {
+namespace {
+
+Qt::WindowFlags DialogFlags(ULONG frame_flags) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+  if ((frame_flags & FCF_TITLEBAR) != 0) {
+    flags |= Qt::WindowTitleHint;
+  }
+  if ((frame_flags & FCF_SYSMENU) != 0) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  if ((frame_flags & FCF_MINBUTTON) != 0) {
+    flags |= Qt::WindowMinimizeButtonHint;
+  }
+  if ((frame_flags & FCF_MAXBUTTON) != 0) {
+    flags |= Qt::WindowMaximizeButtonHint;
+  }
+  return flags;
+}
+
+LONG Scale(LONG units, double unit) {
+  return static_cast<LONG>(std::lround(static_cast<double>(units) * unit));
+}
+
+HWND DefaultButton(HWND dialog) {
+  for (const Window* child : Children(dialog)) {
+    if (child->kind == WindowKind::kButton && (child->style & BS_DEFAULT) != 0 &&
+        (child->style & WS_DISABLED) == 0) {
+      return child->hwnd;
+    }
+  }
+  return NULLHANDLE;
+}
+
+ULONG MessageBoxResult(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Ok:
+      return MBID_OK;
+    case QMessageBox::Cancel:
+      return MBID_CANCEL;
+    default:
+      return MBID_ERROR;
+  }
+}
+
+}  // namespace
+
+DialogUnits DialogUnitsOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  return DialogUnits{metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
+}
+
+HWND CreateDialogWindow(WindowKind kind, HWND parent, HWND owner, PFNWP proc, ULONG frame_flags,
+                        const char* title, ULONG id, LONG x, LONG y, LONG cx, LONG cy) {
+  QWidget* qt_parent = TopLevelWidget(owner);
+  if (qt_parent == nullptr) {
+    qt_parent = TopLevelWidget(parent);
+  }
+  const HWND dialog_parent = Find(parent) != nullptr ? parent : HWND_DESKTOP;
+  Window& dialog = AddWindow(kind, dialog_parent, Find(owner) != nullptr ? owner : NULLHANDLE, id,
+                             WS_VISIBLE, proc);
+  dialog.text = title != nullptr ? title : "";
+  dialog.x = x;
+  dialog.y = y;
+  dialog.cx = cx;
+  dialog.cy = cy;
+  auto* widget = new DialogWidget(dialog.hwnd, qt_parent, DialogFlags(frame_flags));
+  widget->setWindowModality(Qt::ApplicationModal);
+  dialog.widget = widget;
+  ApplyText(dialog);
+  PlaceWidget(dialog);
+  if ((frame_flags & FCF_SIZEBORDER) == 0) {
+    widget->setFixedSize(static_cast<int>(cx), static_cast<int>(cy));
+  }
+  return dialog.hwnd;
+}
+
+void ShowDialog(HWND dialog) {
+  Window* w = Find(dialog);
+  if (w == nullptr || !w->widget) {
+    return;
+  }
+  w->widget->show();
+  w->widget->raise();
+  w->widget->activateWindow();
+  for (const Window* child : Children(dialog)) {
+    if ((child->style & WS_TABSTOP) != 0 && (child->style & WS_DISABLED) == 0 && child->widget) {
+      child->widget->setFocus(Qt::OtherFocusReason);
+      break;
+    }
+  }
+}
+
+}  // namespace pm
+
+using pm::Find;
+using pm::State;
+using pm::Window;
+using pm::WindowKind;
+
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmod*/, ULONG idDlg,
+                PVOID pCreateParams) {
+  if (pm::ConsumeFailure("WinDlgBox")) {
+    return DID_ERROR;
+  }
+  const PMDLGTEMPLATE* resource = pm::FindDialog(idDlg);
+  if (resource == nullptr || State().hab == NULLHANDLE) {
+    return DID_ERROR;
+  }
+  const pm::DialogUnits units = pm::DialogUnitsOf(QApplication::font());
+  const PMDLGITEM& frame = resource->frame;
+  const HWND dialog = pm::CreateDialogWindow(
+      WindowKind::kDialog, hwndParent, hwndOwner,
+      pfnDlgProc != nullptr ? pfnDlgProc : WinDefDlgProc, frame.frameFlags, frame.text,
+      resource->id, pm::Scale(frame.x, units.x), pm::Scale(frame.y, units.y),
+      pm::Scale(frame.cx, units.x), pm::Scale(frame.cy, units.y));
+  Find(dialog)->create_params = pCreateParams;
+  for (std::size_t i = 0; i < resource->itemCount; ++i) {
+    const PMDLGITEM& item = resource->items[i];
+    WinCreateWindow(dialog, item.windowClass, item.text, item.style, pm::Scale(item.x, units.x),
+                    pm::Scale(item.y, units.y), pm::Scale(item.cx, units.x),
+                    pm::Scale(item.cy, units.y), dialog, HWND_TOP, item.id, nullptr, nullptr);
+  }
+  HWND focus = NULLHANDLE;
+  for (const Window* child : pm::Children(dialog)) {
+    if ((child->style & WS_TABSTOP) != 0) {
+      focus = child->hwnd;
+      break;
+    }
+  }
+  WinSendMsg(dialog, WM_INITDLG, focus, MPFROMP(pCreateParams));
+  const Window* w = Find(dialog);
+  if (w == nullptr) {
+    return DID_ERROR;
+  }
+  if (!w->dismissed) {
+    pm::ShowDialog(dialog);
+    pm::RunModalLoop(dialog, pm::ModalKind::kDialog);
+  }
+  w = Find(dialog);
+  const ULONG result = w != nullptr ? w->result : DID_ERROR;
+  pm::DestroyTree(dialog);
+  return result;
+}
+
+BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
+  Window* w = Find(hwndDlg);
+  if (w == nullptr || (w->kind != WindowKind::kDialog && w->kind != WindowKind::kFileDialog)) {
+    return FALSE;
+  }
+  w->result = usResult;
+  w->dismissed = true;
+  if (w->widget) {
+    w->widget->hide();
+  }
+  pm::WakeUp();
+  return TRUE;
+}
+
+MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  pm::RecordDefault(hwndDlg, msg);
+  switch (msg) {
+    case WM_INITDLG:
+      return FALSE;
+    case WM_COMMAND:
+      WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));
+      return 0;
+    case WM_CLOSE:
+      WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+      return 0;
+    case WM_CHAR: {
+      const USHORT flags = SHORT1FROMMP(mp1);
+      const USHORT vk = SHORT2FROMMP(mp2);
+      if ((flags & KC_KEYUP) != 0 || (flags & KC_VIRTUALKEY) == 0) {
+        return FALSE;
+      }
+      if (vk == VK_ENTER || vk == VK_NEWLINE) {
+        const HWND button = pm::DefaultButton(hwndDlg);
+        if (button == NULLHANDLE) {
+          return FALSE;
+        }
+        WinSendMsg(button, BM_CLICK, MPVOID, MPVOID);
+        return TRUE;
+      }
+      if (vk == VK_ESC) {
+        WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                   MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return 0;
+  }
+}
+
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                    ULONG flStyle) {
+  pm::Layer& s = State();
+  const std::string text = pszText != nullptr ? pszText : "";
+  const std::string caption = pszCaption != nullptr ? pszCaption : "";
+  s.message_boxes.push_back(
+      pm::test::MessageBoxShown{hwndParent, hwndOwner, text, caption, idWindow, flStyle});
+  if (QCoreApplication::instance() == nullptr) {
+    return MBID_ERROR;
+  }
+
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  if ((flStyle & 0x00F0) == MB_ERROR) {
+    icon = QMessageBox::Critical;
+  } else if ((flStyle & 0x00F0) == MB_WARNING) {
+    icon = QMessageBox::Warning;
+  } else if ((flStyle & 0x00F0) == MB_INFORMATION) {
+    icon = QMessageBox::Information;
+  }
+  const QMessageBox::StandardButtons buttons = (flStyle & 0x000F) == MB_OKCANCEL
+                                                   ? QMessageBox::Ok | QMessageBox::Cancel
+                                                   : QMessageBox::StandardButtons(QMessageBox::Ok);
+  QWidget* qt_parent = pm::TopLevelWidget(hwndOwner);
+  if (qt_parent == nullptr) {
+    qt_parent = pm::TopLevelWidget(hwndParent);
+  }
+  Window& box = pm::AddWindow(WindowKind::kMessageBox, HWND_DESKTOP,
+                              Find(hwndOwner) != nullptr ? hwndOwner : NULLHANDLE, idWindow,
+                              flStyle, nullptr);
+  const HWND hwnd = box.hwnd;
+  box.text = caption;
+  auto* widget =
+      new QMessageBox(icon, pm::ToDisplay(caption), pm::ToDisplay(text), buttons, qt_parent);
+  widget->setTextFormat(Qt::PlainText);
+  widget->setWindowModality(Qt::ApplicationModal);
+  box.widget = widget;
+  box.result = MBID_OK;
+  QObject::connect(widget, &QMessageBox::buttonClicked, [hwnd, widget](QAbstractButton* button) {
+    if (Window* w = Find(hwnd)) {
+      w->result = pm::MessageBoxResult(widget->standardButton(button));
+    }
+  });
+  QObject::connect(widget, &QMessageBox::finished, [hwnd](int) {
+    if (Window* w = Find(hwnd)) {
+      w->dismissed = true;
+    }
+    pm::WakeUp();
+  });
+  widget->show();
+  pm::RunModalLoop(hwnd, pm::ModalKind::kMessageBox);
+  const Window* w = Find(hwnd);
+  const ULONG result = w != nullptr ? w->result : MBID_ERROR;
+  pm::DestroyTree(hwnd);
+  return result;
+}

@@ -1,0 +1,214 @@
+// The windowing layer's own state and helpers, shared by its source files (not for programs).
+//
+// Every window is a record in one table, keyed by its handle; the record holds the procedure chain
+// head, the window text as the program gave it, the position in the parent (pixels, y upward) and
+// the Qt widget that shows it. Widgets never own layer state: they look their record up by handle
+// and do nothing once it is gone.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pm/pm.h"
+#include "pm/pm_test.h"
+
+class QAction;
+class QPainter;
+
+namespace pm {
+
+enum class WindowKind {
+  kFrame,       // standard frame window (WinCreateStdWindow)
+  kClient,      // window of a registered class
+  kListBox,     // WC_LISTBOX
+  kButton,      // WC_BUTTON
+  kStatic,      // WC_STATIC
+  kEntryField,  // WC_ENTRYFIELD
+  kDialog,      // WinDlgBox dialog
+  kFileDialog,  // WinFileDlg dialog
+  kMessageBox,  // WinMessageBox
+  kMenu,        // menu loaded by WinLoadMenu
+};
+
+struct FileDialogState;
+
+struct Window {
+  HWND hwnd = NULLHANDLE;
+  WindowKind kind = WindowKind::kClient;
+  HWND parent = NULLHANDLE;  // HWND_DESKTOP for top-level windows
+  HWND owner = NULLHANDLE;
+  ULONG id = 0;
+  ULONG style = 0;
+  PFNWP proc = nullptr;  // head of the procedure chain
+  std::string text;      // window text exactly as given
+  LONG x = 0;            // position in the parent, pixels, y upward
+  LONG y = 0;
+  LONG cx = 0;
+  LONG cy = 0;
+  QPointer<QWidget> widget;
+
+  std::vector<std::string> items;   // list box lines as given
+  std::vector<ULONG> default_seen;  // messages that reached the default procedure (bounded)
+
+  // Frame.
+  HWND client = NULLHANDLE;
+  const PMACCELTABLE* accels = nullptr;
+  std::map<ULONG, QString> menu_texts;  // not used for lookup; kept for MenuTexts order
+
+  // Menu windows: who gets the commands.
+  HWND menu_owner = NULLHANDLE;
+
+  // Dialogs and message boxes.
+  bool modal_running = false;
+  bool dismissed = false;
+  ULONG result = 0;
+  PVOID create_params = nullptr;
+  FILEDLG* file_dialog = nullptr;
+  std::shared_ptr<FileDialogState> file_state;
+};
+
+struct PaintSession {
+  HWND hwnd = NULLHANDLE;
+  QPainter* painter = nullptr;
+  int height = 0;
+  QRect update;
+};
+
+struct PresentationSpace {
+  HWND hwnd = NULLHANDLE;
+  QPainter* painter = nullptr;  // null outside a paint: drawing then does nothing
+  int height = 0;
+  bool rgb = false;
+};
+
+struct ClassInfo {
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+};
+
+// The whole layer state. One per process: the layer serves one thread.
+struct Layer {
+  HAB hab = NULLHANDLE;
+  HMQ hmq = NULLHANDLE;
+  bool owns_app = false;
+  LHANDLE next_handle = 0x10000;
+  std::map<HWND, std::unique_ptr<Window>> windows;  // ordered by handle, so by creation
+  std::map<std::string, ClassInfo> classes;
+  std::deque<QMSG> queue;
+  std::vector<PaintSession> paints;
+  std::map<HPS, PresentationSpace> spaces;
+
+  // Test support.
+  bool test_mode = false;
+  std::deque<std::function<void(HWND)>> modal_actions;
+  std::deque<std::function<void()>> idle_actions;
+  std::multiset<std::string> failures;
+  std::vector<test::MessageBoxShown> message_boxes;
+  std::vector<test::Tone> tones;
+  int alarms = 0;
+  std::vector<test::SwitchEntry> switch_entries;
+  int modal_depth = 0;
+
+  // Names of the files chosen in the last file dialog (papszFQFilename points into these).
+  std::vector<std::string> fq_names;
+  std::vector<PSZ> fq_pointers;
+};
+
+Layer& State();
+
+// True in tests: offscreen platform, or the test interface was used. Modal windows with no queued
+// action then close at once, and DosBeep only records.
+bool TestMode();
+// True once when FailNext named this function.
+bool ConsumeFailure(const char* name);
+
+Window* Find(HWND hwnd);
+HWND NewHandle();
+Window& AddWindow(WindowKind kind, HWND parent, HWND owner, ULONG id, ULONG style, PFNWP proc);
+// Children of hwnd in creation order.
+std::vector<Window*> Children(HWND hwnd);
+// The Qt widget children of hwnd go into (null for the desktop).
+QWidget* ContainerWidget(HWND hwnd);
+// The top-level widget of hwnd's window, for parenting dialogs and boxes (null for none).
+QWidget* TopLevelWidget(HWND hwnd);
+// Places a child's widget from its layer position (y upward from the parent's bottom).
+void PlaceWidget(const Window& window);
+void PlaceChildren(HWND parent);
+// Destroys hwnd and its children: WM_DESTROY, records removed, widgets hidden and deleted later.
+void DestroyTree(HWND hwnd);
+void RecordDefault(HWND hwnd, ULONG msg);
+
+// Takes the first queued message for the filter; false when none.
+bool TakeMessage(HWND filter, ULONG first, ULONG last, QMSG* out);
+// Dispatches queued messages up to (not including) the first WM_QUIT; true when one was dispatched.
+bool DispatchOnePosted();
+void WakeUp();
+
+// Runs a modal window's nested loop until it is dismissed or destroyed. Answers it from the test
+// queue first.
+enum class ModalKind { kMessageBox, kDialog, kFileDialog };
+void RunModalLoop(HWND hwnd, ModalKind kind);
+
+// Text for display: valid UTF-8 as UTF-8, anything else as code page 850.
+QString ToDisplay(std::string_view bytes);
+// Back to bytes for text typed by the user (UTF-8).
+std::string FromDisplay(const QString& text);
+// "~" mnemonic marks as Qt "&" (a literal "&" doubled).
+QString MnemonicText(std::string_view bytes);
+
+// Control procedures and creation.
+MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The menu item with this id in a frame's menu bar or a loaded menu (null when there is none).
+QAction* FindMenuAction(HWND window, ULONG id);
+QWidget* CreateControlWidget(Window& window, QWidget* container);
+void ApplyText(Window& window);
+void SendCommand(HWND to, ULONG id, USHORT source, bool mouse);
+
+// Resources.
+const PMMENU* FindMenu(ULONG id);
+const PMACCELTABLE* FindAccelTable(ULONG id);
+const PMSTRING* FindString(ULONG id);
+const PMDLGTEMPLATE* FindDialog(ULONG id);
+const PMICON* FindIcon(ULONG id);
+
+// Key translation between Qt and VK_* codes (0 when there is none).
+ULONG VirtualKeyFromQt(int qt_key);
+int QtKeyFromVirtualKey(ULONG vk);
+// Applies the frame accelerators to a key press; true when one matched.
+bool TranslateAccelerator(QWidget* receiver, int qt_key, Qt::KeyboardModifiers modifiers,
+                          const QString& text);
+void InstallInputFilter();
+
+// Dialog units of the dialog font: horizontal = average char width / 4, vertical = height / 8.
+struct DialogUnits {
+  double x = 1;
+  double y = 1;
+};
+DialogUnits DialogUnitsOf(const QFont& font);
+// A dialog window (not yet shown), placed at x, y (pixels, y upward) in its parent.
+HWND CreateDialogWindow(WindowKind kind, HWND parent, HWND owner, PFNWP proc, ULONG frame_flags,
+                        const char* title, ULONG id, LONG x, LONG y, LONG cx, LONG cy);
+// Shows a dialog and gives the focus to its first tab stop.
+void ShowDialog(HWND dialog);
+
+// Sound.
+bool PlayTone(ULONG frequency, ULONG duration);
+
+// Frees the file names of the last file dialog.
+void FreeFileNames();
+
+}  // namespace pm

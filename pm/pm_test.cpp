@@ -1,0 +1,359 @@
+// The testing interface: real Qt input for the layer's windows, and read-back of what it showed.
+#include "pm/pm_test.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <stdexcept>
+
+#include "pm/pm_internal.h"
+#include "pm/pm_widgets.h"
+
+namespace pm::test {
+namespace {
+
+Layer& Use() {
+  Layer& s = State();
+  s.test_mode = true;
+  return s;
+}
+
+QWidget* WidgetOf(HWND hwnd) {
+  const Window* w = Find(hwnd);
+  return w != nullptr ? w->widget.data() : nullptr;
+}
+
+// Where a click on the window lands: a list's viewport, else the widget itself.
+QWidget* ClickTarget(QWidget* widget) {
+  if (auto* area = dynamic_cast<QAbstractScrollArea*>(widget)) {
+    return area->viewport();
+  }
+  return widget;
+}
+
+std::string ShownText(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == QLatin1Char('&')) {
+      if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
+        out += QLatin1Char('&');
+        ++i;
+      }
+      continue;
+    }
+    out += text.at(i);
+  }
+  return out.toStdString();
+}
+
+void CollectMenuTexts(const QWidget* menu, std::vector<std::string>* out) {
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator()) {
+      continue;
+    }
+    out->push_back(ShownText(action->text()));
+    if (const QMenu* submenu = action->menu()) {
+      CollectMenuTexts(submenu, out);
+    }
+  }
+}
+
+}  // namespace
+
+void OnNextModal(std::function<void(HWND modal)> action) {
+  Use().modal_actions.push_back(std::move(action));
+}
+
+void RunWhenIdle(std::function<void()> action) {
+  Use().idle_actions.push_back(std::move(action));
+}
+
+void ChooseFile(HWND file_dialog, const std::string& path) {
+  Use();
+  const HWND entry = WinWindowFromID(file_dialog, DID_FILENAME_ED);
+  if (entry == NULLHANDLE) {
+    return;
+  }
+  WinSetWindowText(entry, path.c_str());
+  PressButton(file_dialog, DID_OK);
+}
+
+void PressButton(HWND dialog, ULONG id) {
+  Use();
+  const Window* w = Find(dialog);
+  if (w == nullptr || !w->widget) {
+    return;
+  }
+  if (w->kind == WindowKind::kMessageBox) {
+    auto* box = static_cast<QMessageBox*>(w->widget.data());
+    QAbstractButton* button =
+        box->button(id == MBID_CANCEL ? QMessageBox::Cancel : QMessageBox::Ok);
+    if (button != nullptr) {
+      button->click();
+    }
+    return;
+  }
+  if (auto* button = dynamic_cast<QPushButton*>(WidgetOf(WinWindowFromID(dialog, id)))) {
+    button->click();
+  }
+}
+
+void Click(HWND hwnd) {
+  Use();
+  if (QWidget* target = ClickTarget(WidgetOf(hwnd))) {
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+  }
+}
+
+void RightClick(HWND hwnd, LONG x, LONG y) {
+  Use();
+  QWidget* widget = WidgetOf(hwnd);
+  if (widget == nullptr) {
+    return;
+  }
+  const QPoint in_widget(static_cast<int>(x), widget->height() - 1 - static_cast<int>(y));
+  QWidget* target = ClickTarget(widget);
+  QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, target->mapFrom(widget, in_widget));
+}
+
+void Key(HWND hwnd, ULONG virtual_key) {
+  Use();
+  QWidget* widget = WidgetOf(hwnd);
+  const int key = QtKeyFromVirtualKey(virtual_key);
+  if (widget != nullptr && key != 0) {
+    QTest::keyClick(widget, static_cast<Qt::Key>(key));
+  }
+}
+
+void SelectItem(HWND list_box, LONG index) {
+  Use();
+  auto* list = dynamic_cast<QListWidget*>(WidgetOf(list_box));
+  if (list == nullptr || index < 0 || index >= list->count()) {
+    return;
+  }
+  QListWidgetItem* item = list->item(static_cast<int>(index));
+  list->scrollToItem(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(item).center());
+}
+
+void ActivateMenuItem(HWND frame, ULONG id) {
+  Use();
+  QAction* action = FindMenuAction(frame, id);
+  if (action != nullptr && action->isEnabled()) {
+    action->trigger();
+  }
+}
+
+void CloseFrame(HWND frame) {
+  Use();
+  if (QWidget* widget = WidgetOf(frame)) {
+    QCloseEvent event;
+    QCoreApplication::sendEvent(widget, &event);
+  }
+}
+
+void ProcessEvents() {
+  Layer& s = Use();
+  constexpr int kMostRounds = 10000;
+  for (int round = 0; round < kMostRounds; ++round) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (s.modal_depth == 0) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (!DispatchOnePosted()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (!DispatchOnePosted()) {
+        break;
+      }
+    }
+  }
+}
+
+bool QuitPosted() {
+  for (const QMSG& message : Use().queue) {
+    if (message.msg == WM_QUIT) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::vector<MessageBoxShown>& MessageBoxes() {
+  return Use().message_boxes;
+}
+
+const std::vector<Tone>& Tones() {
+  return Use().tones;
+}
+
+int Alarms() {
+  return Use().alarms;
+}
+
+const std::vector<SwitchEntry>& SwitchEntries() {
+  return Use().switch_entries;
+}
+
+void ClearRecords() {
+  Layer& s = Use();
+  s.message_boxes.clear();
+  s.tones.clear();
+  s.alarms = 0;
+}
+
+std::vector<std::string> ListItems(HWND list_box) {
+  Use();
+  const Window* w = Find(list_box);
+  return w != nullptr ? w->items : std::vector<std::string>{};
+}
+
+std::string WindowText(HWND hwnd) {
+  Use();
+  const Window* w = Find(hwnd);
+  return w != nullptr ? w->text : std::string();
+}
+
+bool IsVisible(HWND hwnd) {
+  Use();
+  const QWidget* widget = WidgetOf(hwnd);
+  return widget != nullptr && widget->isVisible();
+}
+
+RECTL WindowRect(HWND hwnd) {
+  Use();
+  const Window* w = Find(hwnd);
+  if (w == nullptr || !w->widget) {
+    return RECTL{0, 0, 0, 0};
+  }
+  const QRect geometry = w->widget->geometry();
+  int parent_height = 0;
+  if (w->widget->isWindow()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    parent_height = screen != nullptr ? screen->geometry().height() : 0;
+  } else if (const QWidget* parent = w->widget->parentWidget()) {
+    parent_height = parent->height();
+  }
+  const LONG bottom = parent_height - (geometry.y() + geometry.height());
+  return RECTL{geometry.x(), bottom, geometry.x() + geometry.width(), bottom + geometry.height()};
+}
+
+RECTL DesktopRect() {
+  Use();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return RECTL{0, 0, 0, 0};
+  }
+  return RECTL{0, 0, screen->geometry().width(), screen->geometry().height()};
+}
+
+std::vector<std::string> MenuTexts(HWND frame) {
+  Use();
+  std::vector<std::string> texts;
+  const Window* w = Find(frame);
+  if (w == nullptr || !w->widget) {
+    return texts;
+  }
+  const QWidget* menu = w->widget.data();
+  if (w->kind == WindowKind::kFrame) {
+    menu = static_cast<const QMainWindow*>(menu)->menuWidget();
+  }
+  if (menu != nullptr) {
+    CollectMenuTexts(menu, &texts);
+  }
+  return texts;
+}
+
+std::string FontFamily(HWND hwnd) {
+  Use();
+  const QWidget* widget = WidgetOf(hwnd);
+  return widget != nullptr ? QFontInfo(widget->font()).family().toStdString() : std::string();
+}
+
+bool IsFixedPitch(HWND hwnd) {
+  Use();
+  const QWidget* widget = WidgetOf(hwnd);
+  return widget != nullptr && QFontInfo(widget->font()).fixedPitch();
+}
+
+std::vector<ULONG> DefaultProcessed(HWND hwnd) {
+  Use();
+  const Window* w = Find(hwnd);
+  return w != nullptr ? w->default_seen : std::vector<ULONG>{};
+}
+
+Pixels Grab(HWND hwnd) {
+  Use();
+  Pixels pixels;
+  QWidget* widget = WidgetOf(hwnd);
+  if (widget == nullptr) {
+    return pixels;
+  }
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  pixels.width = image.width();
+  pixels.height = image.height();
+  pixels.rgb.reserve(static_cast<std::size_t>(image.width()) *
+                     static_cast<std::size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      pixels.rgb.push_back(image.pixel(x, y) & 0xFFFFFFu);
+    }
+  }
+  return pixels;
+}
+
+void FailNext(const std::string& function_name) {
+  static const std::set<std::string> kKnown = {
+      "WinInitialize",   "WinCreateMsgQueue", "WinRegisterClass", "WinCreateStdWindow",
+      "WinCreateWindow", "WinDlgBox",         "WinFileDlg"};
+  if (kKnown.count(function_name) == 0) {
+    throw std::invalid_argument("pm::test::FailNext: no failure for " + function_name);
+  }
+  Use().failures.insert(function_name);
+}
+
+void Reset() {
+  Layer& s = Use();
+  std::vector<HWND> top_level;
+  for (auto& [handle, window] : s.windows) {
+    if (Find(window->parent) == nullptr) {
+      top_level.push_back(handle);
+    }
+  }
+  for (HWND hwnd : top_level) {
+    DestroyTree(hwnd);
+  }
+  s.windows.clear();
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  FreeFileNames();
+  s.hab = NULLHANDLE;
+  s.hmq = NULLHANDLE;
+  s.classes.clear();
+  s.queue.clear();
+  s.paints.clear();
+  s.spaces.clear();
+  s.modal_actions.clear();
+  s.idle_actions.clear();
+  s.failures.clear();
+  s.message_boxes.clear();
+  s.tones.clear();
+  s.alarms = 0;
+  s.switch_entries.clear();
+  s.modal_depth = 0;
+}
+
+}  // namespace pm::test

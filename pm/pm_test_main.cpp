@@ -1,0 +1,72 @@
+// main() for the GUI test binaries: a Qt application on the offscreen platform (unless the caller
+// chose a platform), a private runtime folder, then every GoogleTest test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QtGlobal>
+#include <cstdlib>
+#include <string>
+
+#include "pm/pm_test.h"
+
+namespace {
+
+QtMessageHandler previous_handler = nullptr;
+
+// Offscreen says this whenever a fixed-size window is shown; it means nothing here.
+void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("This plugin does not support propagateSizeHints()"))) {
+    return;
+  }
+  if (previous_handler != nullptr) {
+    previous_handler(type, context, message);
+  }
+}
+
+// A private 0700 runtime folder when the environment has none; removed again at exit.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+      return;
+    }
+    std::string pattern = "/tmp/pellucor-xdg-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) {
+      chmod(pattern.c_str(), S_IRWXU);
+      path_ = pattern;
+      qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_));
+    }
+  }
+  ~RuntimeFolder() {
+    if (!path_.empty()) {
+      rmdir(path_.c_str());
+    }
+  }
+  RuntimeFolder(const RuntimeFolder&) = delete;
+  RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  const RuntimeFolder runtime_folder;
+  previous_handler = qInstallMessageHandler(FilterMessages);
+  testing::InitGoogleTest(&argc, argv);
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    result = RUN_ALL_TESTS();
+    pm::test::Reset();
+  }
+  return result;
+}

@@ -1,0 +1,267 @@
+#include "pm/pm_widgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "pm/pm_internal.h"
+
+namespace pm {
+namespace {
+
+MPARAM PointParam(LONG x, LONG y) {
+  return MPFROM2SHORT(x, y);
+}
+
+// WM_CHAR parameters for a Qt key press; false when the key means nothing to a program.
+bool CharParams(const QKeyEvent* event, MPARAM* mp1, MPARAM* mp2) {
+  const ULONG vk = VirtualKeyFromQt(event->key());
+  const QString text = event->text();
+  USHORT character = 0;
+  if (!text.isEmpty() && text.at(0).unicode() < 0x100 && text.at(0).isPrint()) {
+    character = text.at(0).unicode();
+  }
+  USHORT flags = 0;
+  if (vk != 0) {
+    flags |= KC_VIRTUALKEY;
+  }
+  if (character != 0) {
+    flags |= KC_CHAR;
+  }
+  if (flags == 0) {
+    return false;
+  }
+  *mp1 = MPFROM2SHORT(flags, 1);
+  *mp2 = MPFROM2SHORT(character, vk);
+  return true;
+}
+
+ULONG ButtonMessage(Qt::MouseButton button, ULONG left, ULONG right) {
+  if (button == Qt::LeftButton) {
+    return left;
+  }
+  if (button == Qt::RightButton) {
+    return right;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// --- ClientWidget
+// ---------------------------------------------------------------------------------
+
+ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void ClientWidget::paintEvent(QPaintEvent* event) {
+  if (Find(hwnd_) == nullptr) {
+    return;
+  }
+  QPainter painter(this);
+  State().paints.push_back(PaintSession{hwnd_, &painter, height(), event->rect()});
+  WinSendMsg(hwnd_, WM_PAINT, MPVOID, MPVOID);
+  auto& paints = State().paints;
+  std::erase_if(paints, [&painter](const PaintSession& p) { return p.painter == &painter; });
+  auto& spaces = State().spaces;
+  std::erase_if(spaces, [&painter](const auto& entry) { return entry.second.painter == &painter; });
+}
+
+void ClientWidget::resizeEvent(QResizeEvent* event) {
+  if (Find(hwnd_) == nullptr) {
+    return;
+  }
+  PlaceChildren(hwnd_);
+  const QSize old_size = event->oldSize().isValid() ? event->oldSize() : QSize(0, 0);
+  WinSendMsg(hwnd_, WM_SIZE, MPFROM2SHORT(old_size.width(), old_size.height()),
+             MPFROM2SHORT(width(), height()));
+}
+
+void ClientWidget::keyPressEvent(QKeyEvent* event) {
+  MPARAM mp1 = 0;
+  MPARAM mp2 = 0;
+  if (Find(hwnd_) == nullptr || !CharParams(event, &mp1, &mp2)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  WinSendMsg(hwnd_, WM_CHAR, mp1, mp2);
+}
+
+void ClientWidget::mousePressEvent(QMouseEvent* event) {
+  const ULONG msg = ButtonMessage(event->button(), WM_BUTTON1DOWN, WM_BUTTON2DOWN);
+  if (Find(hwnd_) == nullptr || msg == 0) {
+    return;
+  }
+  const QPoint p = event->position().toPoint();
+  WinSendMsg(hwnd_, msg, PointParam(p.x(), height() - 1 - p.y()), 0);
+}
+
+void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const ULONG up = ButtonMessage(event->button(), WM_BUTTON1UP, WM_BUTTON2UP);
+  const ULONG click = ButtonMessage(event->button(), WM_BUTTON1CLICK, WM_BUTTON2CLICK);
+  if (Find(hwnd_) == nullptr || up == 0) {
+    return;
+  }
+  const QPoint p = event->position().toPoint();
+  const MPARAM where = PointParam(p.x(), height() - 1 - p.y());
+  WinSendMsg(hwnd_, up, where, 0);
+  if (rect().contains(p)) {
+    WinSendMsg(hwnd_, click, where, 0);
+  }
+}
+
+// --- FrameWidget
+// ----------------------------------------------------------------------------------
+
+FrameWidget::FrameWidget(HWND hwnd, QWidget* parent) : QMainWindow(parent), hwnd_(hwnd) {}
+
+void FrameWidget::closeEvent(QCloseEvent* event) {
+  // The program decides: the frame only reports the wish to close.
+  event->ignore();
+  if (Find(hwnd_) != nullptr) {
+    WinSendMsg(hwnd_, WM_CLOSE, MPVOID, MPVOID);
+  }
+}
+
+// --- ListBoxWidget
+// --------------------------------------------------------------------------------
+
+ListBoxWidget::ListBoxWidget(HWND hwnd, QWidget* parent) : QListWidget(parent), hwnd_(hwnd) {}
+
+void ListBoxWidget::BaseMouse(QMouseEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      QListWidget::mousePressEvent(event);
+      break;
+    case QEvent::MouseButtonRelease:
+      QListWidget::mouseReleaseEvent(event);
+      break;
+    case QEvent::MouseButtonDblClick:
+      QListWidget::mouseDoubleClickEvent(event);
+      break;
+    default:
+      break;
+  }
+}
+
+QPoint ListBoxWidget::ToViewport(LONG x, LONG y) const {
+  const QPoint in_widget(static_cast<int>(x), height() - 1 - static_cast<int>(y));
+  return viewport()->mapFrom(this, in_widget);
+}
+
+void ListBoxWidget::Route(QMouseEvent* event, ULONG msg) {
+  const QPoint p = viewport()->mapTo(this, event->position().toPoint());
+  QMouseEvent* outer = current_event_;
+  current_event_ = event;
+  WinSendMsg(hwnd_, msg, PointParam(p.x(), height() - 1 - p.y()), 0);
+  current_event_ = outer;
+}
+
+void ListBoxWidget::mousePressEvent(QMouseEvent* event) {
+  const ULONG msg = ButtonMessage(event->button(), WM_BUTTON1DOWN, WM_BUTTON2DOWN);
+  if (Find(hwnd_) == nullptr || msg == 0) {
+    QListWidget::mousePressEvent(event);
+    return;
+  }
+  press_inside_[msg == WM_BUTTON1DOWN ? 0 : 1] = true;
+  Route(event, msg);
+}
+
+void ListBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const ULONG up = ButtonMessage(event->button(), WM_BUTTON1UP, WM_BUTTON2UP);
+  if (Find(hwnd_) == nullptr || up == 0) {
+    QListWidget::mouseReleaseEvent(event);
+    return;
+  }
+  const int index = up == WM_BUTTON1UP ? 0 : 1;
+  const bool was_pressed = press_inside_[index];
+  press_inside_[index] = false;
+  Route(event, up);
+  if (was_pressed && Find(hwnd_) != nullptr &&
+      viewport()->rect().contains(event->position().toPoint())) {
+    Route(event, up == WM_BUTTON1UP ? WM_BUTTON1CLICK : WM_BUTTON2CLICK);
+  }
+}
+
+void ListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  const ULONG msg = ButtonMessage(event->button(), WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK);
+  if (Find(hwnd_) == nullptr || msg == 0) {
+    QListWidget::mouseDoubleClickEvent(event);
+    return;
+  }
+  Route(event, msg);
+}
+
+void ListBoxWidget::keyPressEvent(QKeyEvent* event) {
+  const Window* w = Find(hwnd_);
+  if (w != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    const HWND owner = w->owner != NULLHANDLE ? w->owner : w->parent;
+    WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(w->id, LN_ENTER), hwnd_);
+    event->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+// --- ButtonWidget
+// ---------------------------------------------------------------------------------
+
+ButtonWidget::ButtonWidget(HWND hwnd, QWidget* parent) : QPushButton(parent), hwnd_(hwnd) {
+  setAutoDefault(false);
+}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      event->ignore();  // the dialog's default procedure decides
+      return;
+    default:
+      QPushButton::keyPressEvent(event);
+  }
+}
+
+void ButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
+  from_mouse_ = true;
+  QPushButton::mouseReleaseEvent(event);
+  from_mouse_ = false;
+}
+
+// --- DialogWidget
+// ---------------------------------------------------------------------------------
+
+DialogWidget::DialogWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), hwnd_(hwnd) {}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event) {
+  MPARAM mp1 = 0;
+  MPARAM mp2 = 0;
+  if (Find(hwnd_) == nullptr || !CharParams(event, &mp1, &mp2)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (WinSendMsg(hwnd_, WM_CHAR, mp1, mp2) != 0) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void DialogWidget::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (Find(hwnd_) != nullptr) {
+    WinSendMsg(hwnd_, WM_CLOSE, MPVOID, MPVOID);
+  }
+}
+
+void DialogWidget::resizeEvent(QResizeEvent* /*event*/) {
+  PlaceChildren(hwnd_);
+}
+
+}  // namespace pm
