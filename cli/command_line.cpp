@@ -24,7 +24,9 @@ bool Is(std::string_view name, std::string_view short_name, std::string_view lon
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted = "'";
+  quoted.append(text).append("'");
+  return quoted;
 }
 
 class Parser {

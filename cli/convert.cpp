@@ -21,7 +21,9 @@ constexpr std::string_view kPrefix = "pellucor-convert: ";
 constexpr std::string_view kHelpHint = "Try 'pellucor-convert --help' for more information.\n";
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted = "'";
+  quoted.append(text).append("'");
+  return quoted;
 }
 
 // The account table of one run, released when the run ends.
@@ -198,7 +200,7 @@ class Run {
       std::string numbers;
       for (std::size_t i = 0; i < matches.size(); ++i) {
         numbers += (i == 0 ? "" : i + 1 == matches.size() ? " and " : ", ");
-        numbers += "#" + std::to_string(matches[i] + 1);
+        numbers.append("#").append(std::to_string(matches[i] + 1));
       }
       *error = Quoted(reference) + " names " + AccountCount(matches.size()) + " in " + list + " (" +
                numbers + "); choose one by number";

@@ -52,7 +52,8 @@ class LineWriter {
   void Line(std::string_view whole) { Begin(whole).End(); }
 
   LineWriter& Begin(std::string_view start) {
-    line_.assign(start);
+    line_.clear();
+    line_.append(start);
     ok_ = !sink_.failed();
     return *this;
   }
@@ -146,7 +147,9 @@ std::string CompletedYear(std::string_view text) {
     return "2000";
   }
   if (negative) {
-    return "-" + std::string(digits);
+    std::string year = "-";
+    year.append(digits);
+    return year;
   }
   if (digits.size() <= 2) {
     int year = 0;

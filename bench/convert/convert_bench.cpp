@@ -1,0 +1,209 @@
+// pellucor-convert end to end (read, parse, write) on a generated account list and a register of
+// 65,535 entries, each with a memo line and two category lines, against cp of the same files.
+//
+// Usage: convert_bench PELLUCOR_CONVERT [benchmark options...]
+// Prints the times, the input rate of the converter and its ratio to cp.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mym/mym.h"
+#include "qif/qif.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntries = 65535;
+constexpr int kAccounts = 200;
+
+struct Inputs {
+  fs::path directory;
+  fs::path accounts;
+  fs::path register_file;
+  std::uintmax_t bytes = 0;
+};
+
+std::string Amount(int cents) {
+  std::string text = std::to_string(cents / 100);
+  for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) {
+    text.insert(static_cast<std::size_t>(at), 1, ',');
+  }
+  text += '.';
+  text += static_cast<char>('0' + cents % 100 / 10);
+  text += static_cast<char>('0' + cents % 10);
+  return text;
+}
+
+// Writes an account list of kAccounts accounts of every type and a register of kEntries entries
+// (alternately payments and deposits, each with a memo line and two category lines).
+Inputs Generate(const fs::path& directory) {
+  static constexpr const char* kTypes[] = {"*Checking", "*Savings",        "*Charge",
+                                           "*Cash",     "*IRA/Keogh/401K", "Noncash"};
+  Inputs inputs{directory, directory / "accounts.csv", directory / "register.csv", 0};
+  {
+    std::ofstream out(inputs.accounts, std::ios::binary);
+    out << "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\",\"Type\",\"Last Check\","
+           "\"Bank\",\"Transactions\",\"Opened\",\"Reconciled\",\"Balance\",\"Rate\","
+           "\"Credit Limit\",\"Due\",\"Current Balance\"\r\n";
+    for (int i = 0; i < kAccounts; ++i) {
+      out << "\"Account " << i << "\",\"" << 1000 + i << "-" << 7 * i << "\",\"" << kTypes[i % 6]
+          << "\",\"1043\",\"First Federal\",\"6\",\"01/02/95\",\"11/30/97\",\"" << Amount(i * 12345)
+          << "\",\"2.5\",\"" << (i % 6 == 2 ? Amount(250000) : "") << "\",\"01/10/98\",\""
+          << Amount(i * 12345) << "\",\r\n";
+    }
+  }
+  {
+    std::ofstream out(inputs.register_file, std::ios::binary);
+    out << "\"Account 0\",\"Register\"\r\n"
+           "\"Num\",\"Date\",\"Payee\",\"Status\",\"Payment\",\"Deposit\",\"Balance\"\r\n";
+    for (int i = 0; i < kEntries; ++i) {
+      const int cents = 100 + (i * 7919) % 500000;
+      const std::string amount = Amount(cents);
+      out << "\"" << (i % 3 == 0 ? std::to_string(1000 + i) : "") << "\",\"" << 1 + i % 12 << "/"
+          << 1 + i % 28 << "/" << 90 + i % 10 << "\",\"Payee number " << i % 977 << "\",\""
+          << (i % 4 == 0 ? "" : "R") << "\",\"" << (i % 2 == 0 ? amount : "") << "\",\""
+          << (i % 2 == 1 ? amount : "") << "\",\"" << Amount(i * 31) << "\",\r\n";
+      out << "\"Memo line of entry " << i << ", with a comma\"\r\n";
+      out << ",\"" << Amount(cents - cents / 3) << "\",\"Category " << i % 53
+          << ":Subcategory\",\"E\"\r\n";
+      out << ",\"" << Amount(cents / 3) << "\",\"Category " << i % 31 << "\",\"E\"\r\n";
+    }
+  }
+  inputs.bytes = fs::file_size(inputs.accounts) + fs::file_size(inputs.register_file);
+  return inputs;
+}
+
+// Runs a program with its output thrown away; its exit code, or -1.
+int Spawn(std::vector<std::string> words) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int result = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
+}
+
+std::string g_converter;  // path of pellucor-convert
+Inputs g_inputs;
+
+void RunOrSkip(benchmark::State& state, const std::vector<std::string>& words) {
+  for (auto _ : state) {
+    if (Spawn(words) != 0) {
+      state.SkipWithError(("failed: " + words[0]).c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_inputs.bytes));
+}
+
+void BM_ConvertEndToEnd(benchmark::State& state) {
+  RunOrSkip(state, {g_converter, "-r", "#1", g_inputs.register_file.string(), "-o",
+                    (g_inputs.directory / "out.qif").string(), g_inputs.accounts.string()});
+}
+
+void BM_CopyInputs(benchmark::State& state) {
+  fs::create_directories(g_inputs.directory / "copy");
+  RunOrSkip(state, {"cp", g_inputs.accounts.string(), g_inputs.register_file.string(),
+                    (g_inputs.directory / "copy").string()});
+}
+
+// The same work inside one process, without starting a program.
+void BM_LoadAndExportInProcess(benchmark::State& state) {
+  const std::string output = (g_inputs.directory / "in-process.qif").string();
+  for (auto _ : state) {
+    MYM* table = nullptr;
+    std::uint16_t count = 0;
+    if (!pellucor::LoadAccountList(g_inputs.accounts.c_str(), &table, &count).ok ||
+        !pellucor::LoadRegister(g_inputs.register_file.c_str(), &table[0]).ok ||
+        ExportQIF(output.c_str(), table, count) != 0) {
+      state.SkipWithError("load or export failed");
+    }
+    FreeMYMData(table, count);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_inputs.bytes));
+}
+
+BENCHMARK(BM_ConvertEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CopyInputs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadAndExportInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Shows the usual table and keeps each benchmark's real time for the summary.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  std::map<std::string, double> milliseconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: convert_bench PELLUCOR_CONVERT [benchmark options...]\n");
+    return 2;
+  }
+  g_converter = argv[1];
+  argv[1] = argv[0];
+  --argc;
+  ++argv;
+
+  std::string pattern = (fs::temp_directory_path() / "pellucor-convert-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("convert_bench: mkdtemp");
+    return 1;
+  }
+  g_inputs = Generate(pattern);
+  std::printf(
+      "inputs: %d accounts, a register of %d entries (memo and two category lines each), "
+      "%.1f MB\n",
+      kAccounts, kEntries, static_cast<double>(g_inputs.bytes) / 1e6);
+
+  benchmark::Initialize(&argc, argv);
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const auto convert = reporter.milliseconds.find("BM_ConvertEndToEnd");
+  const auto copy = reporter.milliseconds.find("BM_CopyInputs");
+  if (convert != reporter.milliseconds.end() && copy != reporter.milliseconds.end()) {
+    const double rate = static_cast<double>(g_inputs.bytes) / 1e6 / (convert->second / 1e3);
+    std::printf(
+        "\npellucor-convert end to end: %.1f ms, %.0f MB/s of input (goal: 100 MB/s or more)\n",
+        convert->second, rate);
+    std::printf(
+        "cp of the same inputs:       %.1f ms; the converter takes %.1fx its time (goal: "
+        "10x or less)\n",
+        copy->second, convert->second / copy->second);
+  }
+  fs::remove_all(g_inputs.directory);
+  return 0;
+}
