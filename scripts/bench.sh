@@ -20,3 +20,4 @@ if [[ $ran -eq 0 ]]; then
   echo "bench.sh: no benchmark programs in $build/bench" >&2
   exit 1
 fi
+echo "== pellucor-convert end to end"; bash "$(dirname "$0")/../bench/convert/run.sh" "$build" "$@"
