@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
             Entry("d", std::string(30, 'X'), "", ""),
             "d - " + std::string(30, 'X') + "  " + Blanks(9) + "  " + Blanks(9),
             "d - " + std::string(30, 'X') + Blanks(1) + "  " + Blanks(7) + "  " + Blanks(7)}),
-    [](const ::testing::TestParamInfo<RegisterCase>& info) {
+    [](const ::testing::TestParamInfo<RegisterCase>& case_info) {
       std::string name;
-      for (const char* p = info.param.what; *p != '\0'; ++p) {
+      for (const char* p = case_info.param.what; *p != '\0'; ++p) {
         if (std::isalnum(static_cast<unsigned char>(*p))) {
           name += *p;
         }

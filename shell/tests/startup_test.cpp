@@ -62,7 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"WinRegisterClass", "Window class could not be registered."},
                       FailureCase{"WinCreateStdWindow",
                                   "The standard windows could not be created."}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.function; });
+    [](const ::testing::TestParamInfo<FailureCase>& case_info) {
+      return case_info.param.function;
+    });
+
+// The whole program as main() runs it, the user working inside its message loop.
+TEST_F(StartupTest, RunProgramEndsWithExitCodeZeroWhenTheUserQuits) {
+  bool ran = false;
+  pm::test::RunWhenIdle([&] {
+    ran = true;
+    EXPECT_EQ(pm::test::WindowText(hwndFrame), "Pellucor");
+    pm::test::OnNextModal([](HWND dialog) {
+      pm::test::ChooseFile(dialog, std::string(PELLUCOR_SAMPLES_DIR) + "/accounts.csv");
+    });
+    pm::test::Click(WinWindowFromID(hwndClient, 150));
+    pm::test::ProcessEvents();
+    EXPECT_EQ(usMYMLCount, 6u);
+    pm::test::Key(hwndFrame, VK_F3);
+  });
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(pm::test::MessageBoxes().empty());
+  ExpectGlobalsEmpty();  // the table was released on the way out
+}
 
 // The steps of RunProgram one by one, with the user closing the window in between.
 TEST_F(StartupTest, NormalRunEndsWithExitCodeZeroAndLeavesNothingBehind) {

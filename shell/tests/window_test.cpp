@@ -210,6 +210,7 @@ TEST_F(WindowTest, CancelInEachFileDialogChangesNothing) {
   EXPECT_EQ(mymL, nullptr);
 
   LoadAccounts();
+  ASSERT_EQ(usMYMLCount, 6u);
   Select(0);
   NextFileDialogCancels();
   Press(kIdLoadTransactions);
@@ -335,6 +336,7 @@ TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
   const std::string folder = dir / "folder.csv";
   std::filesystem::create_directories(folder);
   LoadAccounts();
+  ASSERT_EQ(usMYMLCount, 6u);
   LoadRegister(0, Sample("household-checking.csv"));
   Select(1);  // an account without a register
   ASSERT_EQ(Buttons(), "-E-E");
@@ -455,7 +457,18 @@ TEST_P(QuitTest, EndsTheMessageLoopAndReleasesTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWays, QuitTest,
-                         ::testing::Values(QuitWay::kF3, QuitWay::kMenuExit, QuitWay::kCloseFrame));
+                         ::testing::Values(QuitWay::kF3, QuitWay::kMenuExit, QuitWay::kCloseFrame),
+                         [](const ::testing::TestParamInfo<QuitWay>& way) -> std::string {
+                           switch (way.param) {
+                             case QuitWay::kF3:
+                               return "F3";
+                             case QuitWay::kMenuExit:
+                               return "MenuExit";
+                             case QuitWay::kCloseFrame:
+                               return "CloseFrame";
+                           }
+                           return "";
+                         });
 
 TEST_F(WindowTest, ProductInformationClosesOnEnterOrOkButNotOnEscape) {
   for (bool with_enter : {true, false}) {
