@@ -79,9 +79,10 @@ class LineWriter {
     } else {
       line_.append(value);
     }
-    for (std::size_t i = start; i < line_.size(); ++i) {
-      if (line_[i] == '\r' || line_[i] == '\n') {
-        line_[i] = ' ';
+    for (const char line_break : {'\r', '\n'}) {
+      for (std::size_t at = line_.find(line_break, start); at != std::string::npos;
+           at = line_.find(line_break, at + 1)) {
+        line_[at] = ' ';
       }
     }
     return *this;
@@ -105,6 +106,15 @@ class LineWriter {
   void End() {
     if (ok_) {
       line_.append("\r\n");
+      sink_.WriteLine(line_);
+    }
+  }
+
+  // Ends the line, then writes it once more with another first letter.
+  void EndAndRepeatAs(char first_letter) {
+    End();
+    if (ok_) {
+      line_[0] = first_letter;
       sink_.WriteLine(line_);
     }
   }
@@ -205,8 +215,7 @@ void WriteEntry(LineWriter& writer, MYMAccount& entry) {
   const std::string_view amount_kind = payment ? "payment" : "deposit";
   const Decimal entry_amount =
       payment ? Decimal::Read(amount_text).Negated() : Decimal::Read(amount_text);
-  writer.Begin("U").Amount(entry_amount, 1, amount_kind, amount_text).End();
-  writer.Begin("T").Amount(entry_amount, 1, amount_kind, amount_text).End();
+  writer.Begin("U").Amount(entry_amount, 1, amount_kind, amount_text).EndAndRepeatAs('T');
 
   TrimTrailing(entry.sStatus);
   if (entry.sStatus[0] != '\0') {
