@@ -1,18 +1,427 @@
-// Placeholder, replaced below.
+// The standard file dialog: a name field, the current directory with its subdirectories, the
+// files that match the pattern, and OK, Cancel and Help. Its windows are ordinary layer windows,
+// so the program's dialog procedure can find and subclass them.
+#include <fnmatch.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 #include "pm/pm_internal.h"
+
 namespace pm {
+
+struct FileDialogState {
+  std::filesystem::path directory;
+  std::string pattern;  // as the user gave it, matched without regard to case
+  FILEDLG* fild = nullptr;
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Layout in dialog units, y upward from the dialog's lower-left corner.
+constexpr LONG kWidth = 280;
+constexpr LONG kHeight = 192;
+constexpr ULONG kStaticStyle = WS_VISIBLE | SS_TEXT | DT_LEFT;
+constexpr ULONG kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+bool Visible(const std::string& name, const std::string& pattern) {
+  return name.empty() || name[0] != '.' || (!pattern.empty() && pattern[0] == '.');
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    return {};
+  }
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string ItemText(HWND list, LONG index) {
+  const auto length = SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(index), 0));
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, text.size()), MPFROMP(text.data()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+std::vector<std::string> SelectedItems(HWND list) {
+  std::vector<std::string> selected;
+  auto index = static_cast<SHORT>(
+      SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  while (index != LIT_NONE) {
+    selected.push_back(ItemText(list, index));
+    index = static_cast<SHORT>(
+        SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(index), 0)));
+  }
+  return selected;
+}
+
+FileDialogState* StateOf(HWND dialog) {
+  Window* w = Find(dialog);
+  if (w == nullptr || w->kind != WindowKind::kFileDialog) {
+    return nullptr;
+  }
+  return w->file_state.get();
+}
+
+void Refill(HWND dialog) {
+  FileDialogState* state = StateOf(dialog);
+  if (state == nullptr) {
+    return;
+  }
+  std::vector<std::string> directories;
+  std::vector<std::string> files;
+  std::error_code error;
+  for (fs::directory_iterator it(state->directory, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!Visible(name, state->pattern)) {
+      continue;
+    }
+    std::error_code kind_error;
+    if (it->is_directory(kind_error)) {
+      directories.push_back(name);
+    } else if (fnmatch(state->pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) {
+      files.push_back(name);
+    }
+  }
+  const auto by_name = [](const std::string& a, const std::string& b) {
+    const std::string la = Lower(a);
+    const std::string lb = Lower(b);
+    return la != lb ? la < lb : a < b;
+  };
+  std::sort(directories.begin(), directories.end(), by_name);
+  std::sort(files.begin(), files.end(), by_name);
+  if (state->directory.has_relative_path()) {
+    directories.insert(directories.begin(), "..");
+  }
+
+  const HWND directory_list = WinWindowFromID(dialog, DID_DIRECTORY_LB);
+  WinSendMsg(directory_list, LM_DELETEALL, 0, 0);
+  for (const std::string& name : directories) {
+    WinSendMsg(directory_list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(name.c_str()));
+  }
+  const HWND file_list = WinWindowFromID(dialog, DID_FILES_LB);
+  WinSendMsg(file_list, LM_DELETEALL, 0, 0);
+  for (const std::string& name : files) {
+    WinSendMsg(file_list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(name.c_str()));
+  }
+  const std::string where = "Directory: " + state->directory.string();
+  WinSetWindowText(WinWindowFromID(dialog, DID_DIRECTORY_TXT), where.c_str());
+}
+
+void ChangeDirectory(HWND dialog, const fs::path& directory) {
+  FileDialogState* state = StateOf(dialog);
+  std::error_code error;
+  if (state == nullptr || !fs::is_directory(directory, error)) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return;
+  }
+  state->directory = fs::weakly_canonical(directory, error);
+  if (error) {
+    state->directory = directory.lexically_normal();
+  }
+  WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_ED), state->pattern.c_str());
+  Refill(dialog);
+}
+
+void EnterSelectedDirectory(HWND dialog) {
+  FileDialogState* state = StateOf(dialog);
+  const HWND list = WinWindowFromID(dialog, DID_DIRECTORY_LB);
+  const std::vector<std::string> selected = SelectedItems(list);
+  if (state == nullptr || selected.empty()) {
+    return;
+  }
+  const fs::path target =
+      selected[0] == ".." ? state->directory.parent_path() : state->directory / selected[0];
+  ChangeDirectory(dialog, target);
+}
+
+void ShowSelectedFile(HWND dialog) {
+  const std::vector<std::string> selected = SelectedItems(WinWindowFromID(dialog, DID_FILES_LB));
+  if (!selected.empty()) {
+    WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_ED), selected[0].c_str());
+  }
+}
+
+void Accept(HWND dialog) {
+  FileDialogState* state = StateOf(dialog);
+  if (state == nullptr || state->fild == nullptr) {
+    return;
+  }
+  FILEDLG& fild = *state->fild;
+  const std::vector<std::string> selected = SelectedItems(WinWindowFromID(dialog, DID_FILES_LB));
+  const Window* entry = Find(WinWindowFromID(dialog, DID_FILENAME_ED));
+  std::string name = entry != nullptr ? Trimmed(entry->text) : std::string();
+  if (name.empty()) {
+    if (selected.empty()) {
+      WinAlarm(HWND_DESKTOP, WA_WARNING);
+      return;
+    }
+    name = selected[0];
+  }
+
+  // A pattern filters the list again (after moving to the folder it names, if any).
+  if (HasWildcard(name)) {
+    const auto slash = name.rfind('/');
+    if (slash != std::string::npos) {
+      const fs::path folder = name.substr(0, slash + 1);
+      state->pattern = name.substr(slash + 1);
+      ChangeDirectory(dialog, folder.is_absolute() ? folder : state->directory / folder);
+    } else {
+      state->pattern = name;
+      Refill(dialog);
+    }
+    return;
+  }
+
+  fs::path path = name;
+  if (path.is_relative()) {
+    path = state->directory / path;
+  }
+  path = path.lexically_normal();
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    ChangeDirectory(dialog, path);
+    return;
+  }
+  // A new name is fine (a file to create), but its folder must exist.
+  if (!fs::is_directory(path.parent_path(), error)) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return;
+  }
+
+  std::vector<std::string> chosen;
+  if ((fild.fl & FDS_MULTIPLESEL) != 0 && selected.size() > 1 &&
+      std::find(selected.begin(), selected.end(), name) != selected.end()) {
+    for (const std::string& file : selected) {
+      chosen.push_back((state->directory / file).lexically_normal().string());
+    }
+  } else {
+    chosen.push_back(path.string());
+  }
+  // A path that would not fit the caller's buffer is refused rather than cut.
+  for (const std::string& file : chosen) {
+    if (file.size() >= CCHMAXPATH) {
+      WinAlarm(HWND_DESKTOP, WA_ERROR);
+      return;
+    }
+  }
+
+  Layer& s = State();
+  FreeFileNames();
+  std::memcpy(fild.szFullFile, chosen[0].c_str(), chosen[0].size() + 1);
+  fild.ulFQFCount = static_cast<ULONG>(chosen.size());
+  fild.lReturn = static_cast<LONG>(DID_OK);
+  fild.lSRC = 0;
+  fild.papszFQFilename = nullptr;
+  if ((fild.fl & FDS_MULTIPLESEL) != 0) {
+    s.fq_names = chosen;
+    for (std::string& file : s.fq_names) {
+      s.fq_pointers.push_back(file.data());
+    }
+    fild.papszFQFilename = s.fq_pointers.data();
+  }
+  WinDismissDlg(dialog, DID_OK);
+}
+
+// Where the dialog goes: centred on the screen (its parent is the desktop), or over its owner
+// when it is not asked to centre.
+POINTL Position(HWND owner, bool centre, LONG cx, LONG cy) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect desktop = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+  QRect around = desktop;
+  if (!centre) {
+    if (const QWidget* top = TopLevelWidget(owner); top != nullptr && top->isVisible()) {
+      around = top->geometry();
+    }
+  }
+  const int left = around.center().x() - static_cast<int>(cx) / 2;
+  const int top = around.center().y() - static_cast<int>(cy) / 2;
+  return POINTL{std::max(left, 0), std::max(desktop.height() - top - static_cast<int>(cy), 0)};
+}
+
+void StartingPlace(const FILEDLG& fild, fs::path* directory, std::string* pattern,
+                   std::string* name) {
+  const std::string initial(fild.szFullFile, strnlen(fild.szFullFile, sizeof fild.szFullFile));
+  std::error_code error;
+  *directory = fs::current_path(error);
+  std::string file_part = initial;
+  const auto slash = initial.rfind('/');
+  if (slash != std::string::npos) {
+    const fs::path folder = initial.substr(0, slash + 1);
+    const fs::path full = folder.is_absolute() ? folder : *directory / folder;
+    if (fs::is_directory(full, error)) {
+      *directory = fs::weakly_canonical(full, error);
+    }
+    file_part = initial.substr(slash + 1);
+  }
+  if (file_part.empty() || HasWildcard(file_part)) {
+    *pattern = file_part.empty() ? "*" : file_part;
+    *name = *pattern;
+  } else {
+    *pattern = "*";
+    *name = file_part;
+  }
+}
+
+}  // namespace
+
 void FreeFileNames() {
-  State().fq_names.clear();
-  State().fq_pointers.clear();
+  Layer& s = State();
+  s.fq_pointers.clear();
+  s.fq_names.clear();
 }
+
 }  // namespace pm
-HWND WinFileDlg(HWND, HWND, FILEDLG*) {
-  return NULLHANDLE;
+
+using pm::Find;
+using pm::State;
+using pm::Window;
+using pm::WindowKind;
+
+HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
+  if (pm::ConsumeFailure("WinFileDlg") || pfild == nullptr || pfild->cbSize < sizeof(FILEDLG) ||
+      State().hab == NULLHANDLE) {
+    return NULLHANDLE;
+  }
+  pm::FreeFileNames();
+  pfild->papszFQFilename = nullptr;
+  pfild->ulFQFCount = 0;
+  pfild->lReturn = 0;
+
+  auto state = std::make_shared<pm::FileDialogState>();
+  std::string name;
+  pm::StartingPlace(*pfild, &state->directory, &state->pattern, &name);
+  state->fild = pfild;
+
+  const pm::DialogUnits units = pm::DialogUnitsOf(QApplication::font());
+  auto px = [&units](LONG du) { return static_cast<LONG>(du * units.x + 0.5); };
+  auto py = [&units](LONG du) { return static_cast<LONG>(du * units.y + 0.5); };
+  const POINTL at =
+      pm::Position(hwndOwner, (pfild->fl & FDS_CENTER) != 0 || Find(hwndOwner) == nullptr,
+                   px(pm::kWidth), py(pm::kHeight));
+  const char* title = pfild->pszTitle;
+  if (title == nullptr) {
+    title = (pfild->fl & FDS_SAVEAS_DIALOG) != 0 ? "Save As" : "Open";
+  }
+  const PFNWP proc = pfild->pfnDlgProc != nullptr ? pfild->pfnDlgProc : WinDefFileDlgProc;
+  const HWND dialog = pm::CreateDialogWindow(WindowKind::kFileDialog, hwndParent, hwndOwner, proc,
+                                             FCF_TITLEBAR | FCF_SYSMENU, title, DID_FILE_DIALOG,
+                                             at.x, at.y, px(pm::kWidth), py(pm::kHeight));
+  Window* w = Find(dialog);
+  w->file_dialog = pfild;
+  w->file_state = state;
+
+  auto add = [&](PCSZ window_class, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
+                 ULONG id) {
+    WinCreateWindow(dialog, window_class, text, style, px(x), py(y), px(cx), py(cy), dialog,
+                    HWND_TOP, id, nullptr, nullptr);
+  };
+  const ULONG file_list_style = WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL |
+                                ((pfild->fl & FDS_MULTIPLESEL) != 0 ? LS_MULTIPLESEL : 0);
+  add(WC_STATIC, "File name:", pm::kStaticStyle, 6, 177, 268, 9, DID_FILENAME_TXT);
+  add(WC_ENTRYFIELD, name.c_str(), WS_VISIBLE | WS_TABSTOP, 6, 164, 268, 11, DID_FILENAME_ED);
+  add(WC_STATIC, "", pm::kStaticStyle, 6, 150, 268, 9, DID_DIRECTORY_TXT);
+  add(WC_STATIC, "Files:", pm::kStaticStyle, 144, 138, 130, 9, DID_FILES_TXT);
+  add(WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL, 6, 28, 130, 108, DID_DIRECTORY_LB);
+  add(WC_LISTBOX, "", file_list_style, 144, 28, 130, 108, DID_FILES_LB);
+  add(WC_BUTTON, pfild->pszOKButton != nullptr ? pfild->pszOKButton : "OK",
+      pm::kButtonStyle | BS_DEFAULT, 6, 6, 50, 14, DID_OK_PB);
+  add(WC_BUTTON, "Cancel", pm::kButtonStyle, 62, 6, 50, 14, DID_CANCEL_PB);
+  if ((pfild->fl & FDS_HELPBUTTON) != 0) {
+    add(WC_BUTTON, "Help", pm::kButtonStyle, 118, 6, 50, 14, DID_HELP_PB);
+  }
+  pm::Refill(dialog);
+
+  const HWND entry = WinWindowFromID(dialog, DID_FILENAME_ED);
+  WinSendMsg(dialog, WM_INITDLG, entry, MPFROMP(pfild));
+  w = Find(dialog);
+  if (w != nullptr && !w->dismissed) {
+    pm::ShowDialog(dialog);
+    if (const Window* field = Find(entry); field != nullptr && field->widget) {
+      field->widget->setFocus(Qt::OtherFocusReason);
+    }
+    pm::RunModalLoop(dialog, pm::ModalKind::kFileDialog);
+  }
+  w = Find(dialog);
+  if (w == nullptr || w->result != DID_OK) {
+    pfild->lReturn = static_cast<LONG>(DID_CANCEL);
+    pfild->ulFQFCount = 0;
+    pfild->papszFQFilename = nullptr;
+  }
+  pm::DestroyTree(dialog);
+  return dialog;
 }
-MRESULT WinDefFileDlgProc(HWND, ULONG, MPARAM, MPARAM) {
-  return 0;
+
+MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (pm::StateOf(hwnd) == nullptr) {
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+  switch (msg) {
+    case WM_INITDLG:
+      pm::RecordDefault(hwnd, msg);
+      return FALSE;
+    case WM_COMMAND:
+      pm::RecordDefault(hwnd, msg);
+      switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+          pm::Accept(hwnd);
+          break;
+        case DID_CANCEL:
+          WinDismissDlg(hwnd, DID_CANCEL);
+          break;
+        default:
+          break;  // Help, and anything else: nothing
+      }
+      return 0;
+    case WM_CONTROL: {
+      pm::RecordDefault(hwnd, msg);
+      const USHORT id = SHORT1FROMMP(mp1);
+      const USHORT code = SHORT2FROMMP(mp1);
+      if (id == DID_DIRECTORY_LB && code == LN_ENTER) {
+        pm::EnterSelectedDirectory(hwnd);
+      } else if (id == DID_FILES_LB && code == LN_SELECT) {
+        pm::ShowSelectedFile(hwnd);
+      } else if (id == DID_FILES_LB && code == LN_ENTER) {
+        pm::ShowSelectedFile(hwnd);
+        pm::Accept(hwnd);
+      }
+      return 0;
+    }
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
 }
-BOOL WinFreeFileDlgList(PSZ*) {
+
+BOOL WinFreeFileDlgList(PSZ* papszFQFilename) {
+  pm::Layer& s = State();
+  if (papszFQFilename == nullptr || s.fq_pointers.empty() ||
+      papszFQFilename != s.fq_pointers.data()) {
+    return FALSE;
+  }
   pm::FreeFileNames();
   return TRUE;
 }

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -43,7 +44,7 @@ QWidget* ClickTarget(QWidget* widget) {
   return widget;
 }
 
-std::string ShownText(const QString& text) {
+std::string ShownTextOf(const QString& text) {
   QString out;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text.at(i) == QLatin1Char('&')) {
@@ -63,7 +64,7 @@ void CollectMenuTexts(const QWidget* menu, std::vector<std::string>* out) {
     if (action->isSeparator()) {
       continue;
     }
-    out->push_back(ShownText(action->text()));
+    out->push_back(ShownTextOf(action->text()));
     if (const QMenu* submenu = action->menu()) {
       CollectMenuTexts(submenu, out);
     }
@@ -224,6 +225,36 @@ std::string WindowText(HWND hwnd) {
   Use();
   const Window* w = Find(hwnd);
   return w != nullptr ? w->text : std::string();
+}
+
+std::string ShownText(HWND hwnd) {
+  Use();
+  const Window* w = Find(hwnd);
+  if (w == nullptr || !w->widget) {
+    return {};
+  }
+  QWidget* widget = w->widget.data();
+  if (auto* button = dynamic_cast<QAbstractButton*>(widget)) {
+    return ShownTextOf(button->text());
+  }
+  if (auto* label = dynamic_cast<QLabel*>(widget)) {
+    return label->text().toStdString();
+  }
+  if (auto* edit = dynamic_cast<QLineEdit*>(widget)) {
+    return edit->text().toStdString();
+  }
+  return widget->windowTitle().toStdString();
+}
+
+std::vector<std::string> ShownItems(HWND list_box) {
+  Use();
+  std::vector<std::string> lines;
+  if (auto* list = dynamic_cast<QListWidget*>(WidgetOf(list_box))) {
+    for (int i = 0; i < list->count(); ++i) {
+      lines.push_back(list->item(i)->text().toStdString());
+    }
+  }
+  return lines;
 }
 
 bool IsVisible(HWND hwnd) {

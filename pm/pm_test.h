@@ -76,7 +76,11 @@ void ClearRecords();
 
 // Reading windows.
 std::vector<std::string> ListItems(HWND list_box);
-std::string WindowText(HWND hwnd);
+std::string WindowText(HWND hwnd);  // the bytes given (or typed), unconverted
+// What the window shows, as UTF-8: a title (frame, dialog, message box), a label, a button's text
+// (mnemonic "~" dropped), an entry field's text; for a message box its title.
+std::string ShownText(HWND hwnd);
+std::vector<std::string> ShownItems(HWND list_box);  // the lines a list box shows, as UTF-8
 bool IsVisible(HWND hwnd);
 RECTL WindowRect(HWND hwnd);  // position in the parent (y upward) and size
 // Every item of the frame's menu bar and its submenus, depth first, as shown: the mnemonic "~"

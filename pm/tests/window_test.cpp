@@ -1,0 +1,239 @@
+// Windows and controls: creation, procedure chains, ids, texts, states, positions, list boxes.
+#include <QApplication>
+#include <QMainWindow>
+
+#include "pm/tests/fixture.h"
+
+namespace pm_testing {
+namespace {
+
+constexpr ULONG kListId = 140;
+constexpr ULONG kButtonId = 150;
+constexpr ULONG kListStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | LS_HORZSCROLL;
+constexpr ULONG kButtonStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
+
+class WindowTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    CreateFrame();
+    list_ = WinCreateWindow(client_, WC_LISTBOX, "MYM Accounts", kListStyle, 20, 100, 300, 400,
+                            client_, HWND_TOP, kListId, nullptr, nullptr);
+    button_ = WinCreateWindow(client_, WC_BUTTON, "Load MYM Accounts", kButtonStyle, 35, 20, 250,
+                              45, client_, HWND_TOP, kButtonId, nullptr, nullptr);
+    pm::test::ProcessEvents();
+    Received().clear();
+  }
+
+  void Insert(const char* text) {
+    WinSendMsg(list_, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
+  }
+  SHORT Selection() {
+    return static_cast<SHORT>(
+        SHORT1FROMMR(WinSendMsg(list_, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  }
+
+  HWND list_ = NULLHANDLE;
+  HWND button_ = NULLHANDLE;
+};
+
+// Subclass procedures of a list box, each calling the one before it.
+PFNWP outer_previous = nullptr;
+PFNWP inner_previous = nullptr;
+std::vector<std::string> chain;
+
+MRESULT InnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == LM_INSERTITEM) {
+    chain.push_back("inner");
+  }
+  return inner_previous(hwnd, msg, mp1, mp2);
+}
+
+MRESULT OuterProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == LM_INSERTITEM) {
+    chain.push_back("outer");
+  }
+  return outer_previous(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WindowTest, ClientGetsCreateBeforeTheFrameCallReturns) {
+  pm::test::Reset();
+  LayerTest::SetUp();
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU;
+  HWND client = NULLHANDLE;
+  const HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recording", "",
+                                        CS_SIZEREDRAW, NULLHANDLE, kMainId, &client);
+  ASSERT_NE(frame, NULLHANDLE);
+  ASSERT_FALSE(Received().empty());
+  EXPECT_EQ(Received().front().msg, WM_CREATE);
+  EXPECT_EQ(Received().front().hwnd, client);
+  EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
+  EXPECT_TRUE(pm::test::IsVisible(frame));
+}
+
+TEST_F(WindowTest, SubclassesChainToTheListBoxItself) {
+  chain.clear();
+  inner_previous = WinSubclassWindow(list_, InnerProc);
+  ASSERT_NE(inner_previous, nullptr);
+  outer_previous = WinSubclassWindow(list_, OuterProc);
+  EXPECT_EQ(outer_previous, InnerProc);
+
+  Insert("one");
+  EXPECT_EQ(chain, (std::vector<std::string>{"outer", "inner"}));
+  EXPECT_EQ(pm::test::ListItems(list_), (std::vector<std::string>{"one"}));
+  EXPECT_EQ(WinSubclassWindow(NULLHANDLE, OuterProc), nullptr);
+}
+
+TEST_F(WindowTest, ListBoxMessages) {
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_QUERYITEMCOUNT, 0, 0)), 0u);
+  EXPECT_EQ(Selection(), LIT_NONE);
+  Insert("Checking - 1234");
+  Insert("Savings - 99");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_INSERTITEM, MPFROMSHORT(0), MPFROMP("First"))), 0u);
+  EXPECT_EQ(pm::test::ListItems(list_),
+            (std::vector<std::string>{"First", "Checking - 1234", "Savings - 99"}));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_QUERYITEMCOUNT, 0, 0)), 3u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(1), 0)), 15u);
+
+  char buffer[8];
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_QUERYITEMTEXT, MPFROM2SHORT(1, sizeof buffer),
+                                  MPFROMP(buffer))),
+            7u);
+  EXPECT_STREQ(buffer, "Checkin");
+
+  EXPECT_TRUE(WinSendMsg(list_, LM_SELECTITEM, MPFROMSHORT(2), TRUE));
+  EXPECT_EQ(Selection(), 2);
+  EXPECT_TRUE(WinSendMsg(list_, LM_DELETEALL, 0, 0));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_QUERYITEMCOUNT, 0, 0)), 0u);
+  EXPECT_EQ(Selection(), LIT_NONE);
+  EXPECT_TRUE(pm::test::ShownItems(list_).empty());
+}
+
+TEST_F(WindowTest, SelectionTellsTheOwnerButDeletingAllDoesNot) {
+  Insert("a");
+  Insert("b");
+  pm::test::SelectItem(list_, 1);
+  EXPECT_EQ(Selection(), 1);
+  const std::vector<Seen> expected = {
+      {client_, WM_CONTROL, MPFROM2SHORT(kListId, LN_SELECT), list_}};
+  EXPECT_EQ(Received(), expected);
+
+  Received().clear();
+  WinSendMsg(list_, LM_DELETEALL, 0, 0);
+  pm::test::ProcessEvents();
+  EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(WindowTest, ListBoxShowsFixedPitchWithAHorizontalScrollBar) {
+  EXPECT_TRUE(pm::test::IsFixedPitch(list_)) << pm::test::FontFamily(list_);
+  EXPECT_FALSE(pm::test::IsFixedPitch(button_));
+}
+
+TEST_F(WindowTest, EightBitTextIsShownAsCodePage850AndReturnedAsGiven) {
+  Insert("Caf\x82 - 12");
+  Insert("Caf\xC3\xA9 - 13");
+  EXPECT_EQ(pm::test::ShownItems(list_),
+            (std::vector<std::string>{"Caf\xC3\xA9 - 12", "Caf\xC3\xA9 - 13"}));
+  char buffer[32];
+  WinSendMsg(list_, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof buffer), MPFROMP(buffer));
+  EXPECT_STREQ(buffer, "Caf\x82 - 12");
+
+  ASSERT_TRUE(WinSetWindowText(button_, "S\x9A\xE1"));
+  EXPECT_EQ(pm::test::ShownText(button_), "S\xC3\x9C\xC3\x9F");
+  EXPECT_EQ(WinQueryWindowText(button_, sizeof buffer, buffer), 3);
+  EXPECT_STREQ(buffer, "S\x9A\xE1");
+  EXPECT_EQ(WinQueryWindowText(button_, 2, buffer), 1);
+  EXPECT_STREQ(buffer, "S");
+
+  char title[60];
+  WinLoadString(hab_, NULLHANDLE, kStringCp850, sizeof title, title);
+  WinSetWindowText(frame_, title);
+  EXPECT_EQ(pm::test::ShownText(frame_), "Caf\xC3\xA9 cr\xC3\xAAme");
+  EXPECT_EQ(pm::test::WindowText(frame_), "Caf\x82 cr\x88me");
+}
+
+TEST_F(WindowTest, ButtonClickSendsCommandToTheOwnerUnlessDisabled) {
+  pm::test::Click(button_);
+  EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{kButtonId, CMDSRC_PUSHBUTTON}}));
+
+  Received().clear();
+  ASSERT_TRUE(WinEnableWindow(button_, FALSE));
+  EXPECT_FALSE(WinIsWindowEnabled(button_));
+  pm::test::Click(button_);
+  EXPECT_TRUE(Commands().empty());
+
+  ASSERT_TRUE(WinEnableWindow(button_, TRUE));
+  EXPECT_TRUE(WinIsWindowEnabled(button_));
+  WinSendMsg(button_, BM_CLICK, 0, 0);
+  EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{kButtonId, CMDSRC_PUSHBUTTON}}));
+}
+
+TEST_F(WindowTest, ControlsCreatedDisabledStayDisabled) {
+  const HWND disabled =
+      WinCreateWindow(client_, WC_BUTTON, "Export to QIF", kButtonStyle | WS_DISABLED, 640, 20, 250,
+                      45, client_, HWND_TOP, 153, nullptr, nullptr);
+  EXPECT_FALSE(WinIsWindowEnabled(disabled));
+  pm::test::Click(disabled);
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(WinWindowFromID(client_, 153), disabled);
+  EXPECT_EQ(WinWindowFromID(client_, 999), NULLHANDLE);
+}
+
+TEST_F(WindowTest, PositionsCountFromTheLowerLeftAndStayThereWhenTheClientGrows) {
+  const RECTL list = pm::test::WindowRect(list_);
+  EXPECT_EQ(list.xLeft, 20);
+  EXPECT_EQ(list.yBottom, 100);
+  EXPECT_EQ(list.xRight, 320);
+  EXPECT_EQ(list.yTop, 500);
+  RECTL client{};
+  ASSERT_TRUE(WinQueryWindowRect(client_, &client));
+  EXPECT_EQ(client.xRight, 920);
+  EXPECT_EQ(client.yTop, 560);
+
+  QMainWindow* frame = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* main = dynamic_cast<QMainWindow*>(widget); main != nullptr && main->isVisible()) {
+      frame = main;
+    }
+  }
+  ASSERT_NE(frame, nullptr);
+  frame->resize(frame->width(), frame->height() + 100);
+  pm::test::ProcessEvents();
+  ASSERT_TRUE(WinQueryWindowRect(client_, &client));
+  EXPECT_EQ(client.yTop, 660);
+  EXPECT_EQ(pm::test::WindowRect(list_).yBottom, 100);
+  EXPECT_EQ(pm::test::WindowRect(button_).yBottom, 20);
+}
+
+TEST_F(WindowTest, SwitchEntryIsOnePerWindowAndGoesWithIt) {
+  SWCNTRL entry{};
+  entry.hwnd = frame_;
+  entry.uchVisibility = SWL_VISIBLE;
+  entry.fbJump = SWL_JUMPABLE;
+  std::strcpy(entry.szSwtitle, "Pellucor");
+  entry.bProgType = PROG_PM;
+  EXPECT_NE(WinAddSwitchEntry(&entry), NULLHANDLE);
+  EXPECT_NE(WinAddSwitchEntry(&entry), NULLHANDLE);
+  ASSERT_EQ(pm::test::SwitchEntries().size(), 1u);
+  EXPECT_EQ(pm::test::SwitchEntries()[0].title, "Pellucor");
+  EXPECT_EQ(pm::test::SwitchEntries()[0].hwnd, frame_);
+  EXPECT_EQ(pm::test::ShownText(frame_), "Pellucor") << "an untitled frame takes the entry's title";
+
+  WinDestroyWindow(frame_);
+  EXPECT_TRUE(pm::test::SwitchEntries().empty());
+}
+
+TEST_F(WindowTest, DestroyingTheFrameDestroysItsChildrenParentFirst) {
+  Received().clear();
+  ASSERT_TRUE(WinDestroyWindow(frame_));
+  ASSERT_FALSE(Received().empty());
+  EXPECT_EQ(Received().front().msg, WM_DESTROY);
+  EXPECT_EQ(Received().front().hwnd, client_);
+  EXPECT_EQ(WinSendMsg(list_, LM_QUERYITEMCOUNT, 0, 0), 0u);
+  EXPECT_FALSE(WinIsWindowEnabled(button_));
+  pm::test::ProcessEvents();
+  EXPECT_FALSE(pm::test::IsVisible(frame_));
+}
+
+}  // namespace
+}  // namespace pm_testing
