@@ -29,7 +29,7 @@ ParsedList ParseList(std::string text) {
   parsed.count = 12345;
   MYM* table = ParseMYMData(text.data(), &parsed.count, &parsed.status);
   parsed.null = table == nullptr;
-  for (std::size_t i = 0; i < parsed.count; ++i) {
+  for (std::size_t i = 0; table != nullptr && i < parsed.count; ++i) {
     parsed.accounts.push_back(AccountOf(table[i]));
     EXPECT_EQ(table[i].mymaccount, nullptr);
     EXPECT_EQ(table[i].usMYMAcctNum, 0);
@@ -50,6 +50,10 @@ struct LineCase {
   std::string line;
   std::vector<std::string> fields;  // the leading fields; the others are empty
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.line);
+}
 
 class AccountLineTest : public ::testing::TestWithParam<LineCase> {};
 

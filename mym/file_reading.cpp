@@ -20,7 +20,7 @@ char* pszData = nullptr;
 char* pszTransData = nullptr;
 
 // Size of the first block for a file whose size is not known in advance (a pipe, a device).
-constexpr std::size_t kFirstChunk = 64 * 1024;
+constexpr std::size_t kFirstChunk = std::size_t{64} * 1024;
 
 class FileDescriptor {
  public:

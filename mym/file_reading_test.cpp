@@ -24,6 +24,10 @@ struct Reader {
   CloseFunction close;
 };
 
+void PrintTo(const Reader& reader, std::ostream* out) {
+  *out << reader.name;
+}
+
 // Both readers read their files the same way.
 class FileReadingTest : public testing::TempDirTest, public ::testing::WithParamInterface<Reader> {
  protected:

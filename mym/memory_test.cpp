@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "mym/internal.h"
@@ -13,9 +14,14 @@ namespace {
 
 using testing::BlockWatch;
 
+template <std::size_t N>
+void SetText(char (&field)[N], const std::string& text) {
+  std::snprintf(field, N, "%s", text.c_str());
+}
+
 MYM AccountNamed(const char* name) {
   MYM account{};
-  std::strcpy(account.Account_Name, name);
+  SetText(account.Account_Name, name);
   return account;
 }
 
@@ -60,10 +66,10 @@ TEST(AddTest, AppendsMoveCategoryArraysWithTheirEntries) {
   MYMAccount* entries = nullptr;
   for (std::uint16_t i = 0; i < 3; ++i) {
     MYMAccount entry{};
-    std::strcpy(entry.Num, std::to_string(i).c_str());
+    SetText(entry.Num, std::to_string(i));
     for (std::uint16_t j = 0; j < i; ++j) {
       MYMCATEGORY category{};
-      std::strcpy(category.Amount, std::to_string(j).c_str());
+      SetText(category.Amount, std::to_string(j));
       entry.MYMCat = AddCat(category, entry.usMYMCatNum, entry.MYMCat);
       ++entry.usMYMCatNum;
     }

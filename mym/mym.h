@@ -59,7 +59,8 @@ struct MYM {
 
 // Cuts pszSplit in place at every occurrence of pszStr (overlapping matches included) and stores
 // in *pszArray a new array of pointers to the pieces; returns their number (matches + 1, at least
-// 1). The array belongs to the caller, who releases it with pellucor::FreeBlock.
+// 1). The array belongs to the caller, who releases it with pellucor::FreeBlock. (A text of more
+// than 2^31 - 1 pieces, which the 32-bit result cannot count, throws std::length_error.)
 std::int32_t Split(char* pszSplit, const char* pszStr, char*** pszArray);
 
 // The first character of pszData that is not a blank (its NUL when there is none).
@@ -70,8 +71,9 @@ int TrimTrailing(char* pszData);
 
 // --- Account list ----------------------------------------------------------------------------
 
-// Reads the whole file into a NUL-terminated buffer. Null when it cannot be read; *status then
-// says why. An empty file gives null with an ok status.
+// Reads the whole file into a NUL-terminated buffer. The file is only read, never created or
+// changed. Null when it cannot be read; *status then says why ("cannot read 'x.csv': No such file
+// or directory"). An empty file gives null with an ok status.
 char* OpenMYMFile(const char* pszFileName, pellucor::Status* status = nullptr);
 
 // Builds the account table from the text (cut in place into lines; null counts as empty) and
@@ -82,7 +84,8 @@ MYM* ParseMYMData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* 
 // Releases the buffer of OpenMYMFile (null is fine). Returns 0.
 std::int32_t CloseMYMFile(char* pszData);
 
-// A new array of usCount + 1 records: those of MYMOld, then mym. MYMOld is released.
+// A new array of usCount + 1 records: those of MYMOld, then mym. MYMOld is released. (The readers
+// do not grow their arrays this way: they size each array once, exactly.)
 MYM* Add(MYM mym, std::uint16_t usCount, MYM* MYMOld);
 
 // Releases the account table with every register and every category array it owns.
@@ -107,7 +110,9 @@ MYMCATEGORY* AddCat(MYMCATEGORY mymcategory, std::uint16_t usCount, MYMCATEGORY*
 
 namespace pellucor {
 
-// Memory blocks: every array above is obtained and released through these two.
+// Memory blocks: every array above is obtained and released through these two. A block comes
+// zero-filled; one that cannot be obtained throws std::bad_alloc (never a null block), which the
+// readers report as a failure status. Blocks are counted (see mym/block_usage.h).
 void* AllocBlock(std::size_t bytes);
 void FreeBlock(void* block);
 

@@ -288,13 +288,16 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
     return nullptr;
   }
   const std::size_t entries = counter.entries();
+  if (entries == 0) {
+    return nullptr;
+  }
 
   // Everything obtained so far is released if a later block cannot be obtained.
   struct Guard {
     MYMAccount* entries;
     std::size_t count;
     ~Guard() { FreeRegister(entries, count); }
-  } guard{entries > 0 ? AllocArray<MYMAccount>(entries) : nullptr, entries};
+  } guard{AllocArray<MYMAccount>(entries), entries};
 
   CategoryCounter category_counter(guard.entries);
   WalkRegister(text, end, /*cut=*/false, category_counter);

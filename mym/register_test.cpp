@@ -31,7 +31,7 @@ ParsedRegister ParseText(std::string text) {
   MYMAccount* entries = ParseMYMTransData(text.data(), &parsed.count, &parsed.status);
   parsed.null = entries == nullptr;
   parsed.entries = EntriesOf(entries, parsed.count);
-  for (std::size_t i = 0; i < parsed.count; ++i) {
+  for (std::size_t i = 0; entries != nullptr && i < parsed.count; ++i) {
     EXPECT_EQ(entries[i].MYMCat == nullptr, entries[i].usMYMCatNum == 0)
         << "an entry without category lines holds null and 0";
   }
@@ -67,6 +67,10 @@ struct RegisterCase {
   std::vector<std::string> lines;
   std::vector<Entry> entries;
 };
+
+void PrintTo(const RegisterCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RegisterLinesTest : public ::testing::TestWithParam<RegisterCase> {};
 

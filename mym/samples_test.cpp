@@ -34,7 +34,7 @@ class SamplesTest : public ::testing::Test {
     return EntriesOf(table_[account].mymaccount, table_[account].usMYMAcctNum);
   }
 
-  const BlockWatch blocks_;
+  BlockWatch blocks_;
   MYM* table_ = nullptr;
   std::uint16_t count_ = 0;
 };

@@ -91,7 +91,7 @@ inline Account MakeAccount(std::vector<std::string> fields) {
 
 inline std::vector<Entry> EntriesOf(const MYMAccount* entries, std::uint16_t count) {
   std::vector<Entry> copies;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; entries != nullptr && i < count; ++i) {
     const MYMAccount& e = entries[i];
     Entry copy{e.Num, e.sDate, e.Payee, e.sStatus, e.sOut, e.sIn, e.sBalance, e.sMemo, {}};
     for (std::size_t j = 0; j < e.usMYMCatNum; ++j) {

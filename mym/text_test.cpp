@@ -18,6 +18,10 @@ struct SplitCase {
   std::string bytes_after;  // the whole text afterwards, terminating NUL included
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.text) << " at " << ::testing::PrintToString(c.separator);
+}
+
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitTest, CutsInPlaceAtEveryMatch) {
@@ -74,6 +78,10 @@ struct TrimCase {
   std::string result;
 };
 
+void PrintTo(const TrimCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.text);
+}
+
 class TrimLeadingTest : public ::testing::TestWithParam<TrimCase> {};
 
 TEST_P(TrimLeadingTest, PointsPastLeadingBlanksWithoutChangingTheText) {
@@ -93,7 +101,7 @@ class TrimTrailingTest : public ::testing::TestWithParam<TrimCase> {};
 TEST_P(TrimTrailingTest, CutsTrailingBlanksButNeverTheFirstCharacter) {
   std::string text = GetParam().text;
   EXPECT_EQ(TrimTrailing(text.data()), 0);
-  EXPECT_EQ(std::string(text.c_str()), GetParam().result);
+  EXPECT_EQ(text.substr(0, text.find('\0')), GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, TrimTrailingTest,
@@ -112,7 +120,7 @@ TEST(TrimTrailingTest, HandlesTextsLongerThanSixteenBits) {
   std::string text(40000, 'a');
   text += "   ";
   TrimTrailing(text.data());
-  EXPECT_EQ(std::string(text.c_str()).size(), 40000U);
+  EXPECT_EQ(text.find('\0'), 40000U);
 }
 
 }  // namespace
