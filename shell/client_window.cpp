@@ -76,10 +76,21 @@ MYM* SelectedAccount(HWND client) {
   return &mymL[selection];
 }
 
+// "The <subject> <outcome>." and on the next line the reason. The first line names the file
+// unless the reason does already.
+std::string FailureText(const char* subject, const std::string& path, const char* outcome,
+                        const Status& status) {
+  std::string text = "The " + std::string(subject);
+  if (status.message.find(path) == std::string::npos) {
+    text += " " + path;
+  }
+  return text + " " + outcome + ".\n" + status.message;
+}
+
 // A file that could not be read: which one, and why. Nothing else changes.
-void ShowReadError(HWND client, const char* what, const std::string& path, const Status& status) {
-  const std::string text =
-      "The " + std::string(what) + " " + path + " could not be read.\n" + status.message;
+void ShowReadError(HWND client, const char* subject, const std::string& path,
+                   const Status& status) {
+  const std::string text = FailureText(subject, path, "could not be read", status);
   WinMessageBox(HWND_DESKTOP, client, text.c_str(), szAppName, kReadErrorBoxId, MB_OK | MB_ERROR);
 }
 
@@ -162,7 +173,7 @@ void ExportToQif(HWND client) {
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);
   } else {
-    const std::string text = "The QIF file " + path + " was not written.\n" + status.message;
+    const std::string text = FailureText("QIF file", path, "was not written", status);
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_ERROR);
   }

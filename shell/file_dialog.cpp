@@ -55,6 +55,9 @@ bool SelectFile(HWND owner, const char* title, const char* pattern, std::string*
   std::string_view(pattern).copy(fild.szFullFile, sizeof fild.szFullFile - 1);
 
   WinFileDlg(HWND_DESKTOP, owner, &fild);
+  if (fild.papszFQFilename != nullptr) {
+    WinFreeFileDlgList(fild.papszFQFilename);  // only szFullFile is used
+  }
   if (fild.ulFQFCount == 0) {
     return false;
   }

@@ -45,7 +45,9 @@ TEST_F(FileDialogTest, EachUseShowsItsTitlePatternAndHelpButton) {
     std::string title;
     std::string file_name;
     bool help_shown = false;
+    RECTL rect{};
     pm::test::OnNextModal([&](HWND dialog) {
+      rect = pm::test::WindowRect(dialog);
       title = pm::test::WindowText(dialog);
       file_name = pm::test::WindowText(WinWindowFromID(dialog, DID_FILENAME_ED));
       const HWND help = WinWindowFromID(dialog, DID_HELP_PB);
@@ -58,6 +60,9 @@ TEST_F(FileDialogTest, EachUseShowsItsTitlePatternAndHelpButton) {
     EXPECT_EQ(file_name, use.pattern);
     EXPECT_TRUE(help_shown);
     EXPECT_EQ(path, "unchanged");
+    const RECTL desktop = pm::test::DesktopRect();
+    EXPECT_NEAR(rect.xLeft + rect.xRight, desktop.xLeft + desktop.xRight, 2);  // centred
+    EXPECT_NEAR(rect.yBottom + rect.yTop, desktop.yBottom + desktop.yTop, 2);
   }
 }
 
@@ -79,6 +84,7 @@ TEST_F(FileDialogTest, RightClickOnTheDirectoryListBeepsAndTheListStillGetsTheCl
     EXPECT_EQ(pm::test::Tones()[0].frequency, 440u);
     EXPECT_EQ(pm::test::Tones()[0].duration, 100u);
     EXPECT_THAT(received_by_list, ::testing::Contains(WM_BUTTON2CLICK));
+    EXPECT_THAT(pm::test::DefaultProcessed(list), ::testing::Contains(WM_BUTTON2CLICK));
     pm::test::PressButton(dialog, DID_CANCEL);
   });
   std::string path;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "shell/shell.h"
@@ -46,6 +47,10 @@ struct RegisterCase {
   std::string loaded;
   std::string viewed;
 };
+
+void PrintTo(const RegisterCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class RegisterLineTest : public ::testing::TestWithParam<RegisterCase> {};
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "pm/pm_test.h"
@@ -30,6 +31,10 @@ struct FailureCase {
   const char* function;
   const char* message;  // the error box's text; null when none is shown
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.function;
+}
 
 class StartupFailureTest : public StartupTest, public ::testing::WithParamInterface<FailureCase> {};
 

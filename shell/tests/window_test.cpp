@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,24 @@ std::string ConvertWithCommandLine(const std::string& out) {
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return ReadFile(out);
 #endif
+}
+
+// An account list or a register with one record more than a 16-bit count holds: it reads, but
+// the reader refuses it.
+std::string TooManyAccounts() {
+  std::string text = "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\"\r\n";
+  for (int i = 0; i <= 65535; ++i) {
+    text += "\"A\",\"1\",\"*Cash\",\r\n";
+  }
+  return text;
+}
+
+std::string TooManyEntries() {
+  std::string text = "\"Wallet\",\"Register\"\r\n\"Num\",\"Date\"\r\n";
+  for (int i = 0; i <= 65535; ++i) {
+    text += "\"\",\"1/2/98\",\"P\",\"\",\"1.00\",\"\",\"\",\r\n";
+  }
+  return text;
 }
 
 using WindowTest = Session;
@@ -309,9 +328,9 @@ TEST_F(WindowTest, ListLinesCarryTheFileBytesUnchanged) {
 TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
   TempDir dir;
   const std::string missing = dir / "missing.csv";
-  const std::string folder = dir / "folder.csv";
-  std::filesystem::create_directories(folder);
-  for (const std::string& path : {missing, folder}) {
+  const std::string too_big = dir / "too-big.csv";
+  WriteFile(too_big, TooManyAccounts());
+  for (const std::string& path : {missing, too_big}) {
     SCOPED_TRACE(path);
     pm::test::ClearRecords();
     LoadAccounts(path);
@@ -333,15 +352,15 @@ TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
 TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
   TempDir dir;
   const std::string missing = dir / "missing.csv";
-  const std::string folder = dir / "folder.csv";
-  std::filesystem::create_directories(folder);
+  const std::string too_big = dir / "too-big.csv";
+  WriteFile(too_big, TooManyEntries());
   LoadAccounts();
   ASSERT_EQ(usMYMLCount, 6u);
   LoadRegister(0, Sample("household-checking.csv"));
   Select(1);  // an account without a register
   ASSERT_EQ(Buttons(), "-E-E");
 
-  for (const std::string& path : {missing, folder}) {
+  for (const std::string& path : {missing, too_big}) {
     SCOPED_TRACE(path);
     pm::test::ClearRecords();
     Select(1);
@@ -367,10 +386,11 @@ TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
 
 // The completion box appears only when the file was written; otherwise an error box says why.
 TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
+  // Folders that exist but take no new file, not even from root; and a name longer than a
+  // folder entry may be.
   TempDir dir;
-  const std::string plain_file = dir / "plain";
-  WriteFile(plain_file, "x");
-  const std::string targets[] = {dir / "no/such/folder/out.qif", plain_file + "/out.qif"};
+  const std::string targets[] = {"/proc/pellucor-export.qif", "/sys/pellucor-export.qif",
+                                 "/tmp/" + std::string(250, 'q') + ".qif"};
   LoadAccounts();
   LoadRegister(0, Sample("household-checking.csv"));
   for (const std::string& target : targets) {
@@ -380,8 +400,10 @@ TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
     Press(kIdExportQif);
     const auto& boxes = pm::test::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_THAT(boxes[0].text, HasSubstr("The QIF file " + target + " was not written."));
+    EXPECT_THAT(boxes[0].text, HasSubstr(target));
     EXPECT_THAT(boxes[0].text, ::testing::Not(HasSubstr("is complete")));
+    EXPECT_THAT(boxes[0].text,
+                ::testing::MatchesRegex("The QIF file (.|\n)*was not written\\.\n.+"));
     EXPECT_EQ(boxes[0].caption, "QIF Export Results");
     EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR);
     EXPECT_EQ(boxes[0].owner, hwndClient);
@@ -432,6 +454,22 @@ TEST_F(WindowTest, MenuShowsF3BesideExitAndNoKeyBesideInstructions) {
 
 enum class QuitWay { kF3, kMenuExit, kCloseFrame };
 
+std::string Name(QuitWay way) {
+  switch (way) {
+    case QuitWay::kF3:
+      return "F3";
+    case QuitWay::kMenuExit:
+      return "MenuExit";
+    case QuitWay::kCloseFrame:
+      return "CloseFrame";
+  }
+  return "";
+}
+
+void PrintTo(QuitWay way, std::ostream* os) {
+  *os << Name(way);
+}
+
 class QuitTest : public Session, public ::testing::WithParamInterface<QuitWay> {};
 
 TEST_P(QuitTest, EndsTheMessageLoopAndReleasesTheTable) {
@@ -458,16 +496,8 @@ TEST_P(QuitTest, EndsTheMessageLoopAndReleasesTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(AllWays, QuitTest,
                          ::testing::Values(QuitWay::kF3, QuitWay::kMenuExit, QuitWay::kCloseFrame),
-                         [](const ::testing::TestParamInfo<QuitWay>& way) -> std::string {
-                           switch (way.param) {
-                             case QuitWay::kF3:
-                               return "F3";
-                             case QuitWay::kMenuExit:
-                               return "MenuExit";
-                             case QuitWay::kCloseFrame:
-                               return "CloseFrame";
-                           }
-                           return "";
+                         [](const ::testing::TestParamInfo<QuitWay>& way) {
+                           return Name(way.param);
                          });
 
 TEST_F(WindowTest, ProductInformationClosesOnEnterOrOkButNotOnEscape) {
