@@ -84,8 +84,6 @@ void CloseModal(HWND hwnd, ModalKind kind) {
   WakeUp();
 }
 
-constexpr int kModalWatchdogMs = 10000;
-
 void ScheduleModalAnswer(HWND hwnd, ModalKind kind) {
   Layer& s = State();
   if (!s.modal_actions.empty()) {
@@ -96,15 +94,8 @@ void ScheduleModalAnswer(HWND hwnd, ModalKind kind) {
         return;
       }
       action(hwnd);
-      if (IsOpen(hwnd)) {
-        // The action left the window open: close it later so that a test never hangs.
-        QTimer::singleShot(kModalWatchdogMs, qApp, [hwnd, kind] {
-          if (IsOpen(hwnd)) {
-            qWarning("pm::test: a modal window was left open by its action; closing it");
-            CloseModal(hwnd, kind);
-          }
-        });
-      }
+      // Whatever the action left open is closed as if nobody had answered.
+      QTimer::singleShot(0, qApp, [hwnd, kind] { CloseModal(hwnd, kind); });
     });
   } else if (TestMode()) {
     QTimer::singleShot(0, qApp, [hwnd, kind] { CloseModal(hwnd, kind); });

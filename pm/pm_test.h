@@ -2,8 +2,9 @@
 //
 // Modal windows (message boxes, dialogs, file dialogs) block their caller in a nested loop; a test
 // answers them ahead of time: OnNextModal queues an action that runs inside the next modal window
-// once it is up. A modal window that no action answers is closed at once (a message box with OK,
-// a dialog or file dialog with Cancel), so a test never hangs. Everything shown or sounded is
+// once it is up. A modal window that no action answers, or that its action leaves open, is closed
+// at once (a message box with OK, a dialog or file dialog with Cancel, also when the dialog's
+// procedure would ignore Cancel), so a test never hangs. Everything shown or sounded is
 // recorded for the test to read back. This test behaviour (modal windows answered or closed,
 // DosBeep and WinAlarm only recorded, never sounded) is on once any function here has been
 // called, and always on Qt's offscreen platform.

@@ -16,10 +16,19 @@ namespace {
 
 QtMessageHandler previous_handler = nullptr;
 
-// Offscreen says this whenever a fixed-size window is shown; it means nothing here.
+// The offscreen platform says what it cannot do whenever a fixed-size window is shown, a
+// window is raised or a menu pops up; none of it matters without a screen.
 void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("This plugin does not support propagateSizeHints()"))) {
-    return;
+  static const char* const kHarmless[] = {
+      "This plugin does not support propagateSizeHints()",
+      "This plugin does not support raise()",
+      "This plugin does not support grabbing the keyboard",
+      "This plugin does not support grabbing the mouse",
+  };
+  for (const char* harmless : kHarmless) {
+    if (message.contains(QLatin1String(harmless))) {
+      return;
+    }
   }
   if (previous_handler != nullptr) {
     previous_handler(type, context, message);

@@ -1,0 +1,247 @@
+// The standard file dialog, set up the way the program sets it up.
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "pm/tests/fixture.h"
+
+namespace pm_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr ULONG kProgramFlags =
+    FDS_CENTER | FDS_HELPBUTTON | FDS_INCLUDE_EAS | FDS_OPEN_DIALOG | FDS_MULTIPLESEL;
+
+class FileDialogTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    CreateFrame();
+    std::string pattern = (fs::temp_directory_path() / "pm-filedlg-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = fs::canonical(pattern);
+    for (const char* name : {"a.csv", "B.CSV", "notes.txt", ".hidden.csv", "sub/inner.csv"}) {
+      fs::create_directories((folder_ / name).parent_path());
+      std::ofstream(folder_ / name) << "x";
+    }
+    previous_directory_ = fs::current_path();
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_directory_);
+    fs::remove_all(folder_);
+    LayerTest::TearDown();
+  }
+
+  FILEDLG Dialog(const char* title, const char* pattern) {
+    FILEDLG fild{};
+    fild.cbSize = sizeof fild;
+    fild.fl = kProgramFlags;
+    fild.pszTitle = const_cast<PSZ>(title);
+    std::strcpy(fild.szFullFile, pattern);
+    return fild;
+  }
+
+  fs::path folder_;
+  fs::path previous_directory_;
+};
+
+TEST_F(FileDialogTest, ChoosingAFileGivesItsFullPath) {
+  std::string title;
+  std::string entry;
+  std::vector<std::string> files;
+  std::vector<std::string> directories;
+  bool has_help = false;
+  pm::test::OnNextModal([&](HWND dialog) {
+    title = pm::test::ShownText(dialog);
+    entry = pm::test::WindowText(WinWindowFromID(dialog, DID_FILENAME_ED));
+    files = pm::test::ListItems(WinWindowFromID(dialog, DID_FILES_LB));
+    directories = pm::test::ListItems(WinWindowFromID(dialog, DID_DIRECTORY_LB));
+    has_help = WinWindowFromID(dialog, DID_HELP_PB) != NULLHANDLE;
+    pm::test::ChooseFile(dialog, "a.csv");
+  });
+  FILEDLG fild = Dialog("Open MYM File", "*.csv");
+  EXPECT_NE(WinFileDlg(HWND_DESKTOP, frame_, &fild), NULLHANDLE);
+  EXPECT_EQ(title, "Open MYM File");
+  EXPECT_EQ(entry, "*.csv");
+  EXPECT_EQ(files, (std::vector<std::string>{"a.csv", "B.CSV"})) << "any case, no hidden files";
+  EXPECT_EQ(directories, (std::vector<std::string>{"..", "sub"}));
+  EXPECT_TRUE(has_help);
+  EXPECT_EQ(fild.ulFQFCount, 1u);
+  EXPECT_EQ(fild.lReturn, static_cast<LONG>(DID_OK));
+  EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "a.csv").string());
+}
+
+TEST_F(FileDialogTest, CancelChoosesNothing) {
+  pm::test::OnNextModal([](HWND dialog) { pm::test::PressButton(dialog, DID_CANCEL); });
+  FILEDLG fild = Dialog("Open MYM File", "*.csv");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_EQ(fild.ulFQFCount, 0u);
+  EXPECT_EQ(fild.lReturn, static_cast<LONG>(DID_CANCEL));
+
+  pm::test::OnNextModal([](HWND dialog) { pm::test::Key(dialog, VK_ESC); });
+  fild = Dialog("Open MYM File", "*.csv");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_EQ(fild.ulFQFCount, 0u);
+
+  fild = Dialog("Open MYM File", "*.csv");  // nobody answers
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_EQ(fild.ulFQFCount, 0u);
+  EXPECT_EQ(fild.lReturn, static_cast<LONG>(DID_CANCEL));
+}
+
+TEST_F(FileDialogTest, ANewNameIsAcceptedWhereItsFolderExists) {
+  bool stayed_open = false;
+  pm::test::OnNextModal([&](HWND dialog) {
+    pm::test::ChooseFile(dialog, "missing/out.qif");
+    stayed_open = pm::test::IsVisible(dialog);
+    pm::test::ChooseFile(dialog, "out.qif");
+  });
+  FILEDLG fild = Dialog("Select QIF Export File", "*.QIF");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(fild.ulFQFCount, 1u);
+  EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "out.qif").string());
+}
+
+TEST_F(FileDialogTest, APatternFiltersAgainInsteadOfClosing) {
+  std::vector<std::string> files;
+  pm::test::OnNextModal([&](HWND dialog) {
+    pm::test::ChooseFile(dialog, "*.TXT");
+    files = pm::test::ListItems(WinWindowFromID(dialog, DID_FILES_LB));
+    pm::test::PressButton(dialog, DID_CANCEL);
+  });
+  FILEDLG fild = Dialog("Open MYM File", "*.csv");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_EQ(files, (std::vector<std::string>{"notes.txt"}));
+}
+
+TEST_F(FileDialogTest, EnterOnADirectoryGoesIntoIt) {
+  std::vector<std::string> files;
+  std::string where;
+  pm::test::OnNextModal([&](HWND dialog) {
+    const HWND directories = WinWindowFromID(dialog, DID_DIRECTORY_LB);
+    pm::test::SelectItem(directories, 1);
+    pm::test::Key(directories, VK_NEWLINE);
+    files = pm::test::ListItems(WinWindowFromID(dialog, DID_FILES_LB));
+    where = pm::test::ShownText(WinWindowFromID(dialog, DID_DIRECTORY_TXT));
+    pm::test::SelectItem(WinWindowFromID(dialog, DID_FILES_LB), 0);
+    pm::test::Key(dialog, VK_NEWLINE);
+  });
+  FILEDLG fild = Dialog("Open MYM File", "*.csv");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_EQ(files, (std::vector<std::string>{"inner.csv"}));
+  EXPECT_EQ(where, "Directory: " + (folder_ / "sub").string());
+  EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "sub" / "inner.csv").string());
+}
+
+TEST_F(FileDialogTest, SeveralFilesComeBackInTheListFirstInFullFile) {
+  pm::test::OnNextModal([](HWND dialog) {
+    const HWND files = WinWindowFromID(dialog, DID_FILES_LB);
+    pm::test::SelectItem(files, 0);
+    pm::test::SelectItem(files, 1);
+    pm::test::PressButton(dialog, DID_OK);
+  });
+  FILEDLG fild = Dialog("Open MYM File", "*.csv");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  ASSERT_EQ(fild.ulFQFCount, 2u);
+  EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "a.csv").string());
+  ASSERT_NE(fild.papszFQFilename, nullptr);
+  EXPECT_STREQ(fild.papszFQFilename[0], (folder_ / "a.csv").c_str());
+  EXPECT_STREQ(fild.papszFQFilename[1], (folder_ / "B.CSV").c_str());
+  EXPECT_TRUE(WinFreeFileDlgList(fild.papszFQFilename));
+  EXPECT_FALSE(WinFreeFileDlgList(fild.papszFQFilename));
+}
+
+TEST_F(FileDialogTest, StartsInTheFolderThePatternNames) {
+  std::vector<std::string> files;
+  pm::test::OnNextModal(
+      [&](HWND dialog) { files = pm::test::ListItems(WinWindowFromID(dialog, DID_FILES_LB)); });
+  FILEDLG fild = Dialog("Open", (folder_ / "sub" / "*.csv").c_str());
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_EQ(files, (std::vector<std::string>{"inner.csv"}));
+}
+
+TEST_F(FileDialogTest, OpensCentred) {
+  RECTL dialog_rect{};
+  pm::test::OnNextModal([&](HWND dialog) { dialog_rect = pm::test::WindowRect(dialog); });
+  FILEDLG fild = Dialog("Open", "*");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  const RECTL desktop = pm::test::DesktopRect();
+  EXPECT_NEAR((dialog_rect.xLeft + dialog_rect.xRight) / 2, desktop.xRight / 2, 1);
+  EXPECT_NEAR((dialog_rect.yBottom + dialog_rect.yTop) / 2, desktop.yTop / 2, 1);
+}
+
+// The program's customisation: its dialog procedure subclasses the directory list on WM_INITDLG
+// and beeps on a button-2 click there, passing every message on.
+PFNWP directory_previous = nullptr;
+std::vector<ULONG> dialog_messages;
+
+MRESULT DirectorySubclass(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_BUTTON2CLICK) {
+    DosBeep(440, 100);
+  }
+  return directory_previous(hwnd, msg, mp1, mp2);
+}
+
+MRESULT ProgramDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  dialog_messages.push_back(msg);
+  if (msg == WM_INITDLG) {
+    directory_previous =
+        WinSubclassWindow(WinWindowFromID(hwnd, DID_DIRECTORY_LB), DirectorySubclass);
+  }
+  return WinDefFileDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(FileDialogTest, TheProgramCanSubclassTheDirectoryList) {
+  dialog_messages.clear();
+  int clicks_reaching_list = 0;
+  pm::test::OnNextModal([&](HWND dialog) {
+    const HWND directories = WinWindowFromID(dialog, DID_DIRECTORY_LB);
+    pm::test::RightClick(directories, 20, 20);
+    for (ULONG msg : pm::test::DefaultProcessed(directories)) {
+      clicks_reaching_list += msg == WM_BUTTON2CLICK ? 1 : 0;
+    }
+    pm::test::ChooseFile(dialog, "B.CSV");
+  });
+  FILEDLG fild = Dialog("Open MYM File", "*.csv");
+  fild.pfnDlgProc = ProgramDialogProc;
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  ASSERT_FALSE(dialog_messages.empty());
+  EXPECT_EQ(dialog_messages.front(), WM_INITDLG);
+  ASSERT_EQ(pm::test::Tones().size(), 1u);
+  EXPECT_EQ(pm::test::Tones()[0].frequency, 440u);
+  EXPECT_EQ(pm::test::Tones()[0].duration, 100u);
+  EXPECT_EQ(clicks_reaching_list, 1);
+  EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "B.CSV").string());
+}
+
+TEST_F(FileDialogTest, RefusesWhatItCannotShow) {
+  FILEDLG fild = Dialog("Open", "*");
+  fild.cbSize = 4;
+  EXPECT_EQ(WinFileDlg(HWND_DESKTOP, frame_, &fild), NULLHANDLE);
+  EXPECT_EQ(WinFileDlg(HWND_DESKTOP, frame_, nullptr), NULLHANDLE);
+  fild = Dialog("Open", "*");
+  pm::test::FailNext("WinFileDlg");
+  EXPECT_EQ(WinFileDlg(HWND_DESKTOP, frame_, &fild), NULLHANDLE);
+}
+
+TEST_F(FileDialogTest, APathTooLongForTheCallerIsRefusedNotCut) {
+  const std::string long_name(CCHMAXPATH, 'n');
+  bool stayed_open = false;
+  pm::test::OnNextModal([&](HWND dialog) {
+    pm::test::ChooseFile(dialog, long_name);
+    stayed_open = pm::test::IsVisible(dialog);
+    pm::test::PressButton(dialog, DID_CANCEL);
+  });
+  FILEDLG fild = Dialog("Open", "*");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(fild.ulFQFCount, 0u);
+}
+
+}  // namespace
+}  // namespace pm_testing
