@@ -66,6 +66,7 @@ class ConvertTest : public ::testing::Test {
     std::vector<std::string> words = {PELLUCOR_CONVERT};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
       argv.push_back(word.data());
     }
