@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -38,6 +39,10 @@ int FileOps::Write(int fd, std::string_view bytes, std::size_t* written) {
   return 0;
 }
 
+int FileOps::SetMode(int fd, unsigned mode) {
+  return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
 int FileOps::Close(int fd) {
   return ::close(fd) == 0 ? 0 : errno;
 }
@@ -62,12 +67,18 @@ std::string ErrorText(int error) {
 struct Destination {
   std::string path;     // the file that is replaced
   bool direct = false;  // a device or a pipe: written in place, since it cannot be replaced
+  std::optional<unsigned> mode;  // the permissions of the file that is replaced, kept for the new
 };
 
 Destination FindDestination(const std::string& target) {
   struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    return {target, true};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return {target, true, std::nullopt};
+  }
+  Destination destination{target, false, std::nullopt};
+  if (exists && S_ISREG(info.st_mode)) {
+    destination.mode = info.st_mode & 07777;
   }
   // A symbolic link to a file: the file is replaced and the link kept.
   struct stat link_info {};
@@ -75,10 +86,10 @@ Destination FindDestination(const std::string& target) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr),
                                                                &std::free);
     if (resolved != nullptr) {
-      return {resolved.get(), false};
+      destination.path = resolved.get();
     }
   }
-  return {target, false};
+  return destination;
 }
 
 // A name for the temporary file beside path that is unlikely to be taken; creation with O_EXCL
@@ -133,6 +144,12 @@ class FileSink final : public QifSink {
       temp_path_.clear();
       FailWithMessage("cannot create " + target() + ": " + ErrorText(error));
       return false;
+    }
+    if (destination_.mode) {
+      if (const int mode_error = ops_.SetMode(fd_, *destination_.mode); mode_error != 0) {
+        Fail(ErrorText(mode_error));
+        return false;
+      }
     }
     buffer_.reserve(block_size_ + 256);
     return true;

@@ -94,6 +94,8 @@ class FileOps {
   virtual int Open(const std::string& path, int flags, int* fd);
   // One write(2) of bytes; the number of bytes written in *written.
   virtual int Write(int fd, std::string_view bytes, std::size_t* written);
+  // fchmod(2): gives the new file the permissions of the file it replaces.
+  virtual int SetMode(int fd, unsigned mode);
   virtual int Close(int fd);
   virtual int Rename(const std::string& from, const std::string& to);
   virtual int Remove(const std::string& path);

@@ -41,7 +41,7 @@ std::vector<std::string> DirectoryNames(const fs::path& directory) {
 // short; every other call goes to the system.
 class FailingFileOps : public FileOps {
  public:
-  enum class Operation { kNone, kOpen, kWrite, kShortWrite, kClose, kRename, kRemove };
+  enum class Operation { kNone, kOpen, kWrite, kShortWrite, kSetMode, kClose, kRename, kRemove };
 
   FailingFileOps(Operation operation, int call, int error)
       : operation_(operation), call_(call), error_(error) {}
@@ -58,6 +58,9 @@ class FailingFileOps : public FileOps {
       return error_;
     }
     return FileOps::Write(fd, bytes, written);
+  }
+  int SetMode(int fd, unsigned mode) override {
+    return Fails(Operation::kSetMode, &set_modes_) ? error_ : FileOps::SetMode(fd, mode);
   }
   int Close(int fd) override {
     const int error = FileOps::Close(fd);  // the descriptor is gone either way
@@ -83,6 +86,7 @@ class FailingFileOps : public FileOps {
   int error_;
   int opens_ = 0;
   int writes_ = 0;
+  int set_modes_ = 0;
   int closes_ = 0;
   int renames_ = 0;
   int removes_ = 0;
@@ -135,6 +139,14 @@ TEST_F(ExportTest, WritesTheFileAndNothingBesideIt) {
 TEST_F(ExportTest, ReplacesAnExistingFileWhole) {
   WriteFile(target_, std::string(100000, 'x'));
   EXPECT_EQ(Export(target_, nullptr), 0);
+  EXPECT_EQ(ReadFile(target_), Expected());
+}
+
+TEST_F(ExportTest, TheNewFileKeepsThePermissionsOfTheOneItReplaces) {
+  WriteFile(target_, "private");
+  fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Export(target_, nullptr), 0);
+  EXPECT_EQ(fs::status(target_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadFile(target_), Expected());
 }
 
@@ -218,6 +230,7 @@ TEST_F(ExportTest, EveryFailingOperationIsReportedAndCleanedUp) {
       {Operation::kWrite, 1, EIO, "cannot write " + target + ": Input/output error"},
       {Operation::kShortWrite, 1, 0,
        "cannot write " + target + ": only 19 of 20 bytes were written"},
+      {Operation::kSetMode, 1, EPERM, "cannot write " + target + ": Operation not permitted"},
       {Operation::kClose, 1, EIO, "cannot write " + target + ": Input/output error"},
       {Operation::kRename, 1, EXDEV, "cannot write " + target + ": Invalid cross-device link"},
   };
