@@ -25,9 +25,9 @@ static_assert(kButtonStyle == 0x80030000);
 static_assert(kDisabledButtonStyle == 0xC0030000);
 
 struct ControlSpec {
-  ULONG id;
   PCSZ window_class;
   PCSZ text;
+  ULONG id;
   ULONG style;
   LONG x;
   LONG y;
@@ -37,14 +37,14 @@ struct ControlSpec {
 
 // In creation order; positions in pixels from the client's lower-left corner.
 constexpr ControlSpec kControls[] = {
-    {kIdAccountList, WC_LISTBOX, "MYM Accounts", kListStyle, 20, 100, 300, 400},
-    {kIdRegisterList, WC_LISTBOX, "MYM Transactions", kListStyle, 590, 100, 300, 400},
-    {kIdLoadAccounts, WC_BUTTON, "Load MYM Accounts", kButtonStyle, 35, 20, 250, 45},
-    {kIdLoadTransactions, WC_BUTTON, "Load MYM Transactions", kDisabledButtonStyle, 330, 375, 250,
+    {WC_LISTBOX, "MYM Accounts", kIdAccountList, kListStyle, 20, 100, 300, 400},
+    {WC_LISTBOX, "MYM Transactions", kIdRegisterList, kListStyle, 590, 100, 300, 400},
+    {WC_BUTTON, "Load MYM Accounts", kIdLoadAccounts, kButtonStyle, 35, 20, 250, 45},
+    {WC_BUTTON, "Load MYM Transactions", kIdLoadTransactions, kDisabledButtonStyle, 330, 375, 250,
      45},
-    {kIdViewTransactions, WC_BUTTON, "View MYM Transactions", kDisabledButtonStyle, 330, 325, 250,
+    {WC_BUTTON, "View MYM Transactions", kIdViewTransactions, kDisabledButtonStyle, 330, 325, 250,
      45},
-    {kIdExportQif, WC_BUTTON, "Export to QIF", kDisabledButtonStyle, 640, 20, 250, 45},
+    {WC_BUTTON, "Export to QIF", kIdExportQif, kDisabledButtonStyle, 640, 20, 250, 45},
 };
 
 constexpr PCSZ kExportCaption = "QIF Export Results";
