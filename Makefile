@@ -3,6 +3,9 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Seconds each fuzz target runs: in `make fuzz`, and at the end of `make test`.
+FUZZ_SECONDS ?= 300
+TEST_FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build test run bench fuzz format tidy clean screenshot
 
@@ -17,8 +20,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Every test of the normal build, then the same suite under the sanitizers (scripts/sanitize.sh),
+# then each fuzz target for TEST_FUZZ_SECONDS over its committed corpus (scripts/fuzz.sh).
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@bash scripts/sanitize.sh
+	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) bash scripts/fuzz.sh
 
 run: build
 	@bash scripts/run.sh $(BUILD)
@@ -28,6 +35,9 @@ bench: deps
 	@cmake --build build-release -j $(JOBS)
 	@bash scripts/bench.sh build-release
 
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -35,7 +45,7 @@ tidy: configure
 	@git ls-files '*.cpp' | grep -v -E '^(fuzz|bench)/' | xargs clang-tidy -p $(BUILD) --quiet
 
 clean:
-	@rm -rf $(BUILD) build-release
+	@rm -rf $(BUILD) build-release build-asan build-fuzz
 
 screenshot: deps
 	@bash scripts/screenshot.sh $(BUILD)
