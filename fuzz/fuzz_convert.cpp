@@ -8,8 +8,8 @@
 //   bits 2-3  a fault in the file operations: none, an operation that fails, or a write that
 //             writes only part of its bytes (other operations fail then);
 //   bits 4-7  how many bytes the writer gathers into one write;
-// the second byte says which file operation (open, write, close or rename, counted from 0) meets
-// the fault.
+// the second byte says which file operation (open, setting the mode, write, close or rename,
+// counted from 0) meets the fault.
 //
 // The export goes into a private folder. When it succeeds, the file must be well-formed QIF for
 // the table (fuzz/qif_check.h), hold exactly what the writer produces in memory, and be the only
@@ -64,6 +64,13 @@ class FaultyFileOps : public pellucor::FileOps {
       return ENOSPC;
     }
     return FileOps::Write(fd, bytes, written);
+  }
+
+  int SetMode(int fd, unsigned mode) override {
+    if (NextCallFails()) {
+      return EPERM;
+    }
+    return FileOps::SetMode(fd, mode);
   }
 
   int Close(int fd) override {
