@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -38,13 +39,33 @@ void FreeRegister(MYMAccount* entries, std::size_t count);
 // --- Text ------------------------------------------------------------------------------------
 
 // The text without its trailing blanks.
-std::string_view WithoutTrailingBlanks(std::string_view text);
+inline std::string_view WithoutTrailingBlanks(std::string_view text) {
+  std::size_t length = text.size();
+  while (length > 0 && text[length - 1] == kBlank) {
+    --length;
+  }
+  return text.substr(0, length);
+}
+
 // The text without blanks at either end: what TrimTrailing followed by TrimLeading leaves.
-std::string_view WithoutBlanks(std::string_view text);
+inline std::string_view WithoutBlanks(std::string_view text) {
+  text = WithoutTrailingBlanks(text);
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == kBlank) {
+    ++first;
+  }
+  return text.substr(first);
+}
 
 // Copies value into a text field of size bytes, cut to size - 1 characters, and fills the rest of
 // the field with NULs.
-void StoreField(char* field, std::size_t size, std::string_view value);
+inline void StoreField(char* field, std::size_t size, std::string_view value) {
+  const std::size_t length = value.size() < size ? value.size() : size - 1;
+  if (length > 0) {
+    std::memcpy(field, value.data(), length);
+  }
+  std::memset(field + length, 0, size - length);
+}
 
 template <std::size_t N>
 void StoreField(char (&field)[N], std::string_view value) {

@@ -9,6 +9,7 @@
 // The text is walked three times over the same line logic: to count the transactions, to count
 // the category lines of each, and to fill the records. So every array is obtained once and exactly
 // as long as it needs to be, and nothing but the text and the records is held while parsing.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -186,19 +187,37 @@ std::string_view ScanValues(std::string_view line, char (&gathered)[kMaxGathered
   enum class Quoting { kUnquoted, kQuoted, kClosed };
   Quoting quoting = Quoting::kUnquoted;
   std::size_t length = 0;
-  for (const char c : line) {
-    if (c == '"') {
+  const char* next = line.data();
+  const char* const end = next + line.size();
+  while (next < end) {
+    // A run of characters that are neither quote nor comma is gathered, or dropped, as a whole.
+    const char* const run = next;
+    while (next < end && *next != '"' && *next != ',') {
+      ++next;
+    }
+    if (quoting != Quoting::kClosed) {
+      const std::size_t take =
+          std::min(static_cast<std::size_t>(next - run), kMaxGathered - length);
+      std::memcpy(gathered + length, run, take);
+      length += take;
+    }
+    if (next == end) {
+      break;
+    }
+    if (*next++ == '"') {
       if (quoting == Quoting::kQuoted) {
         quoting = Quoting::kClosed;
       } else if (quoting == Quoting::kUnquoted && length == 0) {
         quoting = Quoting::kQuoted;
       }
-    } else if (c == ',' && quoting != Quoting::kQuoted) {
+    } else if (quoting == Quoting::kQuoted) {
+      if (length < kMaxGathered) {
+        gathered[length++] = ',';
+      }
+    } else {
       on_value(WithoutBlanks({gathered, length}));
       length = 0;
       quoting = Quoting::kUnquoted;
-    } else if (quoting != Quoting::kClosed && length < kMaxGathered) {
-      gathered[length++] = c;
     }
   }
   return {gathered, length};

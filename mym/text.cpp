@@ -1,5 +1,4 @@
 // Split, TrimLeading, TrimTrailing, and the trimming and line helpers the readers build on.
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -35,25 +34,6 @@ void ForEachMatch(const char* text, std::size_t length, std::string_view separat
 }
 
 }  // namespace
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(kBlank);
-  return last == std::string_view::npos ? text.substr(0, 0) : text.substr(0, last + 1);
-}
-
-std::string_view WithoutBlanks(std::string_view text) {
-  text = WithoutTrailingBlanks(text);
-  const std::size_t first = text.find_first_not_of(kBlank);
-  return first == std::string_view::npos ? text.substr(0, 0) : text.substr(first);
-}
-
-void StoreField(char* field, std::size_t size, std::string_view value) {
-  const std::size_t length = std::min(value.size(), size - 1);
-  if (length > 0) {
-    std::memcpy(field, value.data(), length);
-  }
-  std::memset(field + length, 0, size - length);
-}
 
 bool CrLfLines::Next(Line* line) {
   if (done_) {
