@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "pm/pm_test.h"
@@ -20,9 +20,18 @@ inline std::string Sample(const std::string& name) {
   return std::string(PELLUCOR_SAMPLES_DIR) + "/" + name;
 }
 
+// The whole file; empty when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) {
+    return {};
+  }
+  std::string bytes(size, '\0');
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
