@@ -109,6 +109,31 @@ class Canvas:
         hits = sum(inside(x + (i + 0.5) / n, y + (j + 0.5) / n) for i in range(n) for j in range(n))
         return hits / (n * n)
 
+    def fold_pixels(self, right, top, k):
+        """Folds the top right corner of a document over, k pixels, drawn pixel by pixel."""
+        x_right, y_top = snap(right, self.size) - 1, snap(top, self.size)
+        for i in range(k):
+            for j in range(k):
+                x, y = x_right - (k - 1) + j, y_top + i
+                if j > i:
+                    self.px[y][x] = (0, 0, 0, 0)
+                elif j == i:
+                    self.px[y][x] = DOC_EDGE + (255,)
+                elif i == k - 1 or j == 0:
+                    self.px[y][x] = DOC_EDGE + (255,)
+                else:
+                    self.px[y][x] = DOC_FOLD + (255,)
+
+    def vector_fold(self, right, top, fold):
+        """The same fold drawn as antialiased triangles, for the larger sizes."""
+        self.erase_triangle([(right - fold, top), (right + 0.02, top), (right + 0.02, top + fold)])
+        self.triangle([(right - fold, top), (right, top + fold), (right - fold, top + fold)],
+                      DOC_FOLD)
+        self.triangle([(right - fold - 0.03, top), (right - fold + 0.01, top),
+                       (right + 0.01, top + fold + 0.03)], DOC_EDGE)
+        self.triangle([(right - fold - 0.03, top), (right + 0.01, top + fold + 0.03),
+                       (right + 0.01, top + fold - 0.01)], DOC_EDGE)
+
     def erase_triangle(self, pts):
         for y in range(self.size):
             for x in range(self.size):
@@ -132,13 +157,10 @@ def draw(size):
     c.vline(0.17, 0.17, 0.94, RED_MARGIN, 1.0 / 40)
     # Document on the right, its top right corner folded over.
     c.frame(0.48, 0.30, 0.97, 0.97, DOC_FILL, DOC_EDGE, edge)
-    fold = 0.18
-    c.erase_triangle([(0.97 - fold, 0.30), (0.99, 0.30), (0.99, 0.30 + fold)])
-    c.triangle([(0.97 - fold, 0.30), (0.97, 0.30 + fold), (0.97 - fold, 0.30 + fold)], DOC_FOLD)
-    c.triangle([(0.97 - fold - 0.03, 0.30), (0.97 - fold + 0.01, 0.30),
-                (0.98, 0.30 + fold + 0.03)], DOC_EDGE)
-    c.triangle([(0.97 - fold - 0.03, 0.30), (0.98, 0.30 + fold + 0.03),
-                (0.98, 0.30 + fold - 0.01)], DOC_EDGE)
+    if size < 32:
+        c.fold_pixels(0.97, 0.30, 3 if size < 20 else 4)
+    else:
+        c.vector_fold(0.97, 0.30, 0.18)
     if size >= 32:
         for y in (0.66, 0.76, 0.86):
             c.hline(0.68, 0.90, y, DOC_TEXT, 1.0 / 40)
