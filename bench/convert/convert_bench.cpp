@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,8 +86,9 @@ Inputs Generate(const fs::path& directory) {
   return inputs;
 }
 
-// Runs a program with its output thrown away; its exit code, or -1.
-int Spawn(std::vector<std::string> words) {
+// Runs a program with its output thrown away; its exit code, or -1. Adds the processor time it
+// used (user and system) to *cpu_seconds.
+int Spawn(std::vector<std::string> words, double* cpu_seconds) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -100,8 +102,11 @@ int Spawn(std::vector<std::string> words) {
   int result = -1;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    *cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
   posix_spawn_file_actions_destroy(&actions);
   return result;
@@ -110,14 +115,19 @@ int Spawn(std::vector<std::string> words) {
 std::string g_converter;  // path of pellucor-convert
 Inputs g_inputs;
 
+// Times the program; the counter child_cpu_ms is the processor time of one run, which a busy
+// machine disturbs less than the wall-clock time.
 void RunOrSkip(benchmark::State& state, const std::vector<std::string>& words) {
+  double cpu_seconds = 0;
   for (auto _ : state) {
-    if (Spawn(words) != 0) {
+    if (Spawn(words, &cpu_seconds) != 0) {
       state.SkipWithError(("failed: " + words[0]).c_str());
       break;
     }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_inputs.bytes));
+  state.counters["child_cpu_ms"] =
+      benchmark::Counter(cpu_seconds * 1e3 / static_cast<double>(state.iterations()));
 }
 
 void BM_ConvertEndToEnd(benchmark::State& state) {
@@ -154,15 +164,20 @@ BENCHMARK(BM_LoadAndExportInProcess)->Unit(benchmark::kMillisecond)->UseRealTime
 // Shows the usual table and keeps each benchmark's real time for the summary.
 class Reporter : public benchmark::ConsoleReporter {
  public:
+  Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
         milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        if (const auto cpu = run.counters.find("child_cpu_ms"); cpu != run.counters.end()) {
+          cpu_milliseconds[run.run_name.function_name] = cpu->second.value;
+        }
       }
     }
   }
   std::map<std::string, double> milliseconds;
+  std::map<std::string, double> cpu_milliseconds;
 };
 
 }  // namespace
@@ -193,16 +208,21 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const auto convert = reporter.milliseconds.find("BM_ConvertEndToEnd");
-  const auto copy = reporter.milliseconds.find("BM_CopyInputs");
-  if (convert != reporter.milliseconds.end() && copy != reporter.milliseconds.end()) {
+  // Wall-clock time, then processor time (user and system) of the started program.
+  for (const auto* times : {&reporter.milliseconds, &reporter.cpu_milliseconds}) {
+    const auto convert = times->find("BM_ConvertEndToEnd");
+    const auto copy = times->find("BM_CopyInputs");
+    if (convert == times->end() || copy == times->end()) {
+      continue;
+    }
     const double rate = static_cast<double>(g_inputs.bytes) / 1e6 / (convert->second / 1e3);
+    std::printf("\n%s:\n", times == &reporter.milliseconds ? "wall-clock time" : "processor time");
     std::printf(
-        "\npellucor-convert end to end: %.1f ms, %.0f MB/s of input (goal: 100 MB/s or more)\n",
+        "  pellucor-convert end to end: %7.1f ms, %4.0f MB/s of input (goal: 100 MB/s or more)\n",
         convert->second, rate);
     std::printf(
-        "cp of the same inputs:       %.1f ms; the converter takes %.1fx its time (goal: "
-        "10x or less)\n",
+        "  cp of the same inputs:       %7.1f ms; the converter takes %.1fx its time (goal: 10x or "
+        "less)\n",
         copy->second, convert->second / copy->second);
   }
   fs::remove_all(g_inputs.directory);
