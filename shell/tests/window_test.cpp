@@ -128,6 +128,7 @@ TEST_F(WindowTest, OpensWithItsSixControlsInPlaceAndOnlyLoadAccountsEnabled) {
   EXPECT_THAT(Accounts(), IsEmpty());
   EXPECT_THAT(Register(), IsEmpty());
   EXPECT_TRUE(pm::test::IsFixedPitch(Control(kIdAccountList)));
+  EXPECT_TRUE(pm::test::IsFixedPitch(Control(kIdRegisterList)));
 }
 
 TEST_F(WindowTest, PaintsItsBackgroundLightBlue) {
@@ -322,6 +323,10 @@ TEST_F(WindowTest, ListLinesCarryTheFileBytesUnchanged) {
   LoadAccounts(accounts);
   EXPECT_THAT(Accounts(), ElementsAre("Caf\x82 Fund - \x9C"
                                       "12"));
+  // Shown as code page 850, since the bytes are not UTF-8.
+  EXPECT_THAT(pm::test::ShownItems(Control(kIdAccountList)),
+              ElementsAre("Caf\u00e9 Fund - \u00a312"));
+  EXPECT_STREQ(mymL[0].Account_Name, "Caf\x82 Fund");
 }
 
 // An account list that cannot be read: the user is told which and why, and may try again.
