@@ -128,6 +128,26 @@ TEST_P(FileReadingTest, ReadsAPipeToItsEnd) {
   Close(text);
 }
 
+// A file larger than the memory there is gives a failure, not a crash or a null block.
+TEST_P(FileReadingTest, FileTooLargeForMemoryIsAFailure) {
+  std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+  int mode = 1;
+  if (!(overcommit >> mode) || mode == 1) {
+    GTEST_SKIP() << "memory is overcommitted without limit here";
+  }
+  const std::string path = WriteFile("huge.csv", "");
+  std::error_code error;
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 43, error);  // 8 TiB, sparse
+  if (error) {
+    GTEST_SKIP() << "no sparse file of 8 TiB here: " << error.message();
+  }
+  const BlockWatch blocks;
+  Status status;
+  EXPECT_EQ(Open(path, &status), nullptr);
+  EXPECT_EQ(status.message, "not enough memory to read '" + path + "'");
+  EXPECT_TRUE(blocks.Balanced());
+}
+
 TEST_P(FileReadingTest, StatusMayBeLeftOut) {
   EXPECT_EQ(GetParam().open(PathOf("missing.csv").c_str(), nullptr), nullptr);
   EXPECT_EQ(GetParam().open(nullptr, nullptr), nullptr);
