@@ -242,6 +242,10 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
 // Creates a frame with the flags in *pflCreateFlags, the resources with idResources from hmod
 // (NULLHANDLE: the program's own), and a client of class pszClientClass; the client receives
 // WM_CREATE before this returns. The frame makes no window-list entry (see WinAddSwitchEntry).
+// The client is sized 920 x 560 and the frame centred on the screen. Closing the frame (title bar
+// button, system menu, window manager) sends WM_CLOSE to the frame, which hands it to the client:
+// the frame never closes by itself (WinDefWindowProc answers WM_CLOSE by posting WM_QUIT). Menu
+// items and accelerator keys send WM_COMMAND (mp2 CMDSRC_MENU or CMDSRC_ACCELERATOR) the same way.
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
                         PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
                         HWND* phwndClient);
@@ -266,6 +270,12 @@ LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
 // the index. LM_QUERYSELECTION: mp1 LIT_FIRST; returns the selected index, LIT_NONE when none.
 // LM_SELECTITEM: mp1 index, mp2 TRUE/FALSE. LM_QUERYITEMTEXT: mp1 MPFROM2SHORT(index, buffer
 // size), mp2 the buffer; returns the length.
+// The owner hears of selection changes (WM_CONTROL LN_SELECT) made by the user or by
+// LM_SELECTITEM, at once (sent). LM_DELETEALL and LM_DELETEITEM empty the selection quietly: no
+// LN_SELECT, so an owner that empties a list inside its own LN_SELECT handling is not re-entered.
+// A double click or Enter on a line sends LN_ENTER. Mouse buttons reach the list box's procedure
+// as WM_BUTTON1DOWN/UP/CLICK/DBLCLK and WM_BUTTON2DOWN/UP/CLICK/DBLCLK (position in mp1, list box
+// coordinates, y upward); its default procedure then does the list's own handling.
 inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
 inline constexpr ULONG LM_INSERTITEM = 0x0161;
 inline constexpr ULONG LM_SETTOPINDEX = 0x0162;
@@ -285,7 +295,8 @@ inline constexpr SHORT LIT_ERROR = -3;
 inline constexpr USHORT LN_SELECT = 1;
 inline constexpr USHORT LN_ENTER = 5;
 
-// WM_CONTROL from a push button: BN_CLICKED; a push button also sends WM_COMMAND to its owner.
+// A push button that is clicked (mouse, space bar, BM_CLICK, Enter on a dialog's default button)
+// sends WM_COMMAND to its owner at once: mp1 its id, mp2 MPFROM2SHORT(CMDSRC_PUSHBUTTON, mouse).
 inline constexpr USHORT BN_CLICKED = 1;
 inline constexpr ULONG BM_CLICK = 0x0120;
 
@@ -460,7 +471,9 @@ inline constexpr ULONG DID_CANCEL = 2;
 inline constexpr ULONG DID_ERROR = 0xFFFF;
 
 // Loads template idDlg, sends WM_INITDLG to pfnDlgProc and runs the dialog modally until
-// WinDismissDlg; returns the value given to it.
+// WinDismissDlg; returns the value given to it (DID_ERROR when there is no such template).
+// Modal windows run a nested loop that also dispatches posted messages; WM_QUIT stays queued for
+// the program's own loop.
 ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
                 PVOID pCreateParams);
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult);

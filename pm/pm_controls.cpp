@@ -287,13 +287,8 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DBLCLK:
       ListMouse(*w, msg, mp1);
       return kTrue;
-    case WM_BUTTON2DOWN:
-      // Button 2 does not select in a list box; it only takes the focus.
-      if (list != nullptr) {
-        list->setFocus(Qt::MouseFocusReason);
-      }
-      return kTrue;
     case WM_BUTTON1CLICK:
+    case WM_BUTTON2DOWN:  // button 2 neither selects nor takes the focus in a list box
     case WM_BUTTON2UP:
     case WM_BUTTON2CLICK:
     case WM_BUTTON2DBLCLK:

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -318,8 +319,8 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   state->fild = pfild;
 
   const pm::DialogUnits units = pm::DialogUnitsOf(QApplication::font());
-  auto px = [&units](LONG du) { return static_cast<LONG>(du * units.x + 0.5); };
-  auto py = [&units](LONG du) { return static_cast<LONG>(du * units.y + 0.5); };
+  auto px = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.x)); };
+  auto py = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.y)); };
   const POINTL at =
       pm::Position(hwndOwner, (pfild->fl & FDS_CENTER) != 0 || Find(hwndOwner) == nullptr,
                    px(pm::kWidth), py(pm::kHeight));

@@ -88,11 +88,18 @@ bool PlayTone(ULONG frequency, ULONG duration) {
     }
     written += static_cast<std::size_t>(n);
   }
-  // Let what was written play out, within the deadline.
-  for (;;) {
+  // Let what was written play out: as long as the device said it still had to play, and never
+  // past the deadline.
+  snd_pcm_sframes_t pending = 0;
+  if (snd_pcm_delay(pcm.get(), &pending) < 0 || pending <= 0) {
+    return true;
+  }
+  const auto played_by =
+      std::min(deadline, std::chrono::steady_clock::now() +
+                             std::chrono::milliseconds(pending * 1000 / kRate + 30));
+  while (std::chrono::steady_clock::now() < played_by) {
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(pcm.get(), &delay) < 0 || delay <= 0 ||
-        std::chrono::steady_clock::now() > deadline) {
+    if (snd_pcm_delay(pcm.get(), &delay) < 0 || delay <= 0) {
       break;
     }
     snd_pcm_wait(pcm.get(), 20);
