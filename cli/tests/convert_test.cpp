@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,15 @@ const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
 const fs::path kTestData = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata";
 constexpr const char* kHint = "Try 'pellucor-convert --help' for more information.\n";
 
+// The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const fs::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  std::string bytes(error ? 0 : size, '\0');
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -257,7 +262,9 @@ TEST_F(ConvertTest, FileErrorsExitWithOneNamingTheFileAndLeaveTheOutputAlone) {
       {{"-r", "Wallet", "no-such.csv", "-o", output.string(), "accounts.csv"},
        "cannot read 'no-such.csv': No such file or directory"},
       {{"-o", missing_folder, "accounts.csv"},
-       "cannot create '" + missing_folder + "': No such file or directory"},
+       std::string("cannot create '")
+           .append(missing_folder)
+           .append("': No such file or directory")},
       {{"-o", "/dev/full", "accounts.csv"}, "cannot write '/dev/full': No space left on device"},
   };
   for (const Case& c : cases) {

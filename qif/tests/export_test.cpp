@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,13 +18,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const fs::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  std::string bytes(error ? 0 : size, '\0');
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// before + the quoted path + after, as the messages name files.
+std::string Message(std::string_view before, const fs::path& path, std::string_view after) {
+  std::string message(before);
+  message.append("'").append(path.string()).append("'").append(after);
+  return message;
 }
 
 std::vector<std::string> DirectoryNames(const fs::path& directory) {
@@ -178,12 +190,12 @@ TEST_F(ExportTest, ReportsAFolderThatCannotHoldTheFile) {
     std::string message;
   };
   const Case cases[] = {
-      {directory_ / "missing" / "out.qif", "cannot create '" +
-                                               (directory_ / "missing" / "out.qif").string() +
-                                               "': No such file or directory"},
+      {directory_ / "missing" / "out.qif",
+       Message("cannot create ", directory_ / "missing" / "out.qif",
+               ": No such file or directory")},
       {directory_ / "plain" / "out.qif",
-       "cannot create '" + (directory_ / "plain" / "out.qif").string() + "': Not a directory"},
-      {directory_, "cannot write '" + directory_.string() + "': Is a directory"},
+       Message("cannot create ", directory_ / "plain" / "out.qif", ": Not a directory")},
+      {directory_, Message("cannot write ", directory_, ": Is a directory")},
   };
   for (const Case& c : cases) {
     Status status;
@@ -210,7 +222,7 @@ TEST_F(ExportTest, AFailedWriteAtAnyLineLeavesTheTargetAsItWasAndNoTemporaryFile
     FailingFileOps failing(Operation::kWrite, line, ENOSPC);
     Status status;
     EXPECT_NE(Export(target_, &status, {.file_ops = &failing, .block_size = 0}), 0);
-    EXPECT_EQ(status.message, "cannot write '" + target_.string() + "': No space left on device");
+    EXPECT_EQ(status.message, Message("cannot write ", target_, ": No space left on device"));
     EXPECT_EQ(failing.writes(), line);  // nothing is attempted after the failure
     EXPECT_EQ(ReadFile(target_), "previous content");
     EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
@@ -224,15 +236,16 @@ TEST_F(ExportTest, EveryFailingOperationIsReportedAndCleanedUp) {
     int error;
     std::string message;
   };
-  const std::string target = "'" + target_.string() + "'";
   const Case cases[] = {
-      {Operation::kOpen, 1, EACCES, "cannot create " + target + ": Permission denied"},
-      {Operation::kWrite, 1, EIO, "cannot write " + target + ": Input/output error"},
+      {Operation::kOpen, 1, EACCES, Message("cannot create ", target_, ": Permission denied")},
+      {Operation::kWrite, 1, EIO, Message("cannot write ", target_, ": Input/output error")},
       {Operation::kShortWrite, 1, 0,
-       "cannot write " + target + ": only 19 of 20 bytes were written"},
-      {Operation::kSetMode, 1, EPERM, "cannot write " + target + ": Operation not permitted"},
-      {Operation::kClose, 1, EIO, "cannot write " + target + ": Input/output error"},
-      {Operation::kRename, 1, EXDEV, "cannot write " + target + ": Invalid cross-device link"},
+       Message("cannot write ", target_, ": only 19 of 20 bytes were written")},
+      {Operation::kSetMode, 1, EPERM,
+       Message("cannot write ", target_, ": Operation not permitted")},
+      {Operation::kClose, 1, EIO, Message("cannot write ", target_, ": Input/output error")},
+      {Operation::kRename, 1, EXDEV,
+       Message("cannot write ", target_, ": Invalid cross-device link")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -258,9 +271,9 @@ TEST_F(ExportTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
   } ops;
   Status status;
   EXPECT_NE(Export(target_, &status, {.file_ops = &ops}), 0);
-  EXPECT_EQ(status.message, "cannot write '" + target_.string() +
-                                "': Permission denied; the temporary file '" + ops.left_ +
-                                "' could not be removed: Device or resource busy");
+  EXPECT_EQ(status.message,
+            Message("cannot write ", target_, ": Permission denied; the temporary file ") +
+                Message("", ops.left_, " could not be removed: Device or resource busy"));
   EXPECT_EQ(fs::path(ops.left_).parent_path(), directory_);
   fs::remove(ops.left_);
 }
@@ -283,9 +296,9 @@ TEST_F(ExportTest, AValueOutOfRangeFailsTheExportAndLeavesTheTarget) {
   TestTable table({{"Card", "*Charge", "5e15", {}}});
   Status status;
   EXPECT_NE(ExportQIF(target_.c_str(), table.data(), table.count(), &status), 0);
-  EXPECT_EQ(status.message, "cannot write '" + target_.string() +
-                                "': account \"Card\": the credit limit \"5e15\" is too large to be "
-                                "written exactly (10^15 or more)");
+  EXPECT_EQ(status.message, Message("cannot write ", target_,
+                                    ": account \"Card\": the credit limit \"5e15\" is too large "
+                                    "to be written exactly (10^15 or more)"));
   EXPECT_EQ(ReadFile(target_), "previous content");
   EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
 }
