@@ -2,7 +2,9 @@
 //
 // Input: two control bytes, then text. The text is cut at NUL bytes: the first piece is an
 // account list, each further piece the register of the next account (the first register goes to
-// account 0). The first control byte chooses
+// account 0; with more registers than accounts, the count starts again at account 0, whose
+// register is then replaced). Both are loaded from files as the program loads them. The first
+// control byte chooses
 //   bits 0-1  the target: a new file, an existing file, a folder in its place, or a path in a
 //             folder that does not exist;
 //   bits 2-3  a fault in the file operations: none, an operation that fails, or a write that
@@ -11,7 +13,7 @@
 // the second byte says which file operation (open, setting the mode, write, close or rename,
 // counted from 0) meets the fault.
 //
-// The export goes into a private folder. When it succeeds, the file must be well-formed QIF for
+// The export goes into a folder of its own. When it succeeds, the file must be well-formed QIF for
 // the table (fuzz/qif_check.h), hold exactly what the writer produces in memory, and be the only
 // thing in the folder. When it fails, the status must say why, the target must be as it was
 // before, and no temporary file may be left; an operation that failed must make the export fail.
@@ -211,20 +213,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> pieces =
       CutAtNul({reinterpret_cast<const char*>(data) + 2, size - 2});
 
+  const fs::path inputs = pellucor::fuzzing::PrivateFolder() / "in";
+  const fs::path folder = pellucor::fuzzing::PrivateFolder() / "out";
+  fs::create_directories(inputs);
+  fs::create_directories(folder);
+
   const pellucor::fuzzing::BlockBalance balance;
-  std::vector<char> account_text = pellucor::fuzzing::TerminatedCopy(pieces[0]);
+  MYM* table = nullptr;
   std::uint16_t count = 0;
-  pellucor::Status status;
-  MYM* table = ParseMYMData(account_text.data(), &count, &status);
-  Require(status.ok, "the account list is read");
-  for (std::size_t index = 1; index < pieces.size() && index <= count; ++index) {
-    std::vector<char> register_text = pellucor::fuzzing::TerminatedCopy(pieces[index]);
-    MYM& account = table[index - 1];
-    account.mymaccount = ParseMYMTransData(register_text.data(), &account.usMYMAcctNum, &status);
-    Require(status.ok, "the register is read");
+  const fs::path account_file = inputs / "accounts.csv";
+  Require(pellucor::fuzzing::WriteFile(account_file, pieces[0]), "cannot write the account list");
+  Require(pellucor::LoadAccountList(account_file.c_str(), &table, &count).ok,
+          "the account list is read");
+  for (std::size_t index = 1; index < pieces.size() && count > 0; ++index) {
+    const fs::path register_file = inputs / "register.csv";
+    Require(pellucor::fuzzing::WriteFile(register_file, pieces[index]),
+            "cannot write the register");
+    Require(pellucor::LoadRegister(register_file.c_str(), &table[(index - 1) % count]).ok,
+            "the register is read");
   }
 
-  const fs::path folder = pellucor::fuzzing::PrivateFolder();
   EmptyFolder(folder);
   const fs::path path = PrepareTarget(target, folder);
   pellucor::Status export_status;

@@ -30,6 +30,10 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >"$build/f
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1
+# The conversion target writes, renames and removes files for every input: in memory when it can.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 
 stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1; }
 
