@@ -61,10 +61,10 @@ inline std::string_view WithoutBlanks(std::string_view text) {
 // the field with NULs.
 inline void StoreField(char* field, std::size_t size, std::string_view value) {
   const std::size_t length = value.size() < size ? value.size() : size - 1;
+  std::memset(field, 0, size);  // a fixed size, so the compiler clears the field in place
   if (length > 0) {
     std::memcpy(field, value.data(), length);
   }
-  std::memset(field + length, 0, size - length);
 }
 
 template <std::size_t N>
