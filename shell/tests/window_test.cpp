@@ -329,6 +329,27 @@ TEST_F(WindowTest, ListLinesCarryTheFileBytesUnchanged) {
   EXPECT_STREQ(mymL[0].Account_Name, "Caf\x82 Fund");
 }
 
+// Only a command sent past the disabled button reaches a second load. The table is replaced (the
+// old one released); list lines beyond the new table select nothing.
+TEST_F(WindowTest, SecondAccountListReplacesTheTableAndOldLinesSelectNothing) {
+  TempDir dir;
+  const std::string one = dir / "one.csv";
+  WriteFile(one, "\"Account List\",\"\"\r\n\"Name\"\r\n\"Solo\",\"9\",\"*Cash\",\r\n");
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  NextFileDialogChooses(one);
+  Command(kIdLoadAccounts);
+  ASSERT_EQ(usMYMLCount, 1u);
+  EXPECT_EQ(mymL[0].usMYMAcctNum, 0u);
+  EXPECT_THAT(Accounts(), ElementsAreArray(Concat(kSampleAccountLines, {"Solo - 9"})));
+
+  Select(3);  // a line of the first list: no account of the new table
+  EXPECT_THAT(Register(), IsEmpty());
+  EXPECT_EQ(Buttons(), "--EE");
+  Press(kIdViewTransactions);
+  EXPECT_THAT(Register(), IsEmpty());
+}
+
 // An account list that cannot be read: the user is told which and why, and may try again.
 TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
   TempDir dir;
