@@ -87,7 +87,7 @@ constexpr ULONG LONGFROMMP(MPARAM mp) {
   return static_cast<ULONG>(mp);
 }
 inline void* PVOIDFROMMP(MPARAM mp) {
-  return reinterpret_cast<void*>(mp);
+  return reinterpret_cast<void*>(mp);  // NOLINT(performance-no-int-to-ptr): it carries a pointer
 }
 
 template <typename T>

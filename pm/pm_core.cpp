@@ -72,8 +72,8 @@ void CloseModal(HWND hwnd, ModalKind kind) {
     case ModalKind::kMessageBox:
       w->result = MBID_OK;
       w->dismissed = true;
-      if (w->widget) {
-        w->widget->hide();
+      if (QWidget* widget = w->widget.data()) {
+        widget->hide();
       }
       break;
     case ModalKind::kDialog:
@@ -171,7 +171,8 @@ QWidget* TopLevelWidget(HWND hwnd) {
 }
 
 void PlaceWidget(const Window& window) {
-  if (!window.widget) {
+  QWidget* widget = window.widget.data();
+  if (widget == nullptr) {
     return;
   }
   int parent_height = 0;
@@ -181,7 +182,7 @@ void PlaceWidget(const Window& window) {
   } else if (const QWidget* container = ContainerWidget(window.parent)) {
     parent_height = container->height();
   }
-  window.widget->setGeometry(window.x, parent_height - window.y - window.cy, window.cx, window.cy);
+  widget->setGeometry(window.x, parent_height - window.y - window.cy, window.cx, window.cy);
 }
 
 void PlaceChildren(HWND parent) {
@@ -494,13 +495,17 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   }
   pm::ApplyText(w);
   pm::PlaceWidget(w);
-  w.widget->setEnabled((flStyle & WS_DISABLED) == 0);
+  if (QWidget* widget = w.widget.data()) {
+    widget->setEnabled((flStyle & WS_DISABLED) == 0);
+  }
   if (kind == WindowKind::kClient && WinSendMsg(hwnd, WM_CREATE, MPFROMP(pCtlData), 0) != 0) {
     pm::DestroyTree(hwnd);
     return NULLHANDLE;
   }
   if (Window* created = Find(hwnd); created != nullptr && created->widget) {
-    created->widget->setVisible((created->style & WS_VISIBLE) != 0);
+    if (QWidget* widget = created->widget.data()) {
+      widget->setVisible((created->style & WS_VISIBLE) != 0);
+    }
     return hwnd;
   }
   return NULLHANDLE;
@@ -558,8 +563,8 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
   } else {
     w->style |= WS_DISABLED;
   }
-  if (w->widget) {
-    w->widget->setEnabled(fEnable != FALSE);
+  if (QWidget* widget = w->widget.data()) {
+    widget->setEnabled(fEnable != FALSE);
   }
   WinSendMsg(hwnd, WM_ENABLE, fEnable != FALSE ? 1 : 0, 0);
   return TRUE;
@@ -580,8 +585,8 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
   } else {
     w->style &= ~WS_VISIBLE;
   }
-  if (w->widget) {
-    w->widget->setVisible(fShow != FALSE);
+  if (QWidget* widget = w->widget.data()) {
+    widget->setVisible(fShow != FALSE);
   }
   return TRUE;
 }

@@ -87,15 +87,18 @@ HWND CreateDialogWindow(WindowKind kind, HWND parent, HWND owner, PFNWP proc, UL
 
 void ShowDialog(HWND dialog) {
   Window* w = Find(dialog);
-  if (w == nullptr || !w->widget) {
+  QWidget* widget = w != nullptr ? w->widget.data() : nullptr;
+  if (widget == nullptr) {
     return;
   }
-  w->widget->show();
-  w->widget->raise();
-  w->widget->activateWindow();
+  widget->show();
+  widget->raise();
+  widget->activateWindow();
   for (const Window* child : Children(dialog)) {
-    if ((child->style & WS_TABSTOP) != 0 && (child->style & WS_DISABLED) == 0 && child->widget) {
-      child->widget->setFocus(Qt::OtherFocusReason);
+    QWidget* child_widget = child->widget.data();
+    if ((child->style & WS_TABSTOP) != 0 && (child->style & WS_DISABLED) == 0 &&
+        child_widget != nullptr) {
+      child_widget->setFocus(Qt::OtherFocusReason);
       break;
     }
   }
@@ -160,8 +163,8 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
   }
   w->result = usResult;
   w->dismissed = true;
-  if (w->widget) {
-    w->widget->hide();
+  if (QWidget* widget = w->widget.data()) {
+    widget->hide();
   }
   pm::WakeUp();
   return TRUE;

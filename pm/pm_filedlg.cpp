@@ -115,12 +115,12 @@ void Refill(HWND dialog) {
   };
   std::sort(directories.begin(), directories.end(), by_name);
   std::sort(files.begin(), files.end(), by_name);
-  if (state->directory.has_relative_path()) {
-    directories.insert(directories.begin(), "..");
-  }
 
   const HWND directory_list = WinWindowFromID(dialog, DID_DIRECTORY_LB);
   WinSendMsg(directory_list, LM_DELETEALL, 0, 0);
+  if (state->directory.has_relative_path()) {
+    WinSendMsg(directory_list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(".."));
+  }
   for (const std::string& name : directories) {
     WinSendMsg(directory_list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(name.c_str()));
   }
@@ -279,12 +279,15 @@ void StartingPlace(const FILEDLG& fild, fs::path* directory, std::string* patter
     }
     file_part = initial.substr(slash + 1);
   }
-  if (file_part.empty() || HasWildcard(file_part)) {
-    *pattern = file_part.empty() ? "*" : file_part;
-    *name = *pattern;
+  // A plain name is shown in the field, with every file listed; a pattern filters the list.
+  if (file_part.empty()) {
+    file_part.assign(1, '*');
+  }
+  *name = file_part;
+  if (HasWildcard(file_part)) {
+    *pattern = file_part;
   } else {
-    *pattern = "*";
-    *name = file_part;
+    pattern->assign(1, '*');
   }
 }
 
@@ -362,8 +365,10 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   w = Find(dialog);
   if (w != nullptr && !w->dismissed) {
     pm::ShowDialog(dialog);
-    if (const Window* field = Find(entry); field != nullptr && field->widget) {
-      field->widget->setFocus(Qt::OtherFocusReason);
+    if (const Window* field = Find(entry); field != nullptr) {
+      if (QWidget* widget = field->widget.data()) {
+        widget->setFocus(Qt::OtherFocusReason);
+      }
     }
     pm::RunModalLoop(dialog, pm::ModalKind::kFileDialog);
   }

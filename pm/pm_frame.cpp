@@ -229,8 +229,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
   if (created == nullptr) {
     return NULLHANDLE;
   }
-  if ((flStyle & WS_VISIBLE) != 0 && created->widget) {
-    created->widget->show();
+  if (QWidget* shown = created->widget.data(); shown != nullptr && (flStyle & WS_VISIBLE) != 0) {
+    shown->show();
   }
   if (phwndClient != nullptr) {
     *phwndClient = client_hwnd;
@@ -289,8 +289,9 @@ HSWITCH WinAddSwitchEntry(const SWCNTRL* pswctl) {
   std::erase_if(entries,
                 [hwnd = w->hwnd](const pm::test::SwitchEntry& e) { return e.hwnd == hwnd; });
   entries.push_back(pm::test::SwitchEntry{w->hwnd, title});
-  if (w->widget && w->widget->isWindow() && w->widget->windowTitle().isEmpty()) {
-    w->widget->setWindowTitle(pm::ToDisplay(title));
+  if (QWidget* widget = w->widget.data();
+      widget != nullptr && widget->isWindow() && widget->windowTitle().isEmpty()) {
+    widget->setWindowTitle(pm::ToDisplay(title));
   }
   return pm::NewHandle();
 }

@@ -43,10 +43,11 @@ using pm::State;
 
 BOOL WinQueryWindowRect(HWND hwnd, RECTL* prclDest) {
   const pm::Window* w = Find(hwnd);
-  if (w == nullptr || prclDest == nullptr || !w->widget) {
+  const QWidget* widget = w != nullptr ? w->widget.data() : nullptr;
+  if (widget == nullptr || prclDest == nullptr) {
     return FALSE;
   }
-  *prclDest = RECTL{0, 0, w->widget->width(), w->widget->height()};
+  *prclDest = RECTL{0, 0, widget->width(), widget->height()};
   return TRUE;
 }
 
@@ -58,7 +59,8 @@ HPS WinBeginPaint(HWND hwnd, HPS /*hps*/, RECTL* prclPaint) {
   }
   pm::PresentationSpace ps;
   ps.hwnd = hwnd;
-  ps.height = w->widget ? w->widget->height() : 0;
+  const QWidget* widget = w->widget.data();
+  ps.height = widget != nullptr ? widget->height() : 0;
   QRect update;
   for (auto it = s.paints.rbegin(); it != s.paints.rend(); ++it) {
     if (it->hwnd == hwnd) {
@@ -108,12 +110,13 @@ BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
 
 BOOL WinInvalidateRegion(HWND hwnd, HRGN /*hrgn*/, BOOL fIncludeChildren) {
   const pm::Window* w = Find(hwnd);
-  if (w == nullptr || !w->widget) {
+  QWidget* widget = w != nullptr ? w->widget.data() : nullptr;
+  if (widget == nullptr) {
     return FALSE;
   }
-  w->widget->update();
+  widget->update();
   if (fIncludeChildren != FALSE) {
-    for (QWidget* child : w->widget->findChildren<QWidget*>()) {
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
       child->update();
     }
   }
@@ -122,15 +125,16 @@ BOOL WinInvalidateRegion(HWND hwnd, HRGN /*hrgn*/, BOOL fIncludeChildren) {
 
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
   const pm::Window* w = Find(hwnd);
-  if (w == nullptr || !w->widget) {
+  QWidget* widget = w != nullptr ? w->widget.data() : nullptr;
+  if (widget == nullptr) {
     return FALSE;
   }
   if (prcl == nullptr) {
     return WinInvalidateRegion(hwnd, NULLHANDLE, fIncludeChildren);
   }
-  w->widget->update(pm::ToQt(*prcl, w->widget->height()));
+  widget->update(pm::ToQt(*prcl, widget->height()));
   if (fIncludeChildren != FALSE) {
-    for (QWidget* child : w->widget->findChildren<QWidget*>()) {
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
       child->update();
     }
   }

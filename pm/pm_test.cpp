@@ -265,16 +265,16 @@ bool IsVisible(HWND hwnd) {
 
 RECTL WindowRect(HWND hwnd) {
   Use();
-  const Window* w = Find(hwnd);
-  if (w == nullptr || !w->widget) {
+  const QWidget* widget = WidgetOf(hwnd);
+  if (widget == nullptr) {
     return RECTL{0, 0, 0, 0};
   }
-  const QRect geometry = w->widget->geometry();
+  const QRect geometry = widget->geometry();
   int parent_height = 0;
-  if (w->widget->isWindow()) {
+  if (widget->isWindow()) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     parent_height = screen != nullptr ? screen->geometry().height() : 0;
-  } else if (const QWidget* parent = w->widget->parentWidget()) {
+  } else if (const QWidget* parent = widget->parentWidget()) {
     parent_height = parent->height();
   }
   const LONG bottom = parent_height - (geometry.y() + geometry.height());
