@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mym/mym.h"
@@ -54,6 +55,14 @@ std::vector<Entry> ParseLines(const std::vector<std::string>& lines) {
   return parsed.entries;
 }
 
+// before, count copies of c, then after. (Built by appending: GCC 12 at -O2 and above mistakes
+// "literal" + std::string(n, c) for an overlapping copy and warns with -Wrestrict.)
+std::string Repeat(std::string_view before, std::size_t count, char c, std::string_view after) {
+  std::string text(before);
+  text.append(count, c).append(after);
+  return text;
+}
+
 Entry EntryWith(std::vector<std::string> fields, std::string memo = "",
                 std::vector<Category> categories = {}) {
   fields.resize(7);
@@ -92,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ValueAfterLastCommaOfEntryLineIsNoColumn", {"1,2,3"}, {EntryWith({"1", "2"})}},
         RegisterCase{
             "LongValuesAreCutTo29",
-            {std::string(30, 'n') + ",d,", "," + std::string(40, 'a') + ",Food,\"E\""},
+            {std::string(30, 'n') + ",d,", Repeat(",", 40, 'a', ",Food,\"E\"")},
             {EntryWith({std::string(29, 'n'), "d"}, "", {{std::string(29, 'a'), "Food", "E"}})}},
         RegisterCase{"OnlyTheFirst255CharactersAreGathered",
                      {std::string(254, ' ') + "abc,"},
@@ -140,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"1,", "\"first\"", "\"second\"", ",\"1\",\"A\",\"E\""},
                                    {EntryWith({"1"}, "second", {{"1", "A", "E"}})}},
                       RegisterCase{"MemoIsCutTo59ThenTrimmed",
-                                   {"1,", "\"" + std::string(58, 'm') + "  tail\"", "2,"},
+                                   {"1,", Repeat("\"", 58, 'm', "  tail\""), "2,"},
                                    {EntryWith({"1"}, std::string(58, 'm')), EntryWith({"2"})}},
                       RegisterCase{"MemoKeepsQuotedCommas",
                                    {"1,", "\"December rent, late fee waived\""},
