@@ -138,6 +138,19 @@ void Key(HWND hwnd, ULONG virtual_key) {
   }
 }
 
+void TypeText(HWND hwnd, const std::string& utf8) {
+  Use();
+  QWidget* widget = WidgetOf(hwnd);
+  if (widget == nullptr) {
+    return;
+  }
+  for (const QChar c : QString::fromStdString(utf8)) {
+    const char16_t upper = c.toUpper().unicode();
+    const auto key = upper < 0x100 ? static_cast<Qt::Key>(upper) : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+  }
+}
+
 void SelectItem(HWND list_box, LONG index) {
   Use();
   auto* list = dynamic_cast<QListWidget*>(WidgetOf(list_box));

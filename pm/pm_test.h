@@ -29,12 +29,13 @@ void ChooseFile(HWND file_dialog, const std::string& path);
 void PressButton(HWND dialog, ULONG id);
 
 // Real input, delivered through Qt's event system the way a person's would be.
-void Click(HWND hwnd);                        // left click in the middle of the window
-void RightClick(HWND hwnd, LONG x, LONG y);   // window coordinates, y upward
-void Key(HWND hwnd, ULONG virtual_key);       // VK_* pressed and released on that window
-void SelectItem(HWND list_box, LONG index);   // as if the user clicked line index
-void ActivateMenuItem(HWND frame, ULONG id);  // as if the user chose the menu item
-void CloseFrame(HWND frame);                  // as if the user closed the window
+void Click(HWND hwnd);                              // left click in the middle of the window
+void RightClick(HWND hwnd, LONG x, LONG y);         // window coordinates, y upward
+void Key(HWND hwnd, ULONG virtual_key);             // VK_* pressed and released on that window
+void TypeText(HWND hwnd, const std::string& utf8);  // typed into the window, key by key
+void SelectItem(HWND list_box, LONG index);         // as if the user clicked line index
+void ActivateMenuItem(HWND frame, ULONG id);        // as if the user chose the menu item
+void CloseFrame(HWND frame);                        // as if the user closed the window
 
 // Runs the action once, from inside the next WinGetMsg that finds no message waiting (that is,
 // inside the program's own message loop, when it would otherwise wait), then goes on waiting as

@@ -44,6 +44,21 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonEscIsLeftToTheProcedure) {
   EXPECT_EQ(about_commands, (std::vector<USHORT>{DID_CANCEL, DID_OK}));
 }
 
+TEST_F(DialogTest, FrameAcceleratorsDoNotReachIntoADialog) {
+  pm::test::OnNextModal([](HWND dialog) {
+    pm::test::Key(dialog, VK_F3);
+    pm::test::Key(WinWindowFromID(dialog, DID_OK), VK_F1);
+  });
+  WinDlgBox(HWND_DESKTOP, client_, AboutProc, NULLHANDLE, kAboutDialog, nullptr);
+  EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(DialogTest, QuitPostedDuringAModalWaitsForTheProgramsLoop) {
+  pm::test::OnNextModal([&](HWND) { WinPostMsg(client_, WM_QUIT, 0, 0); });
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, client_, "text", "caption", 0, MB_OK), MBID_OK);
+  EXPECT_TRUE(pm::test::QuitPosted());
+}
+
 TEST_F(DialogTest, EnterOnTheFocusedButtonAndAClickWorkToo) {
   about_commands.clear();
   pm::test::OnNextModal(

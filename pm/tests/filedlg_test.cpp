@@ -1,6 +1,7 @@
 // The standard file dialog, set up the way the program sets it up.
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,7 @@ class FileDialogTest : public LayerTest {
     fild.cbSize = sizeof fild;
     fild.fl = kProgramFlags;
     fild.pszTitle = const_cast<PSZ>(title);
-    std::strcpy(fild.szFullFile, pattern);
+    std::snprintf(fild.szFullFile, sizeof fild.szFullFile, "%s", pattern);
     return fild;
   }
 
@@ -105,6 +106,22 @@ TEST_F(FileDialogTest, ANewNameIsAcceptedWhereItsFolderExists) {
   EXPECT_TRUE(stayed_open);
   EXPECT_EQ(fild.ulFQFCount, 1u);
   EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "out.qif").string());
+}
+
+TEST_F(FileDialogTest, ANameTypedByTheUserIsTaken) {
+  pm::test::OnNextModal([](HWND dialog) {
+    const HWND entry = WinWindowFromID(dialog, DID_FILENAME_ED);
+    pm::test::Key(entry, VK_END);
+    for (int i = 0; i < 5; ++i) {
+      pm::test::Key(entry, VK_BACKSPACE);
+    }
+    pm::test::TypeText(entry, "Caf\xC3\xA9.csv");
+    pm::test::Key(entry, VK_NEWLINE);
+  });
+  FILEDLG fild = Dialog("Open MYM File", "*.csv");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_EQ(fild.ulFQFCount, 1u);
+  EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "Caf\xC3\xA9.csv").string());
 }
 
 TEST_F(FileDialogTest, APatternFiltersAgainInsteadOfClosing) {
@@ -171,8 +188,8 @@ TEST_F(FileDialogTest, OpensCentred) {
   FILEDLG fild = Dialog("Open", "*");
   WinFileDlg(HWND_DESKTOP, frame_, &fild);
   const RECTL desktop = pm::test::DesktopRect();
-  EXPECT_NEAR((dialog_rect.xLeft + dialog_rect.xRight) / 2, desktop.xRight / 2, 1);
-  EXPECT_NEAR((dialog_rect.yBottom + dialog_rect.yTop) / 2, desktop.yTop / 2, 1);
+  EXPECT_NEAR((dialog_rect.xLeft + dialog_rect.xRight) / 2.0, desktop.xRight / 2.0, 1.0);
+  EXPECT_NEAR((dialog_rect.yBottom + dialog_rect.yTop) / 2.0, desktop.yTop / 2.0, 1.0);
 }
 
 // The program's customisation: its dialog procedure subclasses the directory list on WM_INITDLG

@@ -56,9 +56,9 @@ MRESULT OuterProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return outer_previous(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(WindowTest, ClientGetsCreateBeforeTheFrameCallReturns) {
-  pm::test::Reset();
-  LayerTest::SetUp();
+class FrameTest : public LayerTest {};
+
+TEST_F(FrameTest, ClientGetsCreateBeforeTheFrameCallReturns) {
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU;
   HWND client = NULLHANDLE;
   const HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recording", "",
@@ -221,6 +221,25 @@ TEST_F(WindowTest, SwitchEntryIsOnePerWindowAndGoesWithIt) {
 
   WinDestroyWindow(frame_);
   EXPECT_TRUE(pm::test::SwitchEntries().empty());
+}
+
+// The owner of a button that destroys the whole frame when the button is clicked.
+HWND frame_to_destroy = NULLHANDLE;
+MRESULT DestroyOnCommandProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND) {
+    WinDestroyWindow(frame_to_destroy);
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WindowTest, AWindowMayBeDestroyedFromInsideItsOwnInput) {
+  frame_to_destroy = frame_;
+  WinSubclassWindow(client_, DestroyOnCommandProc);
+  pm::test::Click(button_);
+  pm::test::ProcessEvents();
+  EXPECT_FALSE(pm::test::IsVisible(frame_));
+  EXPECT_EQ(WinWindowFromID(client_, kButtonId), NULLHANDLE);
 }
 
 TEST_F(WindowTest, DestroyingTheFrameDestroysItsChildrenParentFirst) {
