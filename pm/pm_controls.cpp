@@ -107,7 +107,6 @@ QWidget* CreateControlWidget(Window& window, QWidget* container) {
       list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       list->setWordWrap(false);
       list->setTextElideMode(Qt::ElideNone);
-      list->setUniformItemSizes(true);
       QObject::connect(list, &QListWidget::itemSelectionChanged,
                        [hwnd] { NotifyOwner(hwnd, LN_SELECT); });
       QObject::connect(list, &QListWidget::doubleClicked,

@@ -272,9 +272,6 @@ bool DispatchOnePosted() {
 
 void RunModalLoop(HWND hwnd, ModalKind kind) {
   Layer& s = State();
-  if (Window* w = Find(hwnd)) {
-    w->modal_running = true;
-  }
   ++s.modal_depth;
   ScheduleModalAnswer(hwnd, kind);
   while (IsOpen(hwnd)) {
@@ -285,9 +282,6 @@ void RunModalLoop(HWND hwnd, ModalKind kind) {
   }
   if (s.modal_depth > 0) {
     --s.modal_depth;
-  }
-  if (Window* w = Find(hwnd)) {
-    w->modal_running = false;
   }
 }
 

@@ -127,7 +127,6 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmo
       pfnDlgProc != nullptr ? pfnDlgProc : WinDefDlgProc, frame.frameFlags, frame.text,
       resource->id, pm::Scale(frame.x, units.x), pm::Scale(frame.y, units.y),
       pm::Scale(frame.cx, units.x), pm::Scale(frame.cy, units.y));
-  Find(dialog)->create_params = pCreateParams;
   for (std::size_t i = 0; i < resource->itemCount; ++i) {
     const PMDLGITEM& item = resource->items[i];
     WinCreateWindow(dialog, item.windowClass, item.text, item.style, pm::Scale(item.x, units.x),

@@ -336,7 +336,6 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
                                              FCF_TITLEBAR | FCF_SYSMENU, title, DID_FILE_DIALOG,
                                              at.x, at.y, px(pm::kWidth), py(pm::kHeight));
   Window* w = Find(dialog);
-  w->file_dialog = pfild;
   w->file_state = state;
 
   auto add = [&](PCSZ window_class, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,

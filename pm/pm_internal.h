@@ -45,7 +45,7 @@ struct Window {
   HWND hwnd = NULLHANDLE;
   WindowKind kind = WindowKind::kClient;
   HWND parent = NULLHANDLE;  // HWND_DESKTOP for top-level windows
-  HWND owner = NULLHANDLE;
+  HWND owner = NULLHANDLE;   // gets notifications and commands (a menu's commands too)
   ULONG id = 0;
   ULONG style = 0;
   PFNWP proc = nullptr;  // head of the procedure chain
@@ -62,17 +62,10 @@ struct Window {
   // Frame.
   HWND client = NULLHANDLE;
   const PMACCELTABLE* accels = nullptr;
-  std::map<ULONG, QString> menu_texts;  // not used for lookup; kept for MenuTexts order
-
-  // Menu windows: who gets the commands.
-  HWND menu_owner = NULLHANDLE;
 
   // Dialogs and message boxes.
-  bool modal_running = false;
   bool dismissed = false;
   ULONG result = 0;
-  PVOID create_params = nullptr;
-  FILEDLG* file_dialog = nullptr;
   std::shared_ptr<FileDialogState> file_state;
 };
 
