@@ -9,7 +9,7 @@
 namespace pm_testing {
 namespace {
 
-class DialogTest : public LayerTest {
+class PmDialogTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
@@ -31,7 +31,7 @@ MRESULT AboutProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(DialogTest, EnterPressesTheDefaultButtonEscIsLeftToTheProcedure) {
+TEST_F(PmDialogTest, EnterPressesTheDefaultButtonEscIsLeftToTheProcedure) {
   about_commands.clear();
   bool open_after_esc = false;
   pm::test::OnNextModal([&](HWND dialog) {
@@ -44,7 +44,7 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonEscIsLeftToTheProcedure) {
   EXPECT_EQ(about_commands, (std::vector<USHORT>{DID_CANCEL, DID_OK}));
 }
 
-TEST_F(DialogTest, FrameAcceleratorsDoNotReachIntoADialog) {
+TEST_F(PmDialogTest, FrameAcceleratorsDoNotReachIntoADialog) {
   pm::test::OnNextModal([](HWND dialog) {
     pm::test::Key(dialog, VK_F3);
     pm::test::Key(WinWindowFromID(dialog, DID_OK), VK_F1);
@@ -53,13 +53,13 @@ TEST_F(DialogTest, FrameAcceleratorsDoNotReachIntoADialog) {
   EXPECT_TRUE(Commands().empty());
 }
 
-TEST_F(DialogTest, QuitPostedDuringAModalWaitsForTheProgramsLoop) {
+TEST_F(PmDialogTest, QuitPostedDuringAModalWaitsForTheProgramsLoop) {
   pm::test::OnNextModal([&](HWND) { WinPostMsg(client_, WM_QUIT, 0, 0); });
   EXPECT_EQ(WinMessageBox(HWND_DESKTOP, client_, "text", "caption", 0, MB_OK), MBID_OK);
   EXPECT_TRUE(pm::test::QuitPosted());
 }
 
-TEST_F(DialogTest, EnterOnTheFocusedButtonAndAClickWorkToo) {
+TEST_F(PmDialogTest, EnterOnTheFocusedButtonAndAClickWorkToo) {
   about_commands.clear();
   pm::test::OnNextModal(
       [](HWND dialog) { pm::test::Key(WinWindowFromID(dialog, DID_OK), VK_ENTER); });
@@ -69,7 +69,7 @@ TEST_F(DialogTest, EnterOnTheFocusedButtonAndAClickWorkToo) {
   EXPECT_EQ(about_commands, (std::vector<USHORT>{DID_OK, DID_OK}));
 }
 
-TEST_F(DialogTest, TemplateIsLaidOutInDialogUnits) {
+TEST_F(PmDialogTest, TemplateIsLaidOutInDialogUnits) {
   const QFontMetrics metrics(QApplication::font());
   const double ux = metrics.averageCharWidth() / 4.0;
   const double uy = metrics.height() / 8.0;
@@ -96,7 +96,7 @@ TEST_F(DialogTest, TemplateIsLaidOutInDialogUnits) {
   EXPECT_FALSE(has_close_button) << "a title bar only";
 }
 
-TEST_F(DialogTest, DefaultProcedureDismissesOnCancelAndUnansweredDialogsClose) {
+TEST_F(PmDialogTest, DefaultProcedureDismissesOnCancelAndUnansweredDialogsClose) {
   pm::test::OnNextModal([](HWND dialog) { pm::test::Key(dialog, VK_ESC); });
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client_, nullptr, NULLHANDLE, kPlainDialog, nullptr),
             DID_CANCEL);
@@ -119,7 +119,7 @@ MRESULT InitProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(DialogTest, InitDialogComesFirstWithTheWindowsInPlace) {
+TEST_F(PmDialogTest, InitDialogComesFirstWithTheWindowsInPlace) {
   int params = 0;
   init_list = NULLHANDLE;
   WinDlgBox(HWND_DESKTOP, client_, InitProc, NULLHANDLE, kPlainDialog, &params);
@@ -127,7 +127,7 @@ TEST_F(DialogTest, InitDialogComesFirstWithTheWindowsInPlace) {
   EXPECT_NE(init_list, NULLHANDLE);
 }
 
-TEST_F(DialogTest, PostedMessagesAreDispatchedWhileAModalIsOpen) {
+TEST_F(PmDialogTest, PostedMessagesAreDispatchedWhileAModalIsOpen) {
   // Posted from inside the box, dispatched by the box's own loop before it closes.
   pm::test::OnNextModal([&](HWND) { WinPostMsg(client_, WM_USER + 3, 0, 0); });
   WinMessageBox(HWND_DESKTOP, client_, "text", "caption", 0, MB_OK);
@@ -146,7 +146,7 @@ TEST_F(DialogTest, PostedMessagesAreDispatchedWhileAModalIsOpen) {
   EXPECT_TRUE(dispatched_inside);
 }
 
-TEST_F(DialogTest, MessageBoxesAreRecordedAndAnswered) {
+TEST_F(PmDialogTest, MessageBoxesAreRecordedAndAnswered) {
   std::string shown_caption;
   pm::test::OnNextModal([&](HWND box) {
     shown_caption = pm::test::ShownText(box);
@@ -172,7 +172,7 @@ TEST_F(DialogTest, MessageBoxesAreRecordedAndAnswered) {
   EXPECT_TRUE(pm::test::MessageBoxes().empty());
 }
 
-TEST_F(DialogTest, ModalActionsQueueInOrder) {
+TEST_F(PmDialogTest, ModalActionsQueueInOrder) {
   std::vector<std::string> seen;
   pm::test::OnNextModal([&](HWND box) { seen.push_back("1:" + pm::test::ShownText(box)); });
   pm::test::OnNextModal([&](HWND box) { seen.push_back("2:" + pm::test::ShownText(box)); });
@@ -181,7 +181,7 @@ TEST_F(DialogTest, ModalActionsQueueInOrder) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1:first", "2:second"}));
 }
 
-TEST_F(DialogTest, TonesAndAlarmsAreRecorded) {
+TEST_F(PmDialogTest, TonesAndAlarmsAreRecorded) {
   EXPECT_EQ(DosBeep(440, 100), 0u);
   EXPECT_EQ(DosBeep(1600, 100), 0u);
   EXPECT_NE(DosBeep(5, 100), 0u) << "below the lowest frequency";
@@ -194,7 +194,7 @@ TEST_F(DialogTest, TonesAndAlarmsAreRecorded) {
 }
 
 // The pop-up menu the program may show on the directory list: its commands go to the owner.
-TEST_F(DialogTest, PopupMenusSendTheirCommandsToTheOwner) {
+TEST_F(PmDialogTest, PopupMenusSendTheirCommandsToTheOwner) {
   EXPECT_EQ(WinLoadMenu(client_, NULLHANDLE, 4711), NULLHANDLE);
   const HWND menu = WinLoadMenu(client_, NULLHANDLE, kPopupMenu);
   ASSERT_NE(menu, NULLHANDLE);

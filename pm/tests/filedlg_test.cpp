@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 constexpr ULONG kProgramFlags =
     FDS_CENTER | FDS_HELPBUTTON | FDS_INCLUDE_EAS | FDS_OPEN_DIALOG | FDS_MULTIPLESEL;
 
-class FileDialogTest : public LayerTest {
+class PmFileDialogTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
@@ -50,7 +50,7 @@ class FileDialogTest : public LayerTest {
   fs::path previous_directory_;
 };
 
-TEST_F(FileDialogTest, ChoosingAFileGivesItsFullPath) {
+TEST_F(PmFileDialogTest, ChoosingAFileGivesItsFullPath) {
   std::string title;
   std::string entry;
   std::vector<std::string> files;
@@ -76,7 +76,7 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsFullPath) {
   EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "a.csv").string());
 }
 
-TEST_F(FileDialogTest, CancelChoosesNothing) {
+TEST_F(PmFileDialogTest, CancelChoosesNothing) {
   pm::test::OnNextModal([](HWND dialog) { pm::test::PressButton(dialog, DID_CANCEL); });
   FILEDLG fild = Dialog("Open MYM File", "*.csv");
   WinFileDlg(HWND_DESKTOP, frame_, &fild);
@@ -94,7 +94,7 @@ TEST_F(FileDialogTest, CancelChoosesNothing) {
   EXPECT_EQ(fild.lReturn, static_cast<LONG>(DID_CANCEL));
 }
 
-TEST_F(FileDialogTest, ANewNameIsAcceptedWhereItsFolderExists) {
+TEST_F(PmFileDialogTest, ANewNameIsAcceptedWhereItsFolderExists) {
   bool stayed_open = false;
   pm::test::OnNextModal([&](HWND dialog) {
     pm::test::ChooseFile(dialog, "missing/out.qif");
@@ -108,7 +108,7 @@ TEST_F(FileDialogTest, ANewNameIsAcceptedWhereItsFolderExists) {
   EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "out.qif").string());
 }
 
-TEST_F(FileDialogTest, ANameTypedByTheUserIsTaken) {
+TEST_F(PmFileDialogTest, ANameTypedByTheUserIsTaken) {
   pm::test::OnNextModal([](HWND dialog) {
     const HWND entry = WinWindowFromID(dialog, DID_FILENAME_ED);
     pm::test::Key(entry, VK_END);
@@ -124,7 +124,7 @@ TEST_F(FileDialogTest, ANameTypedByTheUserIsTaken) {
   EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "Caf\xC3\xA9.csv").string());
 }
 
-TEST_F(FileDialogTest, APatternFiltersAgainInsteadOfClosing) {
+TEST_F(PmFileDialogTest, APatternFiltersAgainInsteadOfClosing) {
   std::vector<std::string> files;
   pm::test::OnNextModal([&](HWND dialog) {
     pm::test::ChooseFile(dialog, "*.TXT");
@@ -136,7 +136,7 @@ TEST_F(FileDialogTest, APatternFiltersAgainInsteadOfClosing) {
   EXPECT_EQ(files, (std::vector<std::string>{"notes.txt"}));
 }
 
-TEST_F(FileDialogTest, EnterOnADirectoryGoesIntoIt) {
+TEST_F(PmFileDialogTest, EnterOnADirectoryGoesIntoIt) {
   std::vector<std::string> files;
   std::string where;
   pm::test::OnNextModal([&](HWND dialog) {
@@ -155,7 +155,7 @@ TEST_F(FileDialogTest, EnterOnADirectoryGoesIntoIt) {
   EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "sub" / "inner.csv").string());
 }
 
-TEST_F(FileDialogTest, SeveralFilesComeBackInTheListFirstInFullFile) {
+TEST_F(PmFileDialogTest, SeveralFilesComeBackInTheListFirstInFullFile) {
   pm::test::OnNextModal([](HWND dialog) {
     const HWND files = WinWindowFromID(dialog, DID_FILES_LB);
     pm::test::SelectItem(files, 0);
@@ -173,7 +173,7 @@ TEST_F(FileDialogTest, SeveralFilesComeBackInTheListFirstInFullFile) {
   EXPECT_FALSE(WinFreeFileDlgList(fild.papszFQFilename));
 }
 
-TEST_F(FileDialogTest, StartsInTheFolderThePatternNames) {
+TEST_F(PmFileDialogTest, StartsInTheFolderThePatternNames) {
   std::vector<std::string> files;
   pm::test::OnNextModal(
       [&](HWND dialog) { files = pm::test::ListItems(WinWindowFromID(dialog, DID_FILES_LB)); });
@@ -182,7 +182,7 @@ TEST_F(FileDialogTest, StartsInTheFolderThePatternNames) {
   EXPECT_EQ(files, (std::vector<std::string>{"inner.csv"}));
 }
 
-TEST_F(FileDialogTest, OpensCentred) {
+TEST_F(PmFileDialogTest, OpensCentred) {
   RECTL dialog_rect{};
   pm::test::OnNextModal([&](HWND dialog) { dialog_rect = pm::test::WindowRect(dialog); });
   FILEDLG fild = Dialog("Open", "*");
@@ -213,7 +213,7 @@ MRESULT ProgramDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefFileDlgProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(FileDialogTest, TheProgramCanSubclassTheDirectoryList) {
+TEST_F(PmFileDialogTest, TheProgramCanSubclassTheDirectoryList) {
   dialog_messages.clear();
   int clicks_reaching_list = 0;
   pm::test::OnNextModal([&](HWND dialog) {
@@ -236,7 +236,7 @@ TEST_F(FileDialogTest, TheProgramCanSubclassTheDirectoryList) {
   EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "B.CSV").string());
 }
 
-TEST_F(FileDialogTest, RefusesWhatItCannotShow) {
+TEST_F(PmFileDialogTest, RefusesWhatItCannotShow) {
   FILEDLG fild = Dialog("Open", "*");
   fild.cbSize = 4;
   EXPECT_EQ(WinFileDlg(HWND_DESKTOP, frame_, &fild), NULLHANDLE);
@@ -246,7 +246,7 @@ TEST_F(FileDialogTest, RefusesWhatItCannotShow) {
   EXPECT_EQ(WinFileDlg(HWND_DESKTOP, frame_, &fild), NULLHANDLE);
 }
 
-TEST_F(FileDialogTest, APathTooLongForTheCallerIsRefusedNotCut) {
+TEST_F(PmFileDialogTest, APathTooLongForTheCallerIsRefusedNotCut) {
   const std::string long_name(CCHMAXPATH, 'n');
   bool stayed_open = false;
   pm::test::OnNextModal([&](HWND dialog) {

@@ -8,7 +8,7 @@
 namespace pm_testing {
 namespace {
 
-class InputTest : public LayerTest {
+class PmInputTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
@@ -22,7 +22,7 @@ class InputTest : public LayerTest {
   HWND list_ = NULLHANDLE;
 };
 
-TEST_F(InputTest, MenuItemsSendTheirCommandToTheClient) {
+TEST_F(PmInputTest, MenuItemsSendTheirCommandToTheClient) {
   pm::test::ActivateMenuItem(frame_, kCmdHelp);
   pm::test::ActivateMenuItem(frame_, kCmdExit);
   pm::test::ActivateMenuItem(frame_, kCmdDisabled);
@@ -30,13 +30,13 @@ TEST_F(InputTest, MenuItemsSendTheirCommandToTheClient) {
                                                                 {kCmdExit, CMDSRC_MENU}}));
 }
 
-TEST_F(InputTest, MenuShowsMnemonicsAndTheKeyColumn) {
+TEST_F(PmInputTest, MenuShowsMnemonicsAndTheKeyColumn) {
   EXPECT_EQ(pm::test::MenuTexts(frame_),
             (std::vector<std::string>{"Files", "Exit\tF3", "Save & Go", "Help", "Instructions",
                                       "Product Information", "Disabled"}));
 }
 
-TEST_F(InputTest, AcceleratorKeysSendTheirCommandWhereverTheFocusIs) {
+TEST_F(PmInputTest, AcceleratorKeysSendTheirCommandWhereverTheFocusIs) {
   pm::test::Key(client_, VK_F3);
   pm::test::Key(list_, VK_F1);
   pm::test::Key(list_, VK_F2);  // no accelerator: goes to the list as a key
@@ -44,7 +44,7 @@ TEST_F(InputTest, AcceleratorKeysSendTheirCommandWhereverTheFocusIs) {
                                                                 {kCmdHelp, CMDSRC_ACCELERATOR}}));
 }
 
-TEST_F(InputTest, CharacterAcceleratorWithControl) {
+TEST_F(PmInputTest, CharacterAcceleratorWithControl) {
   pm::test::Key(client_, VK_F3);  // makes sure keys reach the frame at all
   Received().clear();
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -56,7 +56,7 @@ TEST_F(InputTest, CharacterAcceleratorWithControl) {
   EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{kCmdSave, CMDSRC_ACCELERATOR}}));
 }
 
-TEST_F(InputTest, ClosingTheFrameAsksTheClientAndDoesNotClose) {
+TEST_F(PmInputTest, ClosingTheFrameAsksTheClientAndDoesNotClose) {
   pm::test::CloseFrame(frame_);
   ASSERT_EQ(Received().size(), 1u);
   EXPECT_EQ(Received()[0].msg, WM_CLOSE);
@@ -86,7 +86,7 @@ int Count(const std::vector<ULONG>& messages, ULONG msg) {
   return static_cast<int>(std::count(messages.begin(), messages.end(), msg));
 }
 
-TEST_F(InputTest, RightClickReachesTheSubclassWithItsPositionAndTheListStillGetsIt) {
+TEST_F(PmInputTest, RightClickReachesTheSubclassWithItsPositionAndTheListStillGetsIt) {
   list_seen.clear();
   swallow = false;
   list_previous = WinSubclassWindow(list_, ListSubclass);
@@ -103,7 +103,7 @@ TEST_F(InputTest, RightClickReachesTheSubclassWithItsPositionAndTheListStillGets
   EXPECT_EQ(Count(pm::test::DefaultProcessed(list_), WM_BUTTON2CLICK), 1);
 }
 
-TEST_F(InputTest, LeftClicksGoThroughTheProcedureToo) {
+TEST_F(PmInputTest, LeftClicksGoThroughTheProcedureToo) {
   WinSendMsg(list_, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("only"));
   list_seen.clear();
   list_previous = WinSubclassWindow(list_, ListSubclass);
@@ -132,7 +132,7 @@ MRESULT PaintingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(InputTest, PaintingFillsRealPixels) {
+TEST_F(PmInputTest, PaintingFillsRealPixels) {
   ASSERT_TRUE(WinRegisterClass(hab_, "Painting", PaintingProc, CS_SIZEREDRAW, 0));
   ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
   HWND client = NULLHANDLE;
@@ -154,7 +154,7 @@ TEST_F(InputTest, PaintingFillsRealPixels) {
   EXPECT_NE(pixels.At(140, 560 - 115), 0xE9F2FAu) << "the button paints itself";
 }
 
-TEST_F(InputTest, PaintingOutsideAPaintEventDrawsNothingAndFailsNothing) {
+TEST_F(PmInputTest, PaintingOutsideAPaintEventDrawsNothingAndFailsNothing) {
   const HPS hps = WinBeginPaint(client_, NULLHANDLE, nullptr);
   ASSERT_NE(hps, NULLHANDLE);
   RECTL rect{0, 0, 10, 10};

@@ -10,7 +10,7 @@
 namespace pm_testing {
 namespace {
 
-class LoopTest : public LayerTest {};
+class PmLoopTest : public LayerTest {};
 
 // A procedure that, while handling WM_USER, sends one message and posts another.
 MRESULT SendAndPostProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -31,7 +31,7 @@ std::vector<ULONG> ReceivedUserMessages() {
   return messages;
 }
 
-TEST_F(LoopTest, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
+TEST_F(PmLoopTest, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
   CreateFrame();
   Received().clear();
   ASSERT_TRUE(WinPostMsg(client_, WM_USER + 1, 1, 0));
@@ -52,7 +52,7 @@ TEST_F(LoopTest, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
   EXPECT_EQ(Received(), expected);
 }
 
-TEST_F(LoopTest, SentMessagesRunAtOncePostedOnesAfterTheCurrentOne) {
+TEST_F(PmLoopTest, SentMessagesRunAtOncePostedOnesAfterTheCurrentOne) {
   ASSERT_TRUE(WinRegisterClass(hab_, "SendAndPost", SendAndPostProc, 0, 0));
   const HWND hwnd = WinCreateWindow(HWND_DESKTOP, "SendAndPost", "", 0, 0, 0, 10, 10, NULLHANDLE,
                                     HWND_TOP, 1, nullptr, nullptr);
@@ -66,7 +66,7 @@ TEST_F(LoopTest, SentMessagesRunAtOncePostedOnesAfterTheCurrentOne) {
   EXPECT_EQ(ReceivedUserMessages(), (std::vector<ULONG>{WM_USER + 20, WM_USER, WM_USER + 10}));
 }
 
-TEST_F(LoopTest, ProcessEventsLeavesQuitQueued) {
+TEST_F(PmLoopTest, ProcessEventsLeavesQuitQueued) {
   CreateFrame();
   WinPostMsg(client_, WM_CLOSE, 0, 0);  // the recording client lets WinDefWindowProc post WM_QUIT
   WinPostMsg(client_, WM_USER + 5, 0, 0);
@@ -77,7 +77,7 @@ TEST_F(LoopTest, ProcessEventsLeavesQuitQueued) {
   EXPECT_EQ(qmsg.msg, WM_QUIT);
 }
 
-TEST_F(LoopTest, IdleActionsRunInsideTheLoopInOrder) {
+TEST_F(PmLoopTest, IdleActionsRunInsideTheLoopInOrder) {
   CreateFrame();
   std::vector<int> order;
   pm::test::RunWhenIdle([&] {
@@ -99,7 +99,7 @@ TEST_F(LoopTest, IdleActionsRunInsideTheLoopInOrder) {
   EXPECT_TRUE(pm::test::IsVisible(frame_)) << "closing asks the program; it does not destroy";
 }
 
-TEST_F(LoopTest, PostingNeedsAQueueAndALiveWindow) {
+TEST_F(PmLoopTest, PostingNeedsAQueueAndALiveWindow) {
   CreateFrame();
   ASSERT_TRUE(WinDestroyWindow(frame_));
   EXPECT_FALSE(WinPostMsg(client_, WM_USER, 0, 0));
@@ -109,7 +109,7 @@ TEST_F(LoopTest, PostingNeedsAQueueAndALiveWindow) {
   EXPECT_FALSE(WinPostMsg(NULLHANDLE, WM_QUIT, 0, 0));
 }
 
-TEST_F(LoopTest, FailNextFailsTheNamedCallOnce) {
+TEST_F(PmLoopTest, FailNextFailsTheNamedCallOnce) {
   pm::test::FailNext("WinRegisterClass");
   EXPECT_FALSE(WinRegisterClass(hab_, "Other", RecordingProc, 0, 0));
   EXPECT_TRUE(WinRegisterClass(hab_, "Other", RecordingProc, 0, 0));
@@ -137,7 +137,7 @@ TEST_F(LoopTest, FailNextFailsTheNamedCallOnce) {
   EXPECT_THROW(pm::test::FailNext("WinBogus"), std::invalid_argument);
 }
 
-TEST_F(LoopTest, ClassesAndFramesNeedWhatTheyName) {
+TEST_F(PmLoopTest, ClassesAndFramesNeedWhatTheyName) {
   EXPECT_FALSE(WinRegisterClass(NULLHANDLE, "X", RecordingProc, 0, 0));
   EXPECT_FALSE(WinRegisterClass(hab_, "X", nullptr, 0, 0));
   ULONG flags = FCF_TITLEBAR;
@@ -147,7 +147,7 @@ TEST_F(LoopTest, ClassesAndFramesNeedWhatTheyName) {
             NULLHANDLE);
 }
 
-TEST_F(LoopTest, LoadStringCutsToTheBuffer) {
+TEST_F(PmLoopTest, LoadStringCutsToTheBuffer) {
   struct Case {
     ULONG id;
     LONG size;
@@ -167,7 +167,7 @@ TEST_F(LoopTest, LoadStringCutsToTheBuffer) {
   }
 }
 
-TEST_F(LoopTest, ResetAllowsAFreshStart) {
+TEST_F(PmLoopTest, ResetAllowsAFreshStart) {
   CreateFrame();
   WinPostMsg(client_, WM_USER, 0, 0);
   pm::test::Reset();

@@ -4,13 +4,13 @@
 
 namespace {
 
-TEST(DisplayText, ValidUtf8IsShownAsItIs) {
+TEST(PmDisplayText, ValidUtf8IsShownAsItIs) {
   EXPECT_EQ(pm::DisplayUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9");
   EXPECT_EQ(pm::DisplayUtf8("plain ASCII"), "plain ASCII");
   EXPECT_EQ(pm::DisplayUtf8("\xE2\x82\xAC 5"), "\xE2\x82\xAC 5");
 }
 
-TEST(DisplayText, AnythingElseIsCodePage850) {
+TEST(PmDisplayText, AnythingElseIsCodePage850) {
   struct Case {
     const char* bytes;
     const char* shown;
@@ -28,7 +28,7 @@ TEST(DisplayText, AnythingElseIsCodePage850) {
   }
 }
 
-TEST(DisplayText, MalformedUtf8FallsBackToCodePage850) {
+TEST(PmDisplayText, MalformedUtf8FallsBackToCodePage850) {
   EXPECT_FALSE(pm::IsValidUtf8("\xC3"));               // cut short
   EXPECT_FALSE(pm::IsValidUtf8("\xC0\xAF"));           // overlong
   EXPECT_FALSE(pm::IsValidUtf8("\xED\xA0\x80"));       // surrogate
@@ -36,7 +36,7 @@ TEST(DisplayText, MalformedUtf8FallsBackToCodePage850) {
   EXPECT_EQ(pm::DisplayUtf8("\xC3"), "\xE2\x94\x9C");  // ├
 }
 
-TEST(DisplayText, EveryUpperHalfByteHasItsOwnCharacter) {
+TEST(PmDisplayText, EveryUpperHalfByteHasItsOwnCharacter) {
   std::u32string seen;
   for (int b = 0x80; b <= 0xFF; ++b) {
     const char32_t c = pm::Cp850ToUnicode(static_cast<unsigned char>(b));

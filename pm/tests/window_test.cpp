@@ -12,7 +12,7 @@ constexpr ULONG kButtonId = 150;
 constexpr ULONG kListStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | LS_HORZSCROLL;
 constexpr ULONG kButtonStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
 
-class WindowTest : public LayerTest {
+class PmWindowTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
@@ -56,9 +56,9 @@ MRESULT OuterProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return outer_previous(hwnd, msg, mp1, mp2);
 }
 
-class FrameTest : public LayerTest {};
+class PmFrameTest : public LayerTest {};
 
-TEST_F(FrameTest, ClientGetsCreateBeforeTheFrameCallReturns) {
+TEST_F(PmFrameTest, ClientGetsCreateBeforeTheFrameCallReturns) {
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU;
   HWND client = NULLHANDLE;
   const HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recording", "",
@@ -71,7 +71,7 @@ TEST_F(FrameTest, ClientGetsCreateBeforeTheFrameCallReturns) {
   EXPECT_TRUE(pm::test::IsVisible(frame));
 }
 
-TEST_F(WindowTest, SubclassesChainToTheListBoxItself) {
+TEST_F(PmWindowTest, SubclassesChainToTheListBoxItself) {
   chain.clear();
   inner_previous = WinSubclassWindow(list_, InnerProc);
   ASSERT_NE(inner_previous, nullptr);
@@ -84,7 +84,7 @@ TEST_F(WindowTest, SubclassesChainToTheListBoxItself) {
   EXPECT_EQ(WinSubclassWindow(NULLHANDLE, OuterProc), nullptr);
 }
 
-TEST_F(WindowTest, ListBoxMessages) {
+TEST_F(PmWindowTest, ListBoxMessages) {
   EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_QUERYITEMCOUNT, 0, 0)), 0u);
   EXPECT_EQ(Selection(), LIT_NONE);
   Insert("Checking - 1234");
@@ -109,7 +109,7 @@ TEST_F(WindowTest, ListBoxMessages) {
   EXPECT_TRUE(pm::test::ShownItems(list_).empty());
 }
 
-TEST_F(WindowTest, SelectionTellsTheOwnerButDeletingAllDoesNot) {
+TEST_F(PmWindowTest, SelectionTellsTheOwnerButDeletingAllDoesNot) {
   Insert("a");
   Insert("b");
   pm::test::SelectItem(list_, 1);
@@ -124,12 +124,12 @@ TEST_F(WindowTest, SelectionTellsTheOwnerButDeletingAllDoesNot) {
   EXPECT_TRUE(Received().empty());
 }
 
-TEST_F(WindowTest, ListBoxShowsFixedPitchWithAHorizontalScrollBar) {
+TEST_F(PmWindowTest, ListBoxShowsFixedPitchWithAHorizontalScrollBar) {
   EXPECT_TRUE(pm::test::IsFixedPitch(list_)) << pm::test::FontFamily(list_);
   EXPECT_FALSE(pm::test::IsFixedPitch(button_));
 }
 
-TEST_F(WindowTest, EightBitTextIsShownAsCodePage850AndReturnedAsGiven) {
+TEST_F(PmWindowTest, EightBitTextIsShownAsCodePage850AndReturnedAsGiven) {
   Insert("Caf\x82 - 12");
   Insert("Caf\xC3\xA9 - 13");
   EXPECT_EQ(pm::test::ShownItems(list_),
@@ -152,7 +152,7 @@ TEST_F(WindowTest, EightBitTextIsShownAsCodePage850AndReturnedAsGiven) {
   EXPECT_EQ(pm::test::WindowText(frame_), "Caf\x82 cr\x88me");
 }
 
-TEST_F(WindowTest, ButtonClickSendsCommandToTheOwnerUnlessDisabled) {
+TEST_F(PmWindowTest, ButtonClickSendsCommandToTheOwnerUnlessDisabled) {
   pm::test::Click(button_);
   EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{kButtonId, CMDSRC_PUSHBUTTON}}));
 
@@ -168,7 +168,7 @@ TEST_F(WindowTest, ButtonClickSendsCommandToTheOwnerUnlessDisabled) {
   EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{kButtonId, CMDSRC_PUSHBUTTON}}));
 }
 
-TEST_F(WindowTest, ControlsCreatedDisabledStayDisabled) {
+TEST_F(PmWindowTest, ControlsCreatedDisabledStayDisabled) {
   const HWND disabled =
       WinCreateWindow(client_, WC_BUTTON, "Export to QIF", kButtonStyle | WS_DISABLED, 640, 20, 250,
                       45, client_, HWND_TOP, 153, nullptr, nullptr);
@@ -179,7 +179,7 @@ TEST_F(WindowTest, ControlsCreatedDisabledStayDisabled) {
   EXPECT_EQ(WinWindowFromID(client_, 999), NULLHANDLE);
 }
 
-TEST_F(WindowTest, PositionsCountFromTheLowerLeftAndStayThereWhenTheClientGrows) {
+TEST_F(PmWindowTest, PositionsCountFromTheLowerLeftAndStayThereWhenTheClientGrows) {
   const RECTL list = pm::test::WindowRect(list_);
   EXPECT_EQ(list.xLeft, 20);
   EXPECT_EQ(list.yBottom, 100);
@@ -205,7 +205,7 @@ TEST_F(WindowTest, PositionsCountFromTheLowerLeftAndStayThereWhenTheClientGrows)
   EXPECT_EQ(pm::test::WindowRect(button_).yBottom, 20);
 }
 
-TEST_F(WindowTest, SwitchEntryIsOnePerWindowAndGoesWithIt) {
+TEST_F(PmWindowTest, SwitchEntryIsOnePerWindowAndGoesWithIt) {
   SWCNTRL entry{};
   entry.hwnd = frame_;
   entry.uchVisibility = SWL_VISIBLE;
@@ -233,7 +233,7 @@ MRESULT DestroyOnCommandProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(WindowTest, AWindowMayBeDestroyedFromInsideItsOwnInput) {
+TEST_F(PmWindowTest, AWindowMayBeDestroyedFromInsideItsOwnInput) {
   frame_to_destroy = frame_;
   WinSubclassWindow(client_, DestroyOnCommandProc);
   pm::test::Click(button_);
@@ -242,7 +242,7 @@ TEST_F(WindowTest, AWindowMayBeDestroyedFromInsideItsOwnInput) {
   EXPECT_EQ(WinWindowFromID(client_, kButtonId), NULLHANDLE);
 }
 
-TEST_F(WindowTest, DestroyingTheFrameDestroysItsChildrenParentFirst) {
+TEST_F(PmWindowTest, DestroyingTheFrameDestroysItsChildrenParentFirst) {
   Received().clear();
   ASSERT_TRUE(WinDestroyWindow(frame_));
   ASSERT_FALSE(Received().empty());
