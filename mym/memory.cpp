@@ -53,7 +53,8 @@ constexpr std::size_t kOwnMapping = 1;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // A block of this size or more gets a mapping of its own; so does a group of this size or more.
-constexpr std::size_t kMappedFrom = kHugePage;
+constexpr std::size_t kMappedFrom = kLargeBlockSize;
+static_assert(kLargeBlockSize + kHeaderSize == kHugePage);
 
 std::atomic<std::uint64_t> blocks_obtained{0};
 std::atomic<std::uint64_t> blocks_released{0};

@@ -68,9 +68,10 @@ bool IsMapped(const void* address) {
   return ::msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0 || errno != ENOMEM;
 }
 
-// Blocks of 2 MiB and more are mapped on their own: around that size, and at odd sizes.
+// Large blocks are mapped on their own: around the size from which they are, and at odd sizes.
 TEST(AllocBlockTest, LargeBlocksComeZeroFilledWholeAndCounted) {
-  for (const std::size_t size : {2 * kMiB - 1, 2 * kMiB, 2 * kMiB + 1, 5 * kMiB + 3}) {
+  for (const std::size_t size :
+       {kLargeBlockSize - 1, kLargeBlockSize, 2 * kMiB, 2 * kMiB + 1, 5 * kMiB + 3}) {
     SCOPED_TRACE(size);
     const BlockWatch blocks;
     const std::size_t live_before = CurrentBlockUsage().live_bytes;

@@ -116,6 +116,11 @@ namespace pellucor {
 void* AllocBlock(std::size_t bytes);
 void FreeBlock(void* block);
 
+// Blocks of this size and more come straight from the system, on huge pages where it has them; a
+// block of exactly this size fills one huge page. Code that gathers data in blocks of a size of
+// its own choosing takes this one.
+inline constexpr std::size_t kLargeBlockSize = (std::size_t{2} << 20) - 16;
+
 // The whole load of one export, as both fronts use it: open, parse, close.
 // LoadAccountList replaces *table/*count only on success (the old table is not released).
 // LoadRegister replaces the account's register (releasing the old one) only on success; on
