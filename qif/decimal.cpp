@@ -1,6 +1,8 @@
 #include "qif/decimal.h"
 
+#include <charconv>
 #include <cstddef>
+#include <utility>
 
 namespace pellucor {
 namespace {
@@ -100,9 +102,11 @@ Decimal Decimal::Read(std::string_view text) {
     return result;  // a zero, with its sign
   }
   const std::size_t last = mantissa.find_last_not_of('0');
-  result.digits_ = mantissa.substr(first, last + 1 - first);
   result.exponent_ =
       exponent - fraction_digits + static_cast<std::int64_t>(mantissa.size() - 1 - last);
+  mantissa.resize(last + 1);
+  mantissa.erase(0, first);
+  result.digits_ = std::move(mantissa);
   return result;
 }
 
@@ -149,14 +153,20 @@ std::string Decimal::FormatHundredths(int min_width) const {
     ++cents;
   }
 
-  std::string text = negative_ ? "-" : "";
-  text += std::to_string(cents / 100);
-  text += '.';
-  text += static_cast<char>('0' + cents % 100 / 10);
-  text += static_cast<char>('0' + cents % 10);
-  if (static_cast<int>(text.size()) < min_width) {
-    text.insert(0, static_cast<std::size_t>(min_width) - text.size(), ' ');
+  // Sign, up to 18 digits, the point and two decimals fit; blanks go in front when needed.
+  char formatted[32];
+  char* end = formatted;
+  if (negative_) {
+    *end++ = '-';
   }
+  end = std::to_chars(end, formatted + sizeof formatted, cents / 100).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + cents % 100 / 10);
+  *end++ = static_cast<char>('0' + cents % 10);
+  const auto size = static_cast<std::size_t>(end - formatted);
+  const auto width = static_cast<std::size_t>(min_width < 0 ? 0 : min_width);
+  std::string text(width > size ? width - size : 0, ' ');
+  text.append(formatted, size);
   return text;
 }
 

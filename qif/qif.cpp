@@ -79,9 +79,9 @@ class LineWriter {
     } else {
       line_.append(value);
     }
-    for (const char line_break : {'\r', '\n'}) {
-      for (std::size_t at = line_.find(line_break, start); at != std::string::npos;
-           at = line_.find(line_break, at + 1)) {
+    // Texts are short: one plain pass costs less than a search per kind of line break.
+    for (std::size_t at = start; at < line_.size(); ++at) {
+      if (line_[at] == '\r' || line_[at] == '\n') {
         line_[at] = ' ';
       }
     }
