@@ -126,8 +126,8 @@ std::string AccountCount(std::size_t count) {
 
 class Run {
  public:
-  Run(const ConvertOptions& options, int out_fd, std::FILE* err)
-      : options_(options), out_fd_(out_fd), err_(err) {}
+  Run(const ConvertOptions& options, int out_fd, std::FILE* err, FileOps* file_ops)
+      : options_(options), out_fd_(out_fd), err_(err), file_ops_(file_ops) {}
 
   int Execute() {
     if (options_.help) {
@@ -222,7 +222,7 @@ class Run {
     }
     Status status;
     if (ExportQIF(options_.output->c_str(), table_.accounts, table_.count, &status,
-                  {.converter = converter_.get()}) != 0) {
+                  {.file_ops = file_ops_, .converter = converter_.get()}) != 0) {
       return FileError(status.message);
     }
     return kExitSuccess;
@@ -300,13 +300,15 @@ class Run {
   const ConvertOptions& options_;
   int out_fd_;
   std::FILE* err_;
+  FileOps* file_ops_;
   std::unique_ptr<CodePageToUtf8> converter_;
   AccountTable table_;
 };
 
 }  // namespace
 
-int RunConvert(std::span<const std::string_view> args, int out_fd, std::FILE* err) {
+int RunConvert(std::span<const std::string_view> args, int out_fd, std::FILE* err,
+               FileOps* file_ops) {
   const CommandLine command_line = ParseCommandLine(args);
   if (!command_line.usage_error.empty()) {
     std::fputs(
@@ -314,7 +316,7 @@ int RunConvert(std::span<const std::string_view> args, int out_fd, std::FILE* er
         err);
     return kExitUsageError;
   }
-  return Run(command_line.options, out_fd, err).Execute();
+  return Run(command_line.options, out_fd, err, file_ops).Execute();
 }
 
 }  // namespace pellucor

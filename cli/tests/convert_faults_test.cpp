@@ -1,0 +1,312 @@
+// The conversion as pellucor-convert runs it (RunConvert), with every file operation of writing
+// the QIF file made to fail in turn: the failure is reported with the file and the reason, the
+// target is left exactly as it was (or absent), and no temporary file stays behind.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/convert.h"
+#include "qif/qif.h"
+
+namespace pellucor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
+const fs::path kGoldenQif = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata" / "samples.qif";
+
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const fs::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  std::string bytes(error ? 0 : size, '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Names(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(directory)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+enum class Operation { kOpen, kWrite, kSetMode, kClose, kRename };
+
+const char* NameOf(Operation operation) {
+  switch (operation) {
+    case Operation::kOpen:
+      return "open";
+    case Operation::kWrite:
+      return "write";
+    case Operation::kSetMode:
+      return "set-mode";
+    case Operation::kClose:
+      return "close";
+    case Operation::kRename:
+      return "rename";
+  }
+  return "?";
+}
+
+// Counts the file operations of an export in the order they come and makes the one numbered
+// fail_at (from 1; 0 for none) fail: with an error, or, for a write in short_writes mode, by
+// writing one byte less than asked. Every other call goes to the system, so that the export can
+// clean up after the failure. Removing is not counted: it only happens after a failure.
+class NthOperationFails : public FileOps {
+ public:
+  NthOperationFails(int fail_at, bool short_writes)
+      : fail_at_(fail_at), short_writes_(short_writes) {}
+
+  int Open(const std::string& path, int flags, int* fd) override {
+    return Next(Operation::kOpen) ? EACCES : FileOps::Open(path, flags, fd);
+  }
+  int Write(int fd, std::string_view bytes, std::size_t* written) override {
+    if (!Next(Operation::kWrite)) {
+      return FileOps::Write(fd, bytes, written);
+    }
+    if (short_writes_) {
+      return FileOps::Write(fd, bytes.substr(0, bytes.size() - 1), written);
+    }
+    return ENOSPC;
+  }
+  int SetMode(int fd, unsigned mode) override {
+    return Next(Operation::kSetMode) ? EPERM : FileOps::SetMode(fd, mode);
+  }
+  int Close(int fd) override {
+    const int error = FileOps::Close(fd);  // the descriptor is gone either way
+    return Next(Operation::kClose) ? EIO : error;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return Next(Operation::kRename) ? EXDEV : FileOps::Rename(from, to);
+  }
+
+  // The operation that was made to fail, when one was.
+  const Operation* failed() const { return failed_ ? &failed_operation_ : nullptr; }
+  int count() const { return count_; }
+
+ private:
+  bool Next(Operation operation) {
+    ++count_;
+    const bool fails = count_ == fail_at_ && (!short_writes_ || operation == Operation::kWrite);
+    if (fails) {
+      failed_ = true;
+      failed_operation_ = operation;
+    }
+    return fails;
+  }
+
+  int fail_at_;
+  bool short_writes_;
+  int count_ = 0;
+  bool failed_ = false;
+  Operation failed_operation_ = Operation::kOpen;
+};
+
+// What the message says after "cannot create/write 'target': " for each operation that fails.
+std::string Reason(Operation operation) {
+  switch (operation) {
+    case Operation::kOpen:
+      return "Permission denied";
+    case Operation::kWrite:
+      return "No space left on device";
+    case Operation::kSetMode:
+      return "Operation not permitted";
+    case Operation::kClose:
+      return "Input/output error";
+    case Operation::kRename:
+      return "Invalid cross-device link";
+  }
+  return "";
+}
+
+struct Outcome {
+  int exit_code = -1;
+  std::string err;
+  std::string out;
+};
+
+// A register of the given number of entries, each with a memo and two category lines.
+std::string GeneratedRegister(int entries) {
+  std::string text = "\"Account\",\"Register\"\r\n\"Num\",\"Date\",\"Payee\"\r\n";
+  for (int i = 0; i < entries; ++i) {
+    const std::string n = std::to_string(i);
+    text += "\"" + n + "\",\"1/" + std::to_string(1 + i % 28) + "/98\",\"Payee " + n +
+            "\",\"R\",\"12.34\",\"\",\"100.00\",\r\n";
+    text += "\"Memo of entry " + n + ", with a comma\"\r\n";
+    text += ",\"10.00\",\"Food:Groceries\",\"E\"\r\n";
+    text += ",\"2.34\",\"Household\",\"E\"\r\n";
+  }
+  return text;
+}
+
+class ConvertFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pellucor-faults-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    output_directory_ = directory_ / "out";
+    fs::create_directory(output_directory_);
+    target_ = output_directory_ / "converted.qif";
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  // Runs the conversion in this process; standard output and messages are kept.
+  Outcome Convert(const std::vector<std::string>& args, FileOps* file_ops) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    char* err_text = nullptr;
+    std::size_t err_size = 0;
+    std::FILE* err = ::open_memstream(&err_text, &err_size);
+    const fs::path out_path = directory_ / "stdout";
+    const int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Outcome outcome;
+    outcome.exit_code = RunConvert(views, out_fd, err, file_ops);
+    ::close(out_fd);
+    std::fclose(err);
+    outcome.err.assign(err_text, err_size);
+    std::free(err_text);
+    outcome.out = ReadFile(out_path);
+    return outcome;
+  }
+
+  // Fails each operation of the conversion in turn, n = 1, 2, ... until a run succeeds, and checks
+  // every failed run. Returns the operations that were made to fail, in order.
+  std::vector<Operation> FailEachOperation(const std::vector<std::string>& args,
+                                           const std::string& previous, bool short_writes) {
+    const bool existed = !previous.empty();
+    std::vector<Operation> failed;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("operation " + std::to_string(n));
+      fs::remove(target_);
+      if (existed) {
+        WriteFile(target_, previous);
+        fs::permissions(target_,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      }
+      NthOperationFails ops(n, short_writes);
+      const Outcome outcome = Convert(args, &ops);
+      if (ops.failed() == nullptr) {
+        if (short_writes && n <= ops.count()) {
+          continue;  // not a write: nothing was made to fail
+        }
+        EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(n, ops.count() + 1) << "every operation has had its turn";
+        EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+        converted_ = ReadFile(target_);
+        break;
+      }
+      const Operation operation = *ops.failed();
+      SCOPED_TRACE(NameOf(operation));
+      failed.push_back(operation);
+      const std::string quoted = "'" + target_.string() + "'";
+      EXPECT_EQ(outcome.exit_code, 1);
+      if (short_writes) {
+        EXPECT_EQ(outcome.err.rfind("pellucor-convert: cannot write " + quoted + ": only ", 0), 0U)
+            << outcome.err;
+        EXPECT_NE(outcome.err.find(" bytes were written\n"), std::string::npos) << outcome.err;
+      } else {
+        const std::string verb = operation == Operation::kOpen ? "create " : "write ";
+        EXPECT_EQ(outcome.err,
+                  "pellucor-convert: cannot " + verb + quoted + ": " + Reason(operation) + "\n");
+      }
+      EXPECT_EQ(outcome.out, "");
+      if (existed) {
+        EXPECT_EQ(ReadFile(target_), previous);
+        EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+      } else {
+        EXPECT_EQ(Names(output_directory_), std::vector<std::string>{});
+      }
+      if (n > 1000) {
+        ADD_FAILURE() << "the conversion never succeeds";
+        break;
+      }
+    }
+    return failed;
+  }
+
+  fs::path directory_;
+  fs::path output_directory_;  // holds nothing but the target
+  fs::path target_;
+  std::string converted_;  // the target after the run that succeeded
+};
+
+std::vector<std::string> SampleArgs(const std::string& output) {
+  const auto sample = [](const char* name) { return (kSamples / name).string(); };
+  return {"-r",
+          "Household Checking",
+          sample("household-checking.csv"),
+          "-r",
+          "Gold Card",
+          sample("gold-card.csv"),
+          "-r",
+          "Wallet",
+          sample("wallet.csv"),
+          "-o",
+          output,
+          sample("accounts.csv")};
+}
+
+TEST_F(ConvertFaultTest, EveryOperationOfConvertingTheSamplesFailsCleanly) {
+  const std::vector<std::string> args = SampleArgs(target_.string());
+  const std::vector<Operation> over_existing =
+      FailEachOperation(args, "previous content\r\n", /*short_writes=*/false);
+  EXPECT_EQ(over_existing,
+            (std::vector<Operation>{Operation::kOpen, Operation::kSetMode, Operation::kWrite,
+                                    Operation::kClose, Operation::kRename}));
+  EXPECT_EQ(converted_, ReadFile(kGoldenQif));
+  // A new file takes the permissions new files get: nothing to set.
+  const std::vector<Operation> new_file = FailEachOperation(args, "", /*short_writes=*/false);
+  EXPECT_EQ(new_file, (std::vector<Operation>{Operation::kOpen, Operation::kWrite,
+                                              Operation::kClose, Operation::kRename}));
+}
+
+// A QIF file of some hundred kilobytes goes out in several writes; each of them fails in turn,
+// with an error and by writing less than asked.
+TEST_F(ConvertFaultTest, EveryWriteOfALargerFileFailsCleanly) {
+  WriteFile(directory_ / "accounts.csv",
+            "\"Accounts\"\r\n\"Name\",\"Number\",\"Type\"\r\n\"Big\",\"1\",\"*Checking\",\r\n");
+  WriteFile(directory_ / "register.csv", GeneratedRegister(2000));
+  const std::vector<std::string> args = {"-r",
+                                         "Big",
+                                         (directory_ / "register.csv").string(),
+                                         "-o",
+                                         target_.string(),
+                                         (directory_ / "accounts.csv").string()};
+  const std::vector<Operation> failed =
+      FailEachOperation(args, "previous content\r\n", /*short_writes=*/false);
+  const auto writes = std::count(failed.begin(), failed.end(), Operation::kWrite);
+  EXPECT_GE(writes, 4) << "the file goes out in several writes";
+  EXPECT_EQ(failed.size(), static_cast<std::size_t>(writes) + 4);
+  EXPECT_EQ(std::set<Operation>(failed.begin(), failed.end()).size(), 5U);
+
+  const std::vector<Operation> short_writes =
+      FailEachOperation(args, "previous content\r\n", /*short_writes=*/true);
+  EXPECT_EQ(short_writes,
+            std::vector<Operation>(static_cast<std::size_t>(writes), Operation::kWrite));
+}
+
+}  // namespace
+}  // namespace pellucor
