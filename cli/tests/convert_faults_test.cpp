@@ -1,10 +1,14 @@
-// The conversion as pellucor-convert runs it (RunConvert), with every file operation of writing
-// the QIF file made to fail in turn: the failure is reported with the file and the reason, the
-// target is left exactly as it was (or absent), and no temporary file stays behind.
+// The conversion as pellucor-convert runs it (RunConvert), when its files fail it: every file
+// operation of writing the QIF file made to fail in turn (the failure is reported with the file
+// and the reason, the target is left exactly as it was, or absent, and no temporary file stays
+// behind), inputs that cannot be read by the user who runs it, and a pipe whose writer stops.
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/convert.h"
@@ -306,6 +311,137 @@ TEST_F(ConvertFaultTest, EveryWriteOfALargerFileFailsCleanly) {
       FailEachOperation(args, "previous content\r\n", /*short_writes=*/true);
   EXPECT_EQ(short_writes,
             std::vector<Operation>(static_cast<std::size_t>(writes), Operation::kWrite));
+}
+
+// Runs the conversion in a child process as the user nobody (as the user it is, when that is not
+// root), so that permissions are in force. False, with the reason in *why, when that cannot be.
+bool ConvertUnprivileged(const std::vector<std::string>& args, Outcome* outcome, std::string* why) {
+  uid_t uid = ::getuid();
+  gid_t gid = ::getgid();
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) {
+      *why = "the tests run as root and there is no user 'nobody' to run the conversion as";
+      return false;
+    }
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+  }
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) {
+    *why = "no pipe";
+    return false;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 ||
+                             ::setuid(uid) != 0 || ::geteuid() == 0)) {
+      ::_exit(120);
+    }
+    std::FILE* err = ::fdopen(pipe_fds[1], "w");
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const int exit_code = RunConvert(views, null_fd, err);
+    std::fflush(err);
+    ::_exit(exit_code);
+  }
+  ::close(pipe_fds[1]);
+  char buffer[4096];
+  for (ssize_t got = 0; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    outcome->err.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  outcome->exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (outcome->exit_code == 120) {
+    *why = "could not become the user 'nobody'";
+    return false;
+  }
+  return true;
+}
+
+TEST_F(ConvertFaultTest, InputsAndFoldersWithoutPermissionAreReported) {
+  fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const auto copy = [&](const char* sample, const char* name, fs::perms perms) {
+    const fs::path path = directory_ / name;
+    WriteFile(path, ReadFile(kSamples / sample));
+    fs::permissions(path, perms);
+    return path.string();
+  };
+  const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const std::string accounts = copy("accounts.csv", "accounts.csv", readable);
+  const std::string wallet = copy("wallet.csv", "wallet.csv", readable);
+  const std::string secret_accounts = copy("accounts.csv", "secret-accounts.csv", fs::perms::none);
+  const std::string secret_wallet = copy("wallet.csv", "secret-wallet.csv", fs::perms::none);
+  // Nobody may write into the output folder; the target in it already exists.
+  WriteFile(target_, "previous content");
+  fs::permissions(target_, readable);
+  fs::permissions(output_directory_, readable | fs::perms::owner_exec | fs::perms::group_exec |
+                                         fs::perms::others_exec);
+  const std::string elsewhere = (directory_ / "elsewhere.qif").string();
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-o", elsewhere, secret_accounts},
+       "cannot read '" + secret_accounts + "': Permission denied"},
+      {{"-r", "Wallet", secret_wallet, "-o", target_.string(), accounts},
+       "cannot read '" + secret_wallet + "': Permission denied"},
+      {{"-r", "Wallet", wallet, "-o", target_.string(), accounts},
+       "cannot create '" + target_.string() + "': Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Outcome outcome;
+    std::string why;
+    if (!ConvertUnprivileged(c.args, &outcome, &why)) {
+      fs::permissions(output_directory_, fs::perms::owner_all);
+      GTEST_SKIP() << "cannot run the conversion without privileges: " << why;
+    }
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "pellucor-convert: " + c.message + "\n");
+  }
+  EXPECT_EQ(ReadFile(target_), "previous content");
+  EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+  EXPECT_FALSE(fs::exists(elsewhere));
+  fs::permissions(output_directory_, fs::perms::owner_all);
+}
+
+// A register read from a pipe whose writer stops early (after nothing, or in the middle of a
+// line) converts exactly as a file holding what was written.
+TEST_F(ConvertFaultTest, ARegisterPipeThatStopsEarlyReadsAsWhatWasWritten) {
+  const std::string accounts = (kSamples / "accounts.csv").string();
+  const std::string register_text = ReadFile(kSamples / "household-checking.csv");
+  const fs::path fifo = directory_ / "register.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::size_t written : {std::size_t{0}, register_text.size() / 2}) {
+    SCOPED_TRACE("bytes written: " + std::to_string(written));
+    const std::string part = register_text.substr(0, written);
+    const fs::path file = directory_ / "part.csv";
+    WriteFile(file, part);
+    ASSERT_EQ(Convert({"-r", "#1", file.string(), "-o", "-", accounts}, nullptr).exit_code, 0);
+    const std::string from_file = ReadFile(directory_ / "stdout");
+
+    std::thread writer([&] {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        EXPECT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+        ::close(fd);
+      }
+    });
+    const Outcome outcome = Convert({"-r", "#1", fifo.string(), "-o", "-", accounts}, nullptr);
+    // A writer still waiting for a reader (the conversion never opened the pipe) is let go.
+    const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    ::close(release);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, from_file);
+  }
 }
 
 }  // namespace
