@@ -261,6 +261,10 @@ TEST_F(ConvertTest, FileErrorsExitWithOneNamingTheFileAndLeaveTheOutputAlone) {
        "cannot read 'no-such.csv': No such file or directory"},
       {{"-r", "Wallet", "no-such.csv", "-o", output.string(), "accounts.csv"},
        "cannot read 'no-such.csv': No such file or directory"},
+      {{"-o", output.string(), directory_.string()},
+       "cannot read '" + directory_.string() + "': Is a directory"},
+      {{"-r", "Wallet", directory_.string(), "-o", output.string(), "accounts.csv"},
+       "cannot read '" + directory_.string() + "': Is a directory"},
       {{"-o", missing_folder, "accounts.csv"},
        std::string("cannot create '")
            .append(missing_folder)
