@@ -21,11 +21,12 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Every test of the normal build, then the same suite under the sanitizers (scripts/sanitize.sh),
-# then each fuzz target for TEST_FUZZ_SECONDS over its committed corpus (scripts/fuzz.sh).
+# then each fuzz target for TEST_FUZZ_SECONDS over its committed corpus, JOBS targets at a time
+# (scripts/fuzz.sh).
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@bash scripts/sanitize.sh
-	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) bash scripts/fuzz.sh
+	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) bash scripts/fuzz.sh
 
 run: build
 	@bash scripts/run.sh $(BUILD)

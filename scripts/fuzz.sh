@@ -11,11 +11,13 @@
 #
 #   FUZZ_SECONDS=60 scripts/fuzz.sh                  every target for a minute
 #   FUZZ_TARGETS="split convert" scripts/fuzz.sh     some targets only
+#   FUZZ_JOBS=2 scripts/fuzz.sh                      two targets at a time (default one)
 #   FUZZ_BUILD=build-fuzz                            the build folder (default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-300}
+jobs=${FUZZ_JOBS:-1}
 build=${FUZZ_BUILD:-build-fuzz}
 read -r -a targets <<<"${FUZZ_TARGETS:-account_list register split convert}"
 
@@ -37,32 +39,50 @@ fi
 
 stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1; }
 
+# Runs one target; its exit status goes to <log>.status.
+run_target() {
+  local target=$1
+  local work="$build/corpus/$target"
+  local artifacts="$build/artifacts/$target"
+  local log="$build/logs/$target.log"
+  mkdir -p "$work" "$artifacts" "$(dirname "$log")"
+  local inputs=("$work" "fuzz/corpus/$target")
+  if [ -d "fuzz/regressions/$target" ]; then
+    inputs+=("fuzz/regressions/$target")
+  fi
+  local dict=()
+  if [ "$target" != split ]; then
+    dict=(-dict=fuzz/mym.dict)
+  fi
+  local result=0
+  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+    -rss_limit_mb=2048 "${dict[@]}" -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1 ||
+    result=$?
+  echo "$result" >"$log.status"
+}
+
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  echo "== fuzz: $target for ${seconds}s"
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+
 passed=0
 failed=0
 summary=()
 for target in "${targets[@]}"; do
-  work="$build/corpus/$target"
-  artifacts="$build/artifacts/$target"
   log="$build/logs/$target.log"
-  mkdir -p "$work" "$artifacts" "$(dirname "$log")"
-  inputs=("$work" "fuzz/corpus/$target")
-  if [ -d "fuzz/regressions/$target" ]; then
-    inputs+=("fuzz/regressions/$target")
-  fi
-  dict=()
-  if [ "$target" != split ]; then
-    dict=(-dict=fuzz/mym.dict)
-  fi
-
-  echo "== fuzz: $target for ${seconds}s"
-  result=0
-  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
-    -rss_limit_mb=2048 "${dict[@]}" -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1 ||
-    result=$?
-
+  artifacts="$build/artifacts/$target"
+  result=$(cat "$log.status")
   line=$(printf '%-13s %10s exec/s %13s executions %7s corpus' "$target" \
     "$(stat average_exec_per_sec "$log")" "$(stat number_of_executed_units "$log")" \
-    "$(ls "$work" | wc -l)")
+    "$(ls "$build/corpus/$target" | wc -l)")
   if [ "$result" -eq 0 ]; then
     passed=$((passed + 1))
     summary+=("$line")
@@ -78,7 +98,7 @@ for target in "${targets[@]}"; do
   fi
 done
 
-echo "== fuzz: results (${seconds}s per target)"
+echo "== fuzz: results (${seconds}s per target, $jobs at a time)"
 printf '%s\n' "${summary[@]}"
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
