@@ -1,7 +1,8 @@
 // The conversion as pellucor-convert runs it (RunConvert), when its files fail it: every file
 // operation of writing the QIF file made to fail in turn (the failure is reported with the file
 // and the reason, the target is left exactly as it was, or absent, and no temporary file stays
-// behind), inputs that cannot be read by the user who runs it, and a pipe whose writer stops.
+// behind), inputs that cannot be read by the user who runs it, a pipe whose writer stops, and
+// inputs of sizes beyond what the records can count.
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "cli/convert.h"
+#include "mym/block_usage.h"
 #include "qif/qif.h"
 
 namespace pellucor {
@@ -442,6 +444,64 @@ TEST_F(ConvertFaultTest, ARegisterPipeThatStopsEarlyReadsAsWhatWasWritten) {
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     EXPECT_EQ(outcome.out, from_file);
   }
+}
+
+// Registers beyond the 16-bit counts are refused, naming the file, and nothing is written. The
+// conversion holds no more in blocks meanwhile than the register's text and the account table
+// (k = 1).
+TEST_F(ConvertFaultTest, RegistersBeyondTheCountsAreRefused) {
+  const fs::path accounts = directory_ / "accounts.csv";
+  WriteFile(accounts, "\"Accounts\"\r\n\"Name\"\r\n\"Big\",\"1\",\"*Checking\",\r\n");
+  std::string entries = "H1\r\nH2\r\n";
+  for (int i = 0; i < 70000; ++i) {
+    entries += std::to_string(i) + ",12/01/97,Payee,R,1.00,,2.00,\r\n";
+  }
+  std::string categories = "H1\r\nH2\r\n1,12/01/97,Payee,R,1.00,,2.00,\r\n";
+  for (int i = 0; i < 100000; ++i) {
+    categories += ",\"0.01\",\"Food\",\"E\"\r\n";
+  }
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string message;  // after the quoted path
+  };
+  const Case cases[] = {
+      {"70000-entries.csv", entries, " holds more than 65535 transactions"},
+      {"100000-categories.csv", categories,
+       " line 3: a transaction holds more than 65535 category lines"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = directory_ / c.name;
+    WriteFile(path, c.text);
+    WriteFile(target_, "previous content");
+    ResetPeakBlockBytes();
+    const std::size_t live_before = CurrentBlockUsage().live_bytes;
+    const Outcome outcome =
+        Convert({"-r", "Big", path.string(), "-o", target_.string(), accounts.string()}, nullptr);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "pellucor-convert: '" + path.string() + "'" + c.message + "\n");
+    EXPECT_LE(CurrentBlockUsage().peak_bytes - live_before, c.text.size() + 1 + sizeof(MYM));
+    EXPECT_EQ(CurrentBlockUsage().live_bytes, live_before);
+    EXPECT_EQ(ReadFile(target_), "previous content");
+    EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+  }
+}
+
+// Files of nothing but NUL bytes hold no text: an empty account list, an empty register.
+TEST_F(ConvertFaultTest, FilesOfOnlyNulBytesConvertAsEmpty) {
+  const fs::path nul = directory_ / "nul.csv";
+  WriteFile(nul, std::string(1 << 20, '\0'));
+  Outcome outcome = Convert({"-o", "-", nul.string()}, nullptr);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "!Option:AutoSwitch\r\n!Clear:AutoSwitch\r\n");
+
+  const std::string accounts = (kSamples / "accounts.csv").string();
+  ASSERT_EQ(Convert({"-o", "-", accounts}, nullptr).exit_code, 0);
+  const std::string without_register = ReadFile(directory_ / "stdout");
+  outcome = Convert({"-r", "#1", nul.string(), "-o", "-", accounts}, nullptr);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, without_register);
 }
 
 }  // namespace

@@ -150,6 +150,33 @@ TEST_F(ConvertTest, WritesTheSameBytesToStandardOutput) {
   EXPECT_EQ(outcome.out, ReadFile(kTestData / "samples.qif"));
 }
 
+// Standard output holds the QIF back until it is complete, in blocks of about 2 MiB: a file of
+// several blocks comes out whole and in order.
+TEST_F(ConvertTest, WritesTheSameBytesToStandardOutputWhenTheyFillSeveralBlocks) {
+  const fs::path accounts = directory_ / "accounts.csv";
+  WriteFile(accounts, "\"Accounts\"\r\n\"Name\"\r\n\"Big\",\"1\",\"*Checking\",\r\n");
+  std::string text = "H1\r\nH2\r\n";
+  for (int i = 0; i < 40000; ++i) {
+    text += std::to_string(i) + ",1/" + std::to_string(1 + i % 28) + "/98,Payee " +
+            std::to_string(i) + ",R,1" + std::to_string(i % 100) + ".25,,2.00,\r\n";
+    text += "\"Memo of entry " + std::to_string(i) + "\"\r\n,\"1.25\",\"Food\",\"E\"\r\n";
+    text += ",\"" + std::to_string(i % 100) + "\",\"Rent\",\"E\"\r\n";
+  }
+  const fs::path register_file = directory_ / "register.csv";
+  WriteFile(register_file, text);
+  const fs::path output = directory_ / "big.qif";
+  const std::vector<std::string> args = {"-r", "Big", register_file.string(), accounts.string()};
+  std::vector<std::string> to_file = args;
+  to_file.insert(to_file.end(), {"-o", output.string()});
+  ASSERT_EQ(Run(to_file).exit_code, 0);
+  ASSERT_GT(fs::file_size(output), std::uintmax_t{4} << 20);  // three blocks
+  std::vector<std::string> to_standard_output = args;
+  to_standard_output.insert(to_standard_output.end(), {"-o", "-"});
+  const Outcome outcome = Run(to_standard_output);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_TRUE(outcome.out == ReadFile(output)) << "standard output differs from the file";
+}
+
 TEST_F(ConvertTest, WritesWhatExportQIFWritesForTheLoadedTable) {
   MYM* table = nullptr;
   std::uint16_t count = 0;
