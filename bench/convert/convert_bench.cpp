@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -87,8 +88,8 @@ Inputs Generate(const fs::path& directory) {
 }
 
 // Runs a program with its output thrown away; its exit code, or -1. Adds the processor time it
-// used (user and system) to *cpu_seconds.
-int Spawn(std::vector<std::string> words, double* cpu_seconds) {
+// used (user and system) to *cpu_seconds and raises *max_rss_kb to its peak resident memory.
+int Spawn(std::vector<std::string> words, double* cpu_seconds, long* max_rss_kb) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -107,6 +108,7 @@ int Spawn(std::vector<std::string> words, double* cpu_seconds) {
     result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     *cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    *max_rss_kb = std::max(*max_rss_kb, usage.ru_maxrss);
   }
   posix_spawn_file_actions_destroy(&actions);
   return result;
@@ -116,11 +118,12 @@ std::string g_converter;  // path of pellucor-convert
 Inputs g_inputs;
 
 // Times the program; the counter child_cpu_ms is the processor time of one run, which a busy
-// machine disturbs less than the wall-clock time.
+// machine disturbs less than the wall-clock time, and child_max_rss_mb its peak resident memory.
 void RunOrSkip(benchmark::State& state, const std::vector<std::string>& words) {
   double cpu_seconds = 0;
+  long max_rss_kb = 0;
   for (auto _ : state) {
-    if (Spawn(words, &cpu_seconds) != 0) {
+    if (Spawn(words, &cpu_seconds, &max_rss_kb) != 0) {
       state.SkipWithError(("failed: " + words[0]).c_str());
       break;
     }
@@ -128,6 +131,7 @@ void RunOrSkip(benchmark::State& state, const std::vector<std::string>& words) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_inputs.bytes));
   state.counters["child_cpu_ms"] =
       benchmark::Counter(cpu_seconds * 1e3 / static_cast<double>(state.iterations()));
+  state.counters["child_max_rss_mb"] = benchmark::Counter(static_cast<double>(max_rss_kb) / 1e3);
 }
 
 void BM_ConvertEndToEnd(benchmark::State& state) {
@@ -173,11 +177,15 @@ class Reporter : public benchmark::ConsoleReporter {
         if (const auto cpu = run.counters.find("child_cpu_ms"); cpu != run.counters.end()) {
           cpu_milliseconds[run.run_name.function_name] = cpu->second.value;
         }
+        if (const auto rss = run.counters.find("child_max_rss_mb"); rss != run.counters.end()) {
+          max_rss_mb[run.run_name.function_name] = rss->second.value;
+        }
       }
     }
   }
   std::map<std::string, double> milliseconds;
   std::map<std::string, double> cpu_milliseconds;
+  std::map<std::string, double> max_rss_mb;
 };
 
 }  // namespace
@@ -224,6 +232,11 @@ int main(int argc, char** argv) {
         "  cp of the same inputs:       %7.1f ms; the converter takes %.1fx its time (goal: 10x or "
         "less)\n",
         copy->second, convert->second / copy->second);
+  }
+  if (const auto rss = reporter.max_rss_mb.find("BM_ConvertEndToEnd");
+      rss != reporter.max_rss_mb.end()) {
+    std::printf("\npeak memory of pellucor-convert: %.1f MB resident for %.1f MB of input\n",
+                rss->second, static_cast<double>(g_inputs.bytes) / 1e6);
   }
   fs::remove_all(g_inputs.directory);
   return 0;
