@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cli/convert.h"
+#include "cli/tests/test_files.h"
 #include "mym/block_usage.h"
 #include "qif/qif.h"
 
@@ -34,21 +35,6 @@ namespace fs = std::filesystem;
 
 const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
 const fs::path kGoldenQif = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata" / "samples.qif";
-
-// The bytes of a file; empty when it cannot be read.
-std::string ReadFile(const fs::path& path) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  std::string bytes(error ? 0 : size, '\0');
-  std::ifstream in(path, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> Names(const fs::path& directory) {
   std::vector<std::string> names;
