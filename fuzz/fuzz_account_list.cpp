@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "mym/mym.h"
-#include "mym/status.h"
+#include "base/status.h"
 
 namespace {
 

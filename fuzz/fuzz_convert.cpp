@@ -29,7 +29,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/qif_check.h"
 #include "mym/mym.h"
-#include "mym/status.h"
+#include "base/status.h"
 #include "qif/qif.h"
 
 namespace {

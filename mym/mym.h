@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mym/status.h"
+#include "base/status.h"
 
 inline constexpr std::size_t kMYMFieldSize = 30;  // 29 characters and the NUL
 inline constexpr std::size_t kMYMMemoSize = 60;   // 59 characters and the NUL

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "mym/status.h"
+#include "base/status.h"
 #include "qif/qif.h"
 
 namespace pellucor {

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "mym/mym.h"
-#include "mym/status.h"
+#include "base/status.h"
 
 namespace pellucor {
 
