@@ -3,6 +3,7 @@
 // ClientWindowProc only dispatches; each message and command has a small handler below. Every
 // command runs to its end inside the procedure; the file dialogs and boxes are modal.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "qif/qif.h"
@@ -65,15 +66,20 @@ void AppendLine(HWND client, ULONG list_id, const std::string& line) {
   WinSendMsg(Control(client, list_id), LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
 }
 
-// The account whose line is selected in the accounts list; null when none is. Line i shows
-// account i of the table.
-MYM* SelectedAccount(HWND client) {
+// The index of the account whose line is selected in the accounts list; none when no line is, or
+// the line shows no account of the table. Line i shows account i of the table.
+std::optional<std::uint16_t> SelectedIndex(HWND client) {
   const auto selection = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
       Control(client, kIdAccountList), LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
   if (selection < 0 || static_cast<std::uint16_t>(selection) >= usMYMLCount) {
-    return nullptr;
+    return std::nullopt;
   }
-  return &mymL[selection];
+  return static_cast<std::uint16_t>(selection);
+}
+
+MYM* SelectedAccount(HWND client) {
+  const std::optional<std::uint16_t> index = SelectedIndex(client);
+  return index ? &mymL[*index] : nullptr;
 }
 
 // "The <subject> <outcome>." and on the next line the reason. The first line names the file
@@ -106,47 +112,25 @@ void CreateControls(HWND client) {
   }
 }
 
+// Each file command chooses a path in the file dialog, then hands it to its doing step; a
+// cancelled dialog ends the command with no change.
 void LoadAccounts(HWND client) {
   std::string path;
-  if (!SelectFile(hwndFrame, "Open MYM File", "*.csv", &path)) {
-    return;
+  if (SelectFile(hwndFrame, "Open MYM File", "*.csv", &path)) {
+    LoadAccountsFromPath(client, path);
   }
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  const Status status = LoadAccountList(path.c_str(), &table, &count);
-  if (!status) {
-    ShowReadError(client, "account list", path, status);
-    return;
-  }
-  ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
-  mymL = table;
-  usMYMLCount = count;
-  for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
-    AppendLine(client, kIdAccountList, AccountLine(mymL[i]));
-  }
-  Enable(client, kIdLoadAccounts, FALSE);
 }
 
+// The dialog comes first; with no account selected the chosen file is not read.
 void LoadTransactions(HWND client) {
   std::string path;
   if (!SelectFile(hwndFrame, "Open MYM Transaction File", "*.csv", &path)) {
     return;
   }
-  MYM* account = SelectedAccount(client);
-  if (account == nullptr) {
-    return;
+  const std::optional<std::uint16_t> account = SelectedIndex(client);
+  if (account) {
+    LoadRegisterFromPath(client, *account, path);
   }
-  const Status status = LoadRegister(path.c_str(), account);
-  if (!status) {
-    ShowReadError(client, "register", path, status);
-    return;
-  }
-  for (std::uint16_t i = 0; i < account->usMYMAcctNum; ++i) {
-    AppendLine(client, kIdRegisterList, LoadedRegisterLine(account->mymaccount[i]));
-  }
-  Enable(client, kIdLoadTransactions, FALSE);
-  Enable(client, kIdViewTransactions, TRUE);
-  Enable(client, kIdExportQif, TRUE);
 }
 
 void ViewTransactions(HWND client) {
@@ -161,21 +145,10 @@ void ViewTransactions(HWND client) {
   Enable(client, kIdViewTransactions, TRUE);
 }
 
-// The box tells what really happened: completion only when the file was written.
 void ExportToQif(HWND client) {
   std::string path;
-  if (!SelectFile(hwndFrame, "Select QIF Export File", "*.QIF", &path)) {
-    return;
-  }
-  Status status;
-  if (ExportQIF(path.c_str(), mymL, usMYMLCount, &status) == 0) {
-    const std::string text = "Export of QIF file " + path + " is complete";
-    WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
-                  MB_OK | MB_INFORMATION);
-  } else {
-    const std::string text = FailureText("QIF file", path, "was not written", status);
-    WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
-                  MB_OK | MB_ERROR);
+  if (SelectFile(hwndFrame, "Select QIF Export File", "*.QIF", &path)) {
+    ExportQifToPath(client, path);
   }
 }
 
@@ -256,6 +229,64 @@ void Close(HWND client) {
 }
 
 }  // namespace
+
+Status LoadAccountsFromPath(HWND client, const std::string& path) {
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  Status status = LoadAccountList(path.c_str(), &table, &count);
+  if (!status) {
+    ShowReadError(client, "account list", path, status);
+    return status;
+  }
+  ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
+  mymL = table;
+  usMYMLCount = count;
+  for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
+    AppendLine(client, kIdAccountList, AccountLine(mymL[i]));
+  }
+  Enable(client, kIdLoadAccounts, FALSE);
+  return status;
+}
+
+Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path) {
+  if (account >= usMYMLCount) {
+    return Status::Failure("There is no account " + std::to_string(account) +
+                           " in the account table.");
+  }
+  if (SelectedIndex(client) != account) {
+    // The selection reports itself: the register list empties and the buttons follow it.
+    WinSendMsg(Control(client, kIdAccountList), LM_SELECTITEM, MPFROMSHORT(account),
+               MPFROMLONG(TRUE));
+  }
+  MYM& selected = mymL[account];
+  Status status = LoadRegister(path.c_str(), &selected);
+  if (!status) {
+    ShowReadError(client, "register", path, status);
+    return status;
+  }
+  for (std::uint16_t i = 0; i < selected.usMYMAcctNum; ++i) {
+    AppendLine(client, kIdRegisterList, LoadedRegisterLine(selected.mymaccount[i]));
+  }
+  Enable(client, kIdLoadTransactions, FALSE);
+  Enable(client, kIdViewTransactions, TRUE);
+  Enable(client, kIdExportQif, TRUE);
+  return status;
+}
+
+// The box tells what really happened: completion only when the file was written.
+Status ExportQifToPath(HWND client, const std::string& path) {
+  Status status;
+  if (ExportQIF(path.c_str(), mymL, usMYMLCount, &status) == 0) {
+    const std::string text = "Export of QIF file " + path + " is complete";
+    WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
+                  MB_OK | MB_INFORMATION);
+    return Status::Success();
+  }
+  const std::string text = FailureText("QIF file", path, "was not written", status);
+  WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId, MB_OK | MB_ERROR);
+  return status;
+}
+
 }  // namespace pellucor
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

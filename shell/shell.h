@@ -79,6 +79,26 @@ inline constexpr ULONG kFileDialogFlags =
 // when a file was chosen; its full path is then in *path (the first one, when several were).
 bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path);
 
+// --- The window's commands
+// ------------------------------------------------------------------------
+//
+// Each file command of the main window is two steps: choosing a path (the file dialog) and doing
+// the work with that path. The doing steps below are what the buttons run once a file has been
+// chosen; a path that arrives another way (a dropped file, a path given at start-up) takes the
+// same road. Each shows its failure in a box owned by client (which file, and why) and returns
+// it; on failure the window and the records stay as they were.
+
+// Reads the account list at path into the account table (replacing a table loaded before) and
+// lists its accounts; Load MYM Accounts is then disabled for good.
+Status LoadAccountsFromPath(HWND client, const std::string& path);
+// Reads the register at path into account (an index into the table): that account's line is
+// selected first when it is not, the register's lines are appended to the register list, and
+// the buttons offer View and Export. An index beyond the table is refused without a box.
+Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path);
+// Writes every account with its register to path as one QIF file and shows the completion box,
+// which names path.
+Status ExportQifToPath(HWND client, const std::string& path);
+
 // --- Lines of the two lists
 // -----------------------------------------------------------------------
 

@@ -438,6 +438,70 @@ TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
   }
 }
 
+// A path that does not come from the file dialog (a dropped file, a path given at start-up) takes
+// the same doing steps as the buttons: the same lines, buttons, boxes and file, and no dialog.
+TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
+  TempDir dir;
+  bool file_dialog_opened = false;
+  pm::test::OnNextModal([&](HWND modal) {
+    file_dialog_opened = WinWindowFromID(modal, DID_FILENAME_ED) != NULLHANDLE;
+  });
+
+  ASSERT_TRUE(LoadAccountsFromPath(hwndClient, Sample("accounts.csv")));
+  EXPECT_THAT(Accounts(), ElementsAreArray(kSampleAccountLines));
+  EXPECT_EQ(Buttons(), "----");
+
+  // The account need not be selected: its line is selected first.
+  ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 2, Sample("gold-card.csv")));
+  EXPECT_THAT(Register(), ElementsAreArray(kGoldCardLoadedLines));
+  EXPECT_EQ(Buttons(), "--EE");
+  ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 0, Sample("household-checking.csv")));
+  EXPECT_THAT(Register(), ElementsAreArray(kHouseholdLoadedLines));  // the list was emptied
+  ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 3, Sample("wallet.csv")));
+  EXPECT_THAT(Register(), ElementsAreArray(kWalletLoadedLines));
+  EXPECT_THAT(pm::test::MessageBoxes(), IsEmpty());
+
+  // An index beyond the table is refused and changes nothing.
+  const Status beyond = LoadRegisterFromPath(hwndClient, 6, Sample("wallet.csv"));
+  EXPECT_FALSE(beyond);
+  EXPECT_THAT(beyond.message, HasSubstr("no account 6"));
+  EXPECT_THAT(Register(), ElementsAreArray(kWalletLoadedLines));
+
+  const std::string qif = dir / "export.qif";
+  ASSERT_TRUE(ExportQifToPath(hwndClient, qif));
+  ASSERT_EQ(pm::test::MessageBoxes().size(), 1u);
+  EXPECT_EQ(pm::test::MessageBoxes()[0].text, "Export of QIF file " + qif + " is complete");
+  EXPECT_EQ(ReadFile(qif), ConvertWithCommandLine(dir / "converter.qif"));
+  EXPECT_FALSE(file_dialog_opened);
+}
+
+// Each doing step reports a failure both in its box and to its caller, and changes nothing.
+TEST_F(WindowTest, PathStepsReturnTheFailureTheyShow) {
+  TempDir dir;
+  const std::string missing = dir / "missing.csv";
+  const Status accounts = LoadAccountsFromPath(hwndClient, missing);
+  EXPECT_FALSE(accounts);
+  EXPECT_EQ(Buttons(), "E---");
+
+  ASSERT_TRUE(LoadAccountsFromPath(hwndClient, Sample("accounts.csv")));
+  const Status reg = LoadRegisterFromPath(hwndClient, 1, missing);
+  EXPECT_FALSE(reg);
+  EXPECT_EQ(mymL[1].usMYMAcctNum, 0u);
+  EXPECT_EQ(Buttons(), "-E--");
+
+  ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 0, Sample("household-checking.csv")));
+  const std::string unwritable = "/proc/pellucor-export.qif";
+  const Status exported = ExportQifToPath(hwndClient, unwritable);
+  EXPECT_FALSE(exported);
+
+  const auto& boxes = pm::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_THAT(boxes[0].text, HasSubstr(accounts.message));
+  EXPECT_THAT(boxes[1].text, HasSubstr(reg.message));
+  EXPECT_THAT(boxes[2].text, HasSubstr(exported.message));
+  EXPECT_THAT(boxes[2].text, HasSubstr(unwritable));
+}
+
 TEST_F(WindowTest, InstructionsComeFromF1AndTheMenu) {
   for (bool from_key : {true, false}) {
     SCOPED_TRACE(from_key ? "F1" : "menu");
