@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "io/encoding.h"
 #include "mym/mym.h"
-#include "qif/encoding.h"
 #include "qif/qif.h"
 
 namespace pellucor {
@@ -57,9 +57,9 @@ int WriteAll(int fd, std::string_view bytes) {
 
 // Keeps the QIF text in large blocks until it is complete, so that nothing reaches standard output
 // when the conversion fails half-way; then writes it out block by block.
-class HeldOutput final : public QifSink {
+class HeldOutput final : public LineSink {
  public:
-  HeldOutput() : QifSink("standard output") {}
+  HeldOutput() : LineSink("standard output") {}
   HeldOutput(const HeldOutput&) = delete;
   HeldOutput& operator=(const HeldOutput&) = delete;
   ~HeldOutput() override {

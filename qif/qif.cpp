@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "qif/decimal.h"
+#include "money/decimal.h"
 
 namespace pellucor {
 namespace {
@@ -44,7 +44,7 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // formatted. A failure goes to the sink, naming the record the line comes from.
 class LineWriter {
  public:
-  LineWriter(QifSink& sink, const MYM& account) : sink_(sink), account_(account) {}
+  LineWriter(LineSink& sink, const MYM& account) : sink_(sink), account_(account) {}
 
   // The register entry that the next lines come from (null: the account itself).
   void set_entry(const MYMAccount* entry) { entry_ = entry; }
@@ -130,7 +130,7 @@ class LineWriter {
     return *this;
   }
 
-  QifSink& sink_;
+  LineSink& sink_;
   const MYM& account_;
   const MYMAccount* entry_ = nullptr;
   std::string line_;
@@ -256,28 +256,11 @@ void WriteAccountEntry(LineWriter& writer, MYM& mym) {
   writer.Line("^");
 }
 
-std::int32_t Result(const QifSink& sink) {
+std::int32_t Result(const LineSink& sink) {
   return sink.failed() ? 1 : 0;
 }
 
 }  // namespace
-
-void QifSink::Fail(std::string_view reason) {
-  FailWithMessage("cannot write " + target_ + ": " + std::string(reason));
-}
-
-void QifSink::FailWithMessage(std::string message) {
-  if (status_.ok) {
-    status_ = Status::Failure(std::move(message));
-  }
-}
-
-void QifSink::AddToFailure(std::string_view note) {
-  if (!status_.ok) {
-    status_.message += "; ";
-    status_.message += note;
-  }
-}
 
 const AccountType& LookupAccountType(const char* type) {
   for (const AccountType& row : kAccountTypes) {
@@ -292,7 +275,7 @@ bool IsChargeAccount(const MYM& mym) {
   return &LookupAccountType(mym.Type) == &kAccountTypes[kChargeRow];
 }
 
-std::int32_t WriteQIF(QifSink& hFile, MYM* MYML, std::uint16_t mymCount) {
+std::int32_t WriteQIF(LineSink& hFile, MYM* MYML, std::uint16_t mymCount) {
   hFile.WriteLine("!Option:AutoSwitch\r\n");
   WriteAccounts(hFile, MYML, mymCount);
   hFile.WriteLine("!Clear:AutoSwitch\r\n");
@@ -304,7 +287,7 @@ std::int32_t WriteQIF(QifSink& hFile, MYM* MYML, std::uint16_t mymCount) {
 
 }  // namespace pellucor
 
-std::int32_t WriteAccounts(pellucor::QifSink& hFile, MYM* MYML, std::uint16_t MYMNum) {
+std::int32_t WriteAccounts(pellucor::LineSink& hFile, MYM* MYML, std::uint16_t MYMNum) {
   for (std::size_t i = 0; i < MYMNum && !hFile.failed(); ++i) {
     hFile.WriteLine("!Account\r\n");
     WriteQIFAccount(hFile, &MYML[i]);
@@ -312,13 +295,13 @@ std::int32_t WriteAccounts(pellucor::QifSink& hFile, MYM* MYML, std::uint16_t MY
   return pellucor::Result(hFile);
 }
 
-std::int32_t WriteQIFAccount(pellucor::QifSink& hFile, MYM* mym) {
+std::int32_t WriteQIFAccount(pellucor::LineSink& hFile, MYM* mym) {
   pellucor::LineWriter writer(hFile, *mym);
   pellucor::WriteAccountEntry(writer, *mym);
   return pellucor::Result(hFile);
 }
 
-std::int32_t WriteAccount_Info(pellucor::QifSink& hFile, MYM* mym) {
+std::int32_t WriteAccount_Info(pellucor::LineSink& hFile, MYM* mym) {
   pellucor::LineWriter writer(hFile, *mym);
   writer.Line("!Account");
   pellucor::WriteAccountEntry(writer, *mym);
@@ -327,4 +310,15 @@ std::int32_t WriteAccount_Info(pellucor::QifSink& hFile, MYM* mym) {
     pellucor::WriteEntry(writer, mym->mymaccount[i]);
   }
   return pellucor::Result(hFile);
+}
+
+std::int32_t ExportQIF(const char* pszFileName, MYM* MYML, std::uint16_t mymCount,
+                       pellucor::Status* status, const pellucor::ExportOptions& options) {
+  const pellucor::Status result = pellucor::WriteFileSafely(
+      pszFileName != nullptr ? pszFileName : "", options,
+      [&](pellucor::LineSink& sink) { pellucor::WriteQIF(sink, MYML, mymCount); });
+  if (status != nullptr) {
+    *status = result;
+  }
+  return result.ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "qif/encoding.h"
+#include "io/encoding.h"
 
 #include <iconv.h>
 

@@ -1,5 +1,7 @@
-// ExportQIF: the QIF file written to a temporary file beside the target and renamed over it once
-// complete, through FileOps so that every file operation can be made to fail in tests.
+// The output written to a temporary file beside the target and renamed over it once complete,
+// through FileOps so that every file operation can be made to fail in tests.
+
+#include "io/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-
-#include "qif/qif.h"
 
 namespace pellucor {
 
@@ -115,10 +115,10 @@ std::string TemporaryName(const std::string& path) {
 
 // Gathers the lines into blocks and writes them to a temporary file; Finish renames it over the
 // target. Whatever fails, the temporary file is removed and the target stays as it was.
-class FileSink final : public QifSink {
+class FileSink final : public LineSink {
  public:
   FileSink(const std::string& path, FileOps& ops, std::size_t block_size)
-      : QifSink("'" + path + "'"), path_(path), ops_(ops), block_size_(block_size) {}
+      : LineSink("'" + path + "'"), path_(path), ops_(ops), block_size_(block_size) {}
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
   ~FileSink() override { Abandon(); }
@@ -232,21 +232,18 @@ class FileSink final : public QifSink {
 };
 
 }  // namespace
-}  // namespace pellucor
 
-std::int32_t ExportQIF(const char* pszFileName, MYM* MYML, std::uint16_t mymCount,
-                       pellucor::Status* status, const pellucor::ExportOptions& options) {
-  pellucor::FileOps system_ops;
-  pellucor::FileSink sink(pszFileName != nullptr ? pszFileName : "",
-                          options.file_ops != nullptr ? *options.file_ops : system_ops,
-                          options.block_size);
+Status WriteFileSafely(const std::string& path, const WriteOptions& options,
+                       const std::function<void(LineSink&)>& write) {
+  FileOps system_ops;
+  FileSink sink(path, options.file_ops != nullptr ? *options.file_ops : system_ops,
+                options.block_size);
   sink.set_converter(options.converter);
   if (sink.Open()) {
-    pellucor::WriteQIF(sink, MYML, mymCount);
+    write(sink);
     sink.Finish();
   }
-  if (status != nullptr) {
-    *status = sink.status();
-  }
-  return sink.failed() ? 1 : 0;
+  return sink.status();
 }
+
+}  // namespace pellucor

@@ -1,4 +1,4 @@
-#include "qif/decimal.h"
+#include "money/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // CP437, CP1252, ... as iconv names them) to UTF-8 while a QIF file is written.
 //
 // The readers keep texts as bytes; a converter given to the writer (ExportOptions, or
-// QifSink::set_converter) turns each text into UTF-8 as it is written. A byte that the code page
+// LineSink::set_converter) turns each text into UTF-8 as it is written. A byte that the code page
 // does not define fails the export with a message that names it.
 #pragma once
 

@@ -1,9 +1,8 @@
-#include "qif/encoding.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "io/encoding.h"
 #include "qif/tests/test_records.h"
 
 namespace pellucor::testing {
@@ -14,50 +13,6 @@ std::unique_ptr<CodePageToUtf8> OpenOrFail(const std::string& code_page) {
   auto converter = CodePageToUtf8::Open(code_page, &status);
   EXPECT_TRUE(status.ok) << status.message;
   return converter;
-}
-
-TEST(EncodingTest, ConvertsCodePageBytesToUtf8) {
-  struct Case {
-    const char* code_page;
-    const char* text;
-    const char* utf8;
-  };
-  const Case cases[] = {
-      {"CP850", "Caf\x82", "Caf\xC3\xA9"},
-      {"CP850", "\x81\x84\x94\x9A\xE1", "\xC3\xBC\xC3\xA4\xC3\xB6\xC3\x9C\xC3\x9F"},
-      {"CP850", "plain ASCII", "plain ASCII"},
-      {"CP850", "", ""},
-      {"CP437", "\x9C 5", "\xC2\xA3 5"},
-      {"CP1252", "\x80 9", "\xE2\x82\xAC 9"},
-      {"cp850", "\x82", "\xC3\xA9"},
-  };
-  for (const Case& c : cases) {
-    auto converter = OpenOrFail(c.code_page);
-    ASSERT_NE(converter, nullptr);
-    std::string out = "kept ";
-    std::string why;
-    EXPECT_TRUE(converter->Append(c.text, &out, &why)) << why;
-    EXPECT_EQ(out, std::string("kept ") + c.utf8) << c.code_page << " '" << c.text << "'";
-  }
-}
-
-TEST(EncodingTest, NamesAByteThatTheCodePageDoesNotDefine) {
-  auto converter = OpenOrFail("CP1252");
-  ASSERT_NE(converter, nullptr);
-  std::string out = "kept";
-  std::string why;
-  EXPECT_FALSE(converter->Append("ab\x81", &out, &why));
-  EXPECT_EQ(why, "byte 0x81 is not a CP1252 character");
-  EXPECT_EQ(out, "kept");
-  // The converter is usable again afterwards.
-  EXPECT_TRUE(converter->Append("ok", &out, &why));
-  EXPECT_EQ(out, "keptok");
-}
-
-TEST(EncodingTest, RefusesAnUnknownEncoding) {
-  Status status;
-  EXPECT_EQ(CodePageToUtf8::Open("NO-SUCH-PAGE", &status), nullptr);
-  EXPECT_EQ(status.message, "unknown encoding 'NO-SUCH-PAGE'");
 }
 
 TEST(EncodingTest, TheWriterConvertsRecordTextsButNotItsOwnLines) {

@@ -1,4 +1,4 @@
-#include "qif/decimal.h"
+#include "money/decimal.h"
 
 #include <charconv>
 #include <cstddef>
