@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "base/quoted.h"
+
 namespace pellucor {
 namespace {
 
@@ -21,12 +23,6 @@ TypedOption SplitOption(std::string_view arg) {
 
 bool Is(std::string_view name, std::string_view short_name, std::string_view long_name) {
   return name == short_name || name == long_name;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  quoted.append(text).append("'");
-  return quoted;
 }
 
 class Parser {

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/quoted.h"
 #include "cli/command_line.h"
 #include "io/encoding.h"
 #include "mym/mym.h"
@@ -22,12 +23,6 @@ namespace {
 
 constexpr std::string_view kPrefix = "pellucor-convert: ";
 constexpr std::string_view kHelpHint = "Try 'pellucor-convert --help' for more information.\n";
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  quoted.append(text).append("'");
-  return quoted;
-}
 
 // The account table of one run, released when the run ends.
 struct AccountTable {

@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "base/quoted.h"
 #include "mym/internal.h"
 #include "mym/mym.h"
 
@@ -147,9 +148,7 @@ char* ReadOrFail(const char* path, Status* status) {
 }  // namespace
 
 std::string QuotedPath(const char* path) {
-  std::string quoted = "'";
-  quoted.append(path == nullptr ? "" : path).append("'");
-  return quoted;
+  return Quoted(path == nullptr ? "" : path);
 }
 
 char* ReadWholeFile(const char* path, Status* status) {
