@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -16,6 +15,8 @@
 
 namespace pm {
 namespace {
+
+TestHooks* installed_hooks = nullptr;
 
 // Nobody keeps the layer's state alive past the end of main but the layer itself.
 std::unique_ptr<QApplication>& OwnedApplication() {
@@ -61,47 +62,6 @@ bool IsOpen(HWND hwnd) {
   return w != nullptr && !w->dismissed;
 }
 
-// Closes a modal window the way a user who does not care would: OK for a message box, Cancel for
-// the others (a dialog is dismissed directly, as its procedure may ignore Cancel).
-void CloseModal(HWND hwnd, ModalKind kind) {
-  Window* w = Find(hwnd);
-  if (w == nullptr || w->dismissed) {
-    return;
-  }
-  switch (kind) {
-    case ModalKind::kMessageBox:
-      w->result = MBID_OK;
-      w->dismissed = true;
-      if (QWidget* widget = w->widget.data()) {
-        widget->hide();
-      }
-      break;
-    case ModalKind::kDialog:
-    case ModalKind::kFileDialog:
-      WinDismissDlg(hwnd, DID_CANCEL);
-      break;
-  }
-  WakeUp();
-}
-
-void ScheduleModalAnswer(HWND hwnd, ModalKind kind) {
-  Layer& s = State();
-  if (!s.modal_actions.empty()) {
-    auto action = std::move(s.modal_actions.front());
-    s.modal_actions.pop_front();
-    QTimer::singleShot(0, qApp, [hwnd, kind, action = std::move(action)] {
-      if (!IsOpen(hwnd)) {
-        return;
-      }
-      action(hwnd);
-      // Whatever the action left open is closed as if nobody had answered.
-      QTimer::singleShot(0, qApp, [hwnd, kind] { CloseModal(hwnd, kind); });
-    });
-  } else if (TestMode()) {
-    QTimer::singleShot(0, qApp, [hwnd, kind] { CloseModal(hwnd, kind); });
-  }
-}
-
 }  // namespace
 
 Layer& State() {
@@ -109,18 +69,16 @@ Layer& State() {
   return layer;
 }
 
-bool TestMode() {
-  return State().test_mode || QGuiApplication::platformName() == QLatin1String("offscreen");
+void InstallTestHooks(TestHooks* hooks) {
+  installed_hooks = hooks;
 }
 
-bool ConsumeFailure(const char* name) {
-  auto& failures = State().failures;
-  const auto it = failures.find(name);
-  if (it == failures.end()) {
-    return false;
-  }
-  failures.erase(it);
-  return true;
+TestHooks* InstalledTestHooks() {
+  return installed_hooks;
+}
+
+bool InjectedFailure(std::string_view function) {
+  return installed_hooks != nullptr && installed_hooks->FailCall(function);
 }
 
 Window* Find(HWND hwnd) {
@@ -226,7 +184,7 @@ void DestroyTree(HWND hwnd) {
   }
   QPointer<QWidget> widget = w->widget;
   auto& entries = State().switch_entries;
-  std::erase_if(entries, [hwnd](const test::SwitchEntry& e) { return e.hwnd == hwnd; });
+  std::erase_if(entries, [hwnd](const SwitchEntry& e) { return e.hwnd == hwnd; });
   State().windows.erase(hwnd);
   if (widget) {
     widget->blockSignals(true);
@@ -271,17 +229,17 @@ bool DispatchOnePosted() {
 }
 
 void RunModalLoop(HWND hwnd, ModalKind kind) {
-  Layer& s = State();
-  ++s.modal_depth;
-  ScheduleModalAnswer(hwnd, kind);
+  if (TestHooks* hooks = InstalledTestHooks()) {
+    hooks->ModalStarted(hwnd, kind);
+  }
   while (IsOpen(hwnd)) {
     if (DispatchOnePosted()) {
       continue;
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  if (s.modal_depth > 0) {
-    --s.modal_depth;
+  if (TestHooks* hooks = InstalledTestHooks()) {
+    hooks->ModalEnded(hwnd);
   }
 }
 
@@ -296,7 +254,7 @@ using pm::WindowKind;
 
 HAB WinInitialize(ULONG /*flOptions*/) {
   pm::Layer& s = State();
-  if (pm::ConsumeFailure("WinInitialize")) {
+  if (pm::InjectedFailure("WinInitialize")) {
     return NULLHANDLE;
   }
   if (s.hab != NULLHANDLE) {
@@ -347,7 +305,7 @@ BOOL WinTerminate(HAB hab) {
 
 HMQ WinCreateMsgQueue(HAB hab, LONG /*cmsg*/) {
   pm::Layer& s = State();
-  if (pm::ConsumeFailure("WinCreateMsgQueue")) {
+  if (pm::InjectedFailure("WinCreateMsgQueue")) {
     return NULLHANDLE;
   }
   if (hab == NULLHANDLE || hab != s.hab || s.hmq != NULLHANDLE) {
@@ -385,10 +343,8 @@ BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULON
     if (pm::TakeMessage(hwndFilter, msgFilterFirst, msgFilterLast, pqmsg)) {
       return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
     }
-    if (!s.idle_actions.empty()) {
-      auto action = std::move(s.idle_actions.front());
-      s.idle_actions.pop_front();
-      action();
+    if (pm::TestHooks* hooks = pm::InstalledTestHooks();
+        hooks != nullptr && hooks->RunIdleAction()) {
       continue;
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -431,7 +387,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
                       ULONG /*cbWindowData*/) {
   pm::Layer& s = State();
-  if (pm::ConsumeFailure("WinRegisterClass")) {
+  if (pm::InjectedFailure("WinRegisterClass")) {
     return FALSE;
   }
   if (hab == NULLHANDLE || hab != s.hab || pszClassName == nullptr || *pszClassName == '\0' ||
@@ -446,7 +402,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
                      LONG cx, LONG cy, HWND hwndOwner, HWND /*hwndInsertBehind*/, ULONG id,
                      PVOID pCtlData, PVOID /*pPresParams*/) {
   pm::Layer& s = State();
-  if (pm::ConsumeFailure("WinCreateWindow")) {
+  if (pm::InjectedFailure("WinCreateWindow")) {
     return NULLHANDLE;
   }
   if (s.hab == NULLHANDLE || pszClass == nullptr ||

@@ -113,7 +113,7 @@ using pm::WindowKind;
 
 ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmod*/, ULONG idDlg,
                 PVOID pCreateParams) {
-  if (pm::ConsumeFailure("WinDlgBox")) {
+  if (pm::InjectedFailure("WinDlgBox")) {
     return DID_ERROR;
   }
   const PMDLGTEMPLATE* resource = pm::FindDialog(idDlg);
@@ -208,11 +208,11 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                     ULONG flStyle) {
-  pm::Layer& s = State();
   const std::string text = pszText != nullptr ? pszText : "";
   const std::string caption = pszCaption != nullptr ? pszCaption : "";
-  s.message_boxes.push_back(
-      pm::test::MessageBoxShown{hwndParent, hwndOwner, text, caption, idWindow, flStyle});
+  if (pm::TestHooks* hooks = pm::InstalledTestHooks()) {
+    hooks->MessageBoxShown(hwndParent, hwndOwner, text, caption, idWindow, flStyle);
+  }
   if (QCoreApplication::instance() == nullptr) {
     return MBID_ERROR;
   }

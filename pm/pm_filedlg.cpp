@@ -307,7 +307,7 @@ using pm::Window;
 using pm::WindowKind;
 
 HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
-  if (pm::ConsumeFailure("WinFileDlg") || pfild == nullptr || pfild->cbSize < sizeof(FILEDLG) ||
+  if (pm::InjectedFailure("WinFileDlg") || pfild == nullptr || pfild->cbSize < sizeof(FILEDLG) ||
       State().hab == NULLHANDLE) {
     return NULLHANDLE;
   }

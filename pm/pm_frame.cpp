@@ -159,7 +159,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
   if (phwndClient != nullptr) {
     *phwndClient = NULLHANDLE;
   }
-  if (pm::ConsumeFailure("WinCreateStdWindow")) {
+  if (pm::InjectedFailure("WinCreateStdWindow")) {
     return NULLHANDLE;
   }
   if (s.hab == NULLHANDLE || (hwndParent != HWND_DESKTOP && Find(hwndParent) == nullptr)) {
@@ -286,9 +286,8 @@ HSWITCH WinAddSwitchEntry(const SWCNTRL* pswctl) {
   const std::string title(pswctl->szSwtitle, strnlen(pswctl->szSwtitle, sizeof pswctl->szSwtitle));
   auto& entries = State().switch_entries;
   // One entry per window: a second call renames the entry.
-  std::erase_if(entries,
-                [hwnd = w->hwnd](const pm::test::SwitchEntry& e) { return e.hwnd == hwnd; });
-  entries.push_back(pm::test::SwitchEntry{w->hwnd, title});
+  std::erase_if(entries, [hwnd = w->hwnd](const pm::SwitchEntry& e) { return e.hwnd == hwnd; });
+  entries.push_back(pm::SwitchEntry{w->hwnd, title});
   if (QWidget* widget = w->widget.data();
       widget != nullptr && widget->isWindow() && widget->windowTitle().isEmpty()) {
     widget->setWindowTitle(pm::ToDisplay(title));

@@ -10,16 +10,14 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pm/pm.h"
-#include "pm/pm_test.h"
+#include "pm/pm_hooks.h"
 
 class QAction;
 class QPainter;
@@ -83,6 +81,12 @@ struct PresentationSpace {
   bool rgb = false;
 };
 
+// An entry of the window list (WinAddSwitchEntry).
+struct SwitchEntry {
+  HWND hwnd = NULLHANDLE;
+  std::string title;
+};
+
 struct ClassInfo {
   PFNWP proc = nullptr;
   ULONG style = 0;
@@ -99,17 +103,7 @@ struct Layer {
   std::deque<QMSG> queue;
   std::vector<PaintSession> paints;
   std::map<HPS, PresentationSpace> spaces;
-
-  // Test support.
-  bool test_mode = false;
-  std::deque<std::function<void(HWND)>> modal_actions;
-  std::deque<std::function<void()>> idle_actions;
-  std::multiset<std::string> failures;
-  std::vector<test::MessageBoxShown> message_boxes;
-  std::vector<test::Tone> tones;
-  int alarms = 0;
-  std::vector<test::SwitchEntry> switch_entries;
-  int modal_depth = 0;
+  std::vector<SwitchEntry> switch_entries;  // the window list
 
   // Names of the files chosen in the last file dialog (papszFQFilename points into these).
   std::vector<std::string> fq_names;
@@ -117,12 +111,6 @@ struct Layer {
 };
 
 Layer& State();
-
-// True in tests: offscreen platform, or the test interface was used. Modal windows with no queued
-// action then close at once, and DosBeep only records.
-bool TestMode();
-// True once when FailNext named this function.
-bool ConsumeFailure(const char* name);
 
 Window* Find(HWND hwnd);
 HWND NewHandle();
@@ -146,9 +134,7 @@ bool TakeMessage(HWND filter, ULONG first, ULONG last, QMSG* out);
 bool DispatchOnePosted();
 void WakeUp();
 
-// Runs a modal window's nested loop until it is dismissed or destroyed. Answers it from the test
-// queue first.
-enum class ModalKind { kMessageBox, kDialog, kFileDialog };
+// Runs a modal window's nested loop until it is dismissed or destroyed.
 void RunModalLoop(HWND hwnd, ModalKind kind);
 
 // Text for display: valid UTF-8 as UTF-8, anything else as code page 850.

@@ -1,5 +1,5 @@
 // Tones and alarms. A tone is played through ALSA's default device when there is one, and falls
-// back to the system bell; under tests it is only recorded.
+// back to the system bell. Installed test hooks receive them instead.
 #include <alsa/asoundlib.h>
 
 #include <QApplication>
@@ -113,25 +113,28 @@ bool PlayTone(ULONG frequency, ULONG duration) {
 }  // namespace pm
 
 APIRET DosBeep(ULONG ulFrequency, ULONG ulDuration) {
-  pm::State().tones.push_back(pm::test::Tone{ulFrequency, ulDuration});
+  pm::TestHooks* hooks = pm::InstalledTestHooks();
+  if (hooks != nullptr) {
+    hooks->Tone(ulFrequency, ulDuration);
+  }
   if (ulFrequency < pm::kLowestFrequency || ulFrequency > pm::kHighestFrequency) {
     return pm::kErrorInvalidFrequency;
   }
-  const bool have_app = QCoreApplication::instance() != nullptr;
-  if (pm::State().test_mode || (have_app && pm::TestMode())) {
+  if (hooks != nullptr) {
     return 0;
   }
-  if (!pm::PlayTone(ulFrequency, ulDuration) && have_app) {
+  if (!pm::PlayTone(ulFrequency, ulDuration) && QCoreApplication::instance() != nullptr) {
     QApplication::beep();
   }
   return 0;
 }
 
 BOOL WinAlarm(HWND /*hwndDesktop*/, ULONG rgfType) {
-  if (rgfType == WA_ERROR) {
-    ++pm::State().alarms;
+  if (pm::TestHooks* hooks = pm::InstalledTestHooks()) {
+    hooks->Alarm(rgfType);
+    return TRUE;
   }
-  if (QCoreApplication::instance() == nullptr || pm::TestMode()) {
+  if (QCoreApplication::instance() == nullptr) {
     return TRUE;
   }
   ULONG frequency = 440;

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <deque>
+#include <set>
 #include <stdexcept>
 
 #include "pm/pm_internal.h"
@@ -25,10 +28,127 @@
 namespace pm::test {
 namespace {
 
-Layer& Use() {
-  Layer& s = State();
-  s.test_mode = true;
-  return s;
+bool IsOpen(HWND hwnd) {
+  const Window* w = Find(hwnd);
+  return w != nullptr && !w->dismissed;
+}
+
+// Closes a modal window the way a user who does not care would: OK for a message box, Cancel for
+// the others (a dialog is dismissed directly, as its procedure may ignore Cancel).
+void CloseModal(HWND hwnd, ModalKind kind) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || w->dismissed) {
+    return;
+  }
+  switch (kind) {
+    case ModalKind::kMessageBox:
+      w->result = MBID_OK;
+      w->dismissed = true;
+      if (QWidget* widget = w->widget.data()) {
+        widget->hide();
+      }
+      break;
+    case ModalKind::kDialog:
+    case ModalKind::kFileDialog:
+      WinDismissDlg(hwnd, DID_CANCEL);
+      break;
+  }
+  WakeUp();
+}
+
+// The test behaviour of the layer and what it recorded.
+class Harness final : public TestHooks {
+ public:
+  bool FailCall(std::string_view function) override {
+    const auto it = failures.find(function);
+    if (it == failures.end()) {
+      return false;
+    }
+    failures.erase(it);
+    return true;
+  }
+
+  // Runs the next queued action inside the window once it is up; whatever the action leaves open,
+  // or a window that no action answers, is closed as if nobody had answered.
+  void ModalStarted(HWND modal, ModalKind kind) override {
+    ++modal_depth;
+    if (modal_actions.empty()) {
+      QTimer::singleShot(0, qApp, [modal, kind] { CloseModal(modal, kind); });
+      return;
+    }
+    auto action = std::move(modal_actions.front());
+    modal_actions.pop_front();
+    QTimer::singleShot(0, qApp, [modal, kind, action = std::move(action)] {
+      if (!IsOpen(modal)) {
+        return;
+      }
+      action(modal);
+      QTimer::singleShot(0, qApp, [modal, kind] { CloseModal(modal, kind); });
+    });
+  }
+
+  void ModalEnded(HWND /*modal*/) override {
+    if (modal_depth > 0) {
+      --modal_depth;
+    }
+  }
+
+  bool RunIdleAction() override {
+    if (idle_actions.empty()) {
+      return false;
+    }
+    auto action = std::move(idle_actions.front());
+    idle_actions.pop_front();
+    action();
+    return true;
+  }
+
+  void MessageBoxShown(HWND parent, HWND owner, std::string_view text, std::string_view caption,
+                       ULONG id, ULONG style) override {
+    message_boxes.push_back(
+        test::MessageBoxShown{parent, owner, std::string(text), std::string(caption), id, style});
+  }
+
+  void Tone(ULONG frequency, ULONG duration) override {
+    tones.push_back(test::Tone{frequency, duration});
+  }
+
+  void Alarm(ULONG type) override {
+    if (type == WA_ERROR) {
+      ++alarms;
+    }
+  }
+
+  void Clear() {
+    modal_actions.clear();
+    idle_actions.clear();
+    failures.clear();
+    message_boxes.clear();
+    tones.clear();
+    alarms = 0;
+    modal_depth = 0;
+  }
+
+  std::deque<std::function<void(HWND)>> modal_actions;
+  std::deque<std::function<void()>> idle_actions;
+  std::multiset<std::string, std::less<>> failures;
+  std::vector<test::MessageBoxShown> message_boxes;
+  std::vector<test::Tone> tones;
+  int alarms = 0;
+  int modal_depth = 0;
+  std::vector<test::SwitchEntry> switch_entries;  // a copy of the window list, for reading
+};
+
+Harness& TheHarness() {
+  static Harness harness;
+  return harness;
+}
+
+// Every function here puts the test behaviour in place before it does its work.
+Harness& Use() {
+  Harness& harness = TheHarness();
+  InstallTestHooks(&harness);
+  return harness;
 }
 
 QWidget* WidgetOf(HWND hwnd) {
@@ -72,6 +192,16 @@ void CollectMenuTexts(const QWidget* menu, std::vector<std::string>* out) {
 }
 
 }  // namespace
+
+void Install() {
+  Use();
+}
+
+void Uninstall() {
+  if (InstalledTestHooks() == &TheHarness()) {
+    InstallTestHooks(nullptr);
+  }
+}
 
 void OnNextModal(std::function<void(HWND modal)> action) {
   Use().modal_actions.push_back(std::move(action));
@@ -180,11 +310,11 @@ void CloseFrame(HWND frame) {
 }
 
 void ProcessEvents() {
-  Layer& s = Use();
+  const Harness& harness = Use();
   constexpr int kMostRounds = 10000;
   for (int round = 0; round < kMostRounds; ++round) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (s.modal_depth == 0) {
+    if (harness.modal_depth == 0) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     if (!DispatchOnePosted()) {
@@ -197,7 +327,8 @@ void ProcessEvents() {
 }
 
 bool QuitPosted() {
-  for (const QMSG& message : Use().queue) {
+  Use();
+  for (const QMSG& message : State().queue) {
     if (message.msg == WM_QUIT) {
       return true;
     }
@@ -218,14 +349,19 @@ int Alarms() {
 }
 
 const std::vector<SwitchEntry>& SwitchEntries() {
-  return Use().switch_entries;
+  Harness& harness = Use();
+  harness.switch_entries.clear();
+  for (const pm::SwitchEntry& entry : State().switch_entries) {
+    harness.switch_entries.push_back(SwitchEntry{entry.hwnd, entry.title});
+  }
+  return harness.switch_entries;
 }
 
 void ClearRecords() {
-  Layer& s = Use();
-  s.message_boxes.clear();
-  s.tones.clear();
-  s.alarms = 0;
+  Harness& harness = Use();
+  harness.message_boxes.clear();
+  harness.tones.clear();
+  harness.alarms = 0;
 }
 
 std::vector<std::string> ListItems(HWND list_box) {
@@ -369,7 +505,8 @@ void FailNext(const std::string& function_name) {
 }
 
 void Reset() {
-  Layer& s = Use();
+  Use().Clear();
+  Layer& s = State();
   std::vector<HWND> top_level;
   for (auto& [handle, window] : s.windows) {
     if (Find(window->parent) == nullptr) {
@@ -390,14 +527,7 @@ void Reset() {
   s.queue.clear();
   s.paints.clear();
   s.spaces.clear();
-  s.modal_actions.clear();
-  s.idle_actions.clear();
-  s.failures.clear();
-  s.message_boxes.clear();
-  s.tones.clear();
-  s.alarms = 0;
   s.switch_entries.clear();
-  s.modal_depth = 0;
 }
 
 }  // namespace pm::test

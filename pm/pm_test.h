@@ -6,8 +6,10 @@
 // at once (a message box with OK, a dialog or file dialog with Cancel, also when the dialog's
 // procedure would ignore Cancel), so a test never hangs. Everything shown or sounded is
 // recorded for the test to read back. This test behaviour (modal windows answered or closed,
-// DosBeep and WinAlarm only recorded, never sounded) is on once any function here has been
-// called, and always on Qt's offscreen platform.
+// DosBeep and WinAlarm only recorded, never sounded, failures on request) is installed into the
+// layer through its test hooks (pm/pm_hooks.h) by Install, and by every other function here; the
+// GUI tests' main() installs it before the first test. Without it the layer behaves as it does in
+// the program, whatever Qt platform it runs on.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,12 @@
 #include "pm/pm.h"
 
 namespace pm::test {
+
+// Puts the test behaviour in place (see above).
+void Install();
+// Takes it out again: modal windows then wait for their user and tones are sounded, as in the
+// program. The next call of any other function here installs it again.
+void Uninstall();
 
 // Runs the action inside the next modal window (message box, WinDlgBox dialog or file dialog),
 // with that window's handle, after it has been shown and initialised. Actions queue in order.

@@ -1,5 +1,6 @@
 // main() for the GUI test binaries: a Qt application on the offscreen platform (unless the caller
-// chose a platform), a private runtime folder, then every GoogleTest test.
+// chose a platform), a private runtime folder, the layer's test behaviour (pm/pm_test.h), then
+// every GoogleTest test.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   const RuntimeFolder runtime_folder;
   previous_handler = qInstallMessageHandler(FilterMessages);
   testing::InitGoogleTest(&argc, argv);
+  pm::test::Install();
   int result = 0;
   {
     QApplication app(argc, argv);

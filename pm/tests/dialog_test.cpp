@@ -1,6 +1,9 @@
 // Modal windows: dialogs from templates, message boxes, answering them from tests; tones.
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -102,7 +105,7 @@ TEST_F(PmDialogTest, DefaultProcedureDismissesOnCancelAndUnansweredDialogsClose)
             DID_CANCEL);
   pm::test::OnNextModal([](HWND dialog) { pm::test::PressButton(dialog, DID_OK); });
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client_, nullptr, NULLHANDLE, kPlainDialog, nullptr), DID_OK);
-  // Nobody answers: the test mode closes it (even a procedure that ignores Cancel).
+  // Nobody answers: the test behaviour closes it (even a procedure that ignores Cancel).
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client_, AboutProc, NULLHANDLE, kAboutDialog, nullptr),
             DID_CANCEL);
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client_, AboutProc, NULLHANDLE, 4711, nullptr), DID_ERROR);
@@ -179,6 +182,29 @@ TEST_F(PmDialogTest, ModalActionsQueueInOrder) {
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "", "first", 0, MB_OK);
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "", "second", 0, MB_OK | MB_ERROR | MB_SYSTEMMODAL);
   EXPECT_EQ(seen, (std::vector<std::string>{"1:first", "2:second"}));
+}
+
+// Without the test behaviour the layer is the program's on every platform, offscreen too: a message
+// box that nobody answers stays open until its user closes it.
+TEST_F(PmDialogTest, WithoutTheTestBehaviourAnUnansweredBoxWaitsForItsUser) {
+  pm::test::Uninstall();
+  bool open_two_turns_later = false;
+  QTimer::singleShot(0, qApp, [&] {
+    QTimer::singleShot(0, qApp, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->isVisible()) {
+          open_two_turns_later = true;
+          box->button(QMessageBox::Cancel)->click();
+        }
+      }
+    });
+  });
+  const ULONG result = WinMessageBox(HWND_DESKTOP, client_, "Sure?", "Ask", 0, MB_OKCANCEL);
+  pm::test::Install();
+  EXPECT_TRUE(open_two_turns_later);
+  EXPECT_EQ(result, MBID_CANCEL);
+  EXPECT_TRUE(pm::test::MessageBoxes().empty()) << "nothing recorded without the test behaviour";
 }
 
 TEST_F(PmDialogTest, TonesAndAlarmsAreRecorded) {
