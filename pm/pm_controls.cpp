@@ -1,5 +1,5 @@
-// List boxes, push buttons, static texts and entry fields: their widgets and default procedures,
-// text conversion, keys and accelerators.
+// List boxes, push buttons, static texts and entry fields: their widgets and default procedures
+// (entered into the class table at start-up), keys and accelerators.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -65,34 +65,6 @@ void ListMouse(const Window& w, ULONG msg, MPARAM mp1) {
 
 }  // namespace
 
-QString ToDisplay(std::string_view bytes) {
-  return QString::fromStdString(DisplayUtf8(bytes));
-}
-
-std::string FromDisplay(const QString& text) {
-  return text.toStdString();
-}
-
-QString MnemonicText(std::string_view bytes) {
-  const QString shown = ToDisplay(bytes);
-  QString out;
-  out.reserve(shown.size());
-  for (const QChar c : shown) {
-    if (c == QLatin1Char('~')) {
-      out += QLatin1Char('&');
-    } else if (c == QLatin1Char('&')) {
-      out += QStringLiteral("&&");
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-void SendCommand(HWND to, ULONG id, USHORT source, bool mouse) {
-  WinSendMsg(to, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(source, mouse ? 1 : 0));
-}
-
 QWidget* CreateControlWidget(Window& window, QWidget* container) {
   const HWND hwnd = window.hwnd;
   switch (window.kind) {
@@ -147,32 +119,6 @@ QWidget* CreateControlWidget(Window& window, QWidget* container) {
     }
     default:
       return new QWidget(container);
-  }
-}
-
-void ApplyText(Window& window) {
-  QWidget* widget = window.widget.data();
-  if (widget == nullptr) {
-    return;
-  }
-  switch (window.kind) {
-    case WindowKind::kFrame:
-    case WindowKind::kDialog:
-    case WindowKind::kFileDialog:
-    case WindowKind::kMessageBox:
-      widget->setWindowTitle(ToDisplay(window.text));
-      break;
-    case WindowKind::kButton:
-      static_cast<QPushButton*>(widget)->setText(MnemonicText(window.text));
-      break;
-    case WindowKind::kStatic:
-      static_cast<QLabel*>(widget)->setText(ToDisplay(window.text));
-      break;
-    case WindowKind::kEntryField:
-      static_cast<QLineEdit*>(widget)->setText(ToDisplay(window.text));
-      break;
-    default:
-      break;
   }
 }
 

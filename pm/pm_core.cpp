@@ -1,33 +1,23 @@
-// Anchor block, message queue and loop, window records, window creation and destruction, window
-// texts and states.
+// The layer's state: window records, the class table, the message queue and loop, window creation
+// (by class) and destruction, window texts and states, and the installed test hooks.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "pm/pm_internal.h"
-#include "pm/pm_text.h"
-#include "pm/pm_widgets.h"
 
 namespace pm {
 namespace {
 
 TestHooks* installed_hooks = nullptr;
-
-// Nobody keeps the layer's state alive past the end of main but the layer itself.
-std::unique_ptr<QApplication>& OwnedApplication() {
-  static std::unique_ptr<QApplication> app;
-  return app;
-}
-
-bool DisplayAvailable() {
-  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 ULONG Milliseconds() {
   static const auto start = std::chrono::steady_clock::now();
@@ -79,6 +69,16 @@ TestHooks* InstalledTestHooks() {
 
 bool InjectedFailure(std::string_view function) {
   return installed_hooks != nullptr && installed_hooks->FailCall(function);
+}
+
+void RegisterWindowClass(const std::string& name, const ClassInfo& info) {
+  State().classes[name] = info;
+}
+
+const ClassInfo* FindWindowClass(std::string_view name) {
+  const auto& classes = State().classes;
+  const auto it = classes.find(std::string(name));
+  return it == classes.end() ? nullptr : &it->second;
 }
 
 Window* Find(HWND hwnd) {
@@ -158,6 +158,36 @@ void RecordDefault(HWND hwnd, ULONG msg) {
       w->default_seen.erase(w->default_seen.begin());
     }
     w->default_seen.push_back(msg);
+  }
+}
+
+void SendCommand(HWND to, ULONG id, USHORT source, bool mouse) {
+  WinSendMsg(to, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(source, mouse ? 1 : 0));
+}
+
+void ApplyText(Window& window) {
+  QWidget* widget = window.widget.data();
+  if (widget == nullptr) {
+    return;
+  }
+  switch (window.kind) {
+    case WindowKind::kFrame:
+    case WindowKind::kDialog:
+    case WindowKind::kFileDialog:
+    case WindowKind::kMessageBox:
+      widget->setWindowTitle(ToDisplay(window.text));
+      break;
+    case WindowKind::kButton:
+      static_cast<QPushButton*>(widget)->setText(MnemonicText(window.text));
+      break;
+    case WindowKind::kStatic:
+      static_cast<QLabel*>(widget)->setText(ToDisplay(window.text));
+      break;
+    case WindowKind::kEntryField:
+      static_cast<QLineEdit*>(widget)->setText(ToDisplay(window.text));
+      break;
+    default:
+      break;
   }
 }
 
@@ -250,58 +280,8 @@ using pm::State;
 using pm::Window;
 using pm::WindowKind;
 
-// --- Anchor block and queue ----------------------------------------------------------------------
-
-HAB WinInitialize(ULONG /*flOptions*/) {
-  pm::Layer& s = State();
-  if (pm::InjectedFailure("WinInitialize")) {
-    return NULLHANDLE;
-  }
-  if (s.hab != NULLHANDLE) {
-    return s.hab;
-  }
-  if (QCoreApplication::instance() == nullptr) {
-    if (!pm::DisplayAvailable()) {
-      return NULLHANDLE;
-    }
-    static int argc = 1;
-    static char name[] = "pellucor";
-    static char* argv[] = {name, nullptr};
-    pm::OwnedApplication() = std::make_unique<QApplication>(argc, argv);
-    s.owns_app = true;
-  }
-  QApplication::setQuitOnLastWindowClosed(false);
-  pm::InstallInputFilter();
-  s.hab = pm::NewHandle();
-  return s.hab;
-}
-
-BOOL WinTerminate(HAB hab) {
-  pm::Layer& s = State();
-  if (hab == NULLHANDLE || hab != s.hab) {
-    return FALSE;
-  }
-  std::vector<HWND> top_level;
-  for (auto& [handle, window] : s.windows) {
-    if (Find(window->parent) == nullptr) {
-      top_level.push_back(handle);
-    }
-  }
-  for (HWND hwnd : top_level) {
-    pm::DestroyTree(hwnd);
-  }
-  s.queue.clear();
-  s.classes.clear();
-  s.hmq = NULLHANDLE;
-  s.hab = NULLHANDLE;
-  pm::FreeFileNames();
-  if (s.owns_app) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pm::OwnedApplication().reset();
-    s.owns_app = false;
-  }
-  return TRUE;
-}
+// --- Queue
+// ----------------------------------------------------------------------------------------
 
 HMQ WinCreateMsgQueue(HAB hab, LONG /*cmsg*/) {
   pm::Layer& s = State();
@@ -384,20 +364,6 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // --- Windows -------------------------------------------------------------------------------------
 
-BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                      ULONG /*cbWindowData*/) {
-  pm::Layer& s = State();
-  if (pm::InjectedFailure("WinRegisterClass")) {
-    return FALSE;
-  }
-  if (hab == NULLHANDLE || hab != s.hab || pszClassName == nullptr || *pszClassName == '\0' ||
-      *pszClassName == '#' || pfnWndProc == nullptr) {
-    return FALSE;
-  }
-  s.classes[pszClassName] = pm::ClassInfo{pfnWndProc, flStyle};
-  return TRUE;
-}
-
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
                      LONG cx, LONG cy, HWND hwndOwner, HWND /*hwndInsertBehind*/, ULONG id,
                      PVOID pCtlData, PVOID /*pPresParams*/) {
@@ -409,40 +375,21 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
       (hwndParent != HWND_DESKTOP && Find(hwndParent) == nullptr)) {
     return NULLHANDLE;
   }
-  const std::string class_name = pszClass;
-  WindowKind kind = WindowKind::kClient;
-  PFNWP proc = nullptr;
-  if (class_name == WC_LISTBOX) {
-    kind = WindowKind::kListBox;
-    proc = pm::ListBoxProc;
-  } else if (class_name == WC_BUTTON) {
-    kind = WindowKind::kButton;
-    proc = pm::ButtonProc;
-  } else if (class_name == WC_STATIC) {
-    kind = WindowKind::kStatic;
-    proc = pm::StaticProc;
-  } else if (class_name == WC_ENTRYFIELD) {
-    kind = WindowKind::kEntryField;
-    proc = pm::EntryFieldProc;
-  } else if (const auto it = s.classes.find(class_name); it != s.classes.end()) {
-    proc = it->second.proc;
-  } else {
+  const pm::ClassInfo* found = pm::FindWindowClass(pszClass);
+  if (found == nullptr) {
     return NULLHANDLE;
   }
+  const pm::ClassInfo window_class = *found;  // the table may change while the window is made
+  const WindowKind kind = window_class.kind;
   const HWND owner = Find(hwndOwner) != nullptr ? hwndOwner : NULLHANDLE;
-  Window& w = pm::AddWindow(kind, hwndParent, owner, id, flStyle, proc);
+  Window& w = pm::AddWindow(kind, hwndParent, owner, id, flStyle, window_class.proc);
   const HWND hwnd = w.hwnd;
   w.text = pszName != nullptr ? pszName : "";
   w.x = x;
   w.y = y;
   w.cx = std::max<LONG>(cx, 0);
   w.cy = std::max<LONG>(cy, 0);
-  QWidget* container = pm::ContainerWidget(hwndParent);
-  if (kind == WindowKind::kClient) {
-    w.widget = new pm::ClientWidget(hwnd, container);
-  } else {
-    w.widget = pm::CreateControlWidget(w, container);
-  }
+  w.widget = window_class.create_widget(w, pm::ContainerWidget(hwndParent));
   pm::ApplyText(w);
   pm::PlaceWidget(w);
   if (QWidget* widget = w.widget.data()) {

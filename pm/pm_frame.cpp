@@ -166,13 +166,12 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
     return NULLHANDLE;
   }
   const ULONG create_flags = pflCreateFlags != nullptr ? *pflCreateFlags : 0;
-  PFNWP client_proc = nullptr;
+  const pm::ClassInfo* client_class = nullptr;
   if (pszClientClass != nullptr && *pszClientClass != '\0') {
-    const auto it = s.classes.find(pszClientClass);
-    if (it == s.classes.end()) {
+    client_class = pm::FindWindowClass(pszClientClass);
+    if (client_class == nullptr) {
       return NULLHANDLE;
     }
-    client_proc = it->second.proc;
   }
 
   Window& frame = pm::AddWindow(WindowKind::kFrame, HWND_DESKTOP, NULLHANDLE, idResources, flStyle,
@@ -199,11 +198,11 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
   }
 
   HWND client_hwnd = NULLHANDLE;
-  if (client_proc != nullptr) {
-    Window& client = pm::AddWindow(WindowKind::kClient, frame_hwnd, frame_hwnd, FID_CLIENT,
-                                   flClientStyle | WS_VISIBLE, client_proc);
+  if (client_class != nullptr) {
+    Window& client = pm::AddWindow(client_class->kind, frame_hwnd, frame_hwnd, FID_CLIENT,
+                                   flClientStyle | WS_VISIBLE, client_class->proc);
     client_hwnd = client.hwnd;
-    client.widget = new pm::ClientWidget(client_hwnd, widget);
+    client.widget = client_class->create_widget(client, widget);
     widget->setCentralWidget(client.widget);
     frame.client = client_hwnd;
   }

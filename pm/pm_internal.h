@@ -87,9 +87,17 @@ struct SwitchEntry {
   std::string title;
 };
 
+// Makes the Qt widget that shows a new window of a class, as a child of container (null for a
+// top-level window).
+using WidgetFactory = QWidget* (*)(Window& window, QWidget* container);
+
+// A window class: the built-in controls are registered at start-up, the program's own classes
+// with WinRegisterClass. WinCreateWindow knows windows only through this table.
 struct ClassInfo {
+  WindowKind kind = WindowKind::kClient;
   PFNWP proc = nullptr;
   ULONG style = 0;
+  WidgetFactory create_widget = nullptr;
 };
 
 // The whole layer state. One per process: the layer serves one thread.
@@ -111,6 +119,11 @@ struct Layer {
 };
 
 Layer& State();
+
+// Enters a class into the table (replacing one of the same name).
+void RegisterWindowClass(const std::string& name, const ClassInfo& info);
+// The class of that name; null when there is none.
+const ClassInfo* FindWindowClass(std::string_view name);
 
 Window* Find(HWND hwnd);
 HWND NewHandle();

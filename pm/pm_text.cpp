@@ -1,7 +1,10 @@
 #include "pm/pm_text.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
+
+#include "pm/pm_internal.h"
 
 namespace pm {
 namespace {
@@ -101,6 +104,32 @@ std::string DisplayUtf8(std::string_view bytes) {
   out.reserve(bytes.size() * 2);
   for (const char c : bytes) {
     AppendUtf8(out, Cp850ToUnicode(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+// --- As Qt text
+
+QString ToDisplay(std::string_view bytes) {
+  return QString::fromStdString(DisplayUtf8(bytes));
+}
+
+std::string FromDisplay(const QString& text) {
+  return text.toStdString();
+}
+
+QString MnemonicText(std::string_view bytes) {
+  const QString shown = ToDisplay(bytes);
+  QString out;
+  out.reserve(shown.size());
+  for (const QChar c : shown) {
+    if (c == QLatin1Char('~')) {
+      out += QLatin1Char('&');
+    } else if (c == QLatin1Char('&')) {
+      out += QStringLiteral("&&");
+    } else {
+      out += c;
+    }
   }
   return out;
 }
