@@ -72,7 +72,8 @@ void ScanAccountLine(std::string_view line, MYM& account) {
   }
 }
 
-MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Status* status) {
+MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Status* status,
+                RecordLines* lines) {
   char* const end = text + std::strlen(text);
 
   // Every line after the two header lines is an account, unless it is empty or only blanks.
@@ -91,11 +92,17 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
   }
 
   BlockPtr<MYM> table(accounts > 0 ? AllocArray<MYM>(accounts) : nullptr);
+  if (lines != nullptr) {
+    lines->reserve(accounts);
+  }
   std::size_t filled = 0;
   CrLfLines cutting(text, end, /*cut=*/true);
   for (std::size_t number = 0; cutting.Next(&line); ++number) {
     if (number >= kHeaderLines && !IsBlankLine(line)) {
       ScanAccountLine({line.text, line.size}, table.get()[filled++]);
+      if (lines != nullptr) {
+        lines->push_back(number + 1);
+      }
     }
   }
   *count = static_cast<std::uint16_t>(accounts);
@@ -104,7 +111,8 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
 
 }  // namespace
 
-MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status) {
+MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status,
+                      RecordLines* lines) {
   std::uint16_t ignored_count = 0;
   if (count == nullptr) {
     count = &ignored_count;
@@ -114,10 +122,13 @@ MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source,
   MYM* table = nullptr;
   if (text != nullptr) {
     try {
-      table = BuildTable(text, count, source, &outcome);
+      table = BuildTable(text, count, source, &outcome, lines);
     } catch (const std::bad_alloc&) {
       outcome = Status::Failure("not enough memory to read " + std::string(source));
     }
+  }
+  if (!outcome && lines != nullptr) {
+    lines->clear();
   }
   SetStatus(status, std::move(outcome));
   return table;

@@ -135,9 +135,11 @@ std::string QuotedPath(const char* path);
 
 // ParseMYMData and ParseMYMTransData with the name that failure messages give the text (a quoted
 // path, or "the account list" / "the register").
-MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status);
-MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source,
-                          Status* status);
+// When lines is given, it receives the line of each record (see RecordLines).
+MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status,
+                      RecordLines* lines = nullptr);
+MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
+                          RecordLines* lines = nullptr);
 
 inline void SetStatus(Status* status, Status value) {
   if (status != nullptr) {

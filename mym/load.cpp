@@ -14,7 +14,10 @@ struct TextBuffer {
 
 }  // namespace
 
-Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count) {
+Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, RecordLines* lines) {
+  if (lines != nullptr) {
+    lines->clear();
+  }
   if (table == nullptr || count == nullptr) {
     return Status::Failure("no account table to load " + QuotedPath(path) + " into");
   }
@@ -24,7 +27,7 @@ Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count) {
     return status;
   }
   std::uint16_t loaded = 0;
-  MYM* accounts = ParseAccountList(buffer.text, &loaded, QuotedPath(path), &status);
+  MYM* accounts = ParseAccountList(buffer.text, &loaded, QuotedPath(path), &status, lines);
   if (!status) {
     return status;
   }
@@ -33,7 +36,10 @@ Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count) {
   return status;
 }
 
-Status LoadRegister(const char* path, MYM* account) {
+Status LoadRegister(const char* path, MYM* account, RecordLines* lines) {
+  if (lines != nullptr) {
+    lines->clear();
+  }
   if (account == nullptr) {
     return Status::Failure("no account to load " + QuotedPath(path) + " into");
   }
@@ -43,7 +49,7 @@ Status LoadRegister(const char* path, MYM* account) {
     return status;
   }
   std::uint16_t loaded = 0;
-  MYMAccount* entries = ParseRegister(buffer.text, &loaded, QuotedPath(path), &status);
+  MYMAccount* entries = ParseRegister(buffer.text, &loaded, QuotedPath(path), &status, lines);
   if (!status) {
     return status;
   }

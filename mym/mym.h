@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/status.h"
 
@@ -121,11 +122,18 @@ void FreeBlock(void* block);
 // its own choosing takes this one.
 inline constexpr std::size_t kLargeBlockSize = (std::size_t{2} << 20) - 16;
 
+// The line of a loaded file on which each of its records begins, counted from 1 with the header
+// lines: an account's line, or the first line of a register entry. Findings about a record name
+// it by this line.
+using RecordLines = std::vector<std::size_t>;
+
 // The whole load of one export, as both fronts use it: open, parse, close.
 // LoadAccountList replaces *table/*count only on success (the old table is not released).
 // LoadRegister replaces the account's register (releasing the old one) only on success; on
-// failure the account is left exactly as it was.
-Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count);
-Status LoadRegister(const char* path, MYM* account);
+// failure the account is left exactly as it was. When lines is given, it receives the line of
+// each record on success (and is emptied on failure).
+Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count,
+                       RecordLines* lines = nullptr);
+Status LoadRegister(const char* path, MYM* account, RecordLines* lines = nullptr);
 
 }  // namespace pellucor

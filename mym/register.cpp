@@ -226,9 +226,13 @@ std::string_view ScanValues(std::string_view line, char (&gathered)[kMaxGathered
 // Last walk: fills the register, whose entries and category arrays are already obtained.
 class RegisterFiller {
  public:
-  explicit RegisterFiller(MYMAccount* entries) : entry_(entries) {}
+  RegisterFiller(MYMAccount* entries, RecordLines* lines) : entry_(entries), lines_(lines) {}
 
-  bool Line(std::string_view line, Mode mode, std::size_t) {
+  bool Line(std::string_view line, Mode mode, std::size_t number) {
+    if (lines_ != nullptr && !in_entry_) {
+      lines_->push_back(number);
+    }
+    in_entry_ = true;
     switch (mode) {
       case Mode::kEntry:
         ReadEntryLine(line);
@@ -246,6 +250,7 @@ class RegisterFiller {
   bool EndEntry() {
     ++entry_;
     next_category_ = 0;
+    in_entry_ = false;
     return true;
   }
 
@@ -292,12 +297,14 @@ class RegisterFiller {
   }
 
   MYMAccount* entry_;
+  RecordLines* lines_;     // the first line of each entry goes here, when given
+  bool in_entry_ = false;  // a line of the current entry has been read
   std::size_t next_category_ = 0;
   char gathered_[kMaxGathered];
 };
 
-MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view source,
-                          Status* status) {
+MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
+                          RecordLines* lines) {
   char* const end = text + std::strlen(text);
 
   TransactionCounter counter(source);
@@ -334,7 +341,10 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
     }
   }
 
-  RegisterFiller filler(guard.entries);
+  if (lines != nullptr) {
+    lines->reserve(entries);
+  }
+  RegisterFiller filler(guard.entries, lines);
   WalkRegister(text, end, /*cut=*/true, filler);
 
   MYMAccount* const result = guard.entries;
@@ -345,8 +355,8 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
 
 }  // namespace
 
-MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source,
-                          Status* status) {
+MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
+                          RecordLines* lines) {
   std::uint16_t ignored_count = 0;
   if (count == nullptr) {
     count = &ignored_count;
@@ -356,10 +366,13 @@ MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view sou
   MYMAccount* entries = nullptr;
   if (text != nullptr) {
     try {
-      entries = BuildRegister(text, count, source, &outcome);
+      entries = BuildRegister(text, count, source, &outcome, lines);
     } catch (const std::bad_alloc&) {
       outcome = Status::Failure("not enough memory to read " + std::string(source));
     }
+  }
+  if (!outcome && lines != nullptr) {
+    lines->clear();
   }
   SetStatus(status, std::move(outcome));
   return entries;
