@@ -1,7 +1,9 @@
 #include "money/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <stdexcept>
 #include <utility>
 
 namespace pellucor {
@@ -126,7 +128,7 @@ bool Decimal::InRange() const {
   return IsZero() || static_cast<std::int64_t>(digits_.size()) + exponent_ <= kMaxWholeDigits;
 }
 
-std::string Decimal::FormatHundredths(int min_width) const {
+std::uint64_t Decimal::Hundredths() const {
   // The magnitude times 100 is digits_ times 10^shift; keep its whole part and round on the digit
   // after it. InRange() bounds the result to 17 digits.
   const std::int64_t shift = exponent_ + 2;
@@ -152,7 +154,11 @@ std::string Decimal::FormatHundredths(int min_width) const {
   if (rounding_digit >= '5') {
     ++cents;
   }
+  return cents;
+}
 
+std::string Decimal::FormatHundredths(int min_width) const {
+  const std::uint64_t cents = Hundredths();
   // Sign, up to 18 digits, the point and two decimals fit; blanks go in front when needed.
   char formatted[32];
   char* end = formatted;
@@ -168,6 +174,105 @@ std::string Decimal::FormatHundredths(int min_width) const {
   std::string text(width > size ? width - size : 0, ' ');
   text.append(formatted, size);
   return text;
+}
+
+Decimal Decimal::RoundedToHundredths() const {
+  char text[24];
+  char* const end = std::to_chars(text, text + sizeof text, Hundredths()).ptr;
+  Decimal result;
+  result.negative_ = negative_;
+  result.SetDigits(std::string(text, end), -2);
+  return result;
+}
+
+void Decimal::SetDigits(std::string digits, std::int64_t exponent) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) {
+    digits_.clear();
+    exponent_ = 0;
+    return;
+  }
+  const std::size_t last = digits.find_last_not_of('0');
+  exponent_ = exponent + static_cast<std::int64_t>(digits.size() - 1 - last);
+  digits.resize(last + 1);
+  digits.erase(0, first);
+  digits_ = std::move(digits);
+}
+
+std::strong_ordering Decimal::CompareMagnitudes(const Decimal& a, const Decimal& b) {
+  if (a.IsZero() || b.IsZero()) {
+    return a.digits_.size() <=> b.digits_.size();  // zero is below every other magnitude
+  }
+  if (a.Top() != b.Top()) {
+    return a.Top() <=> b.Top();
+  }
+  // Same top position: the digits compare from the highest on, a missing digit counting as 0.
+  // Neither ends in a zero, so the one that goes on is the larger when all else is equal.
+  const int order = a.digits_.compare(b.digits_);
+  return order <=> 0;
+}
+
+bool operator==(const Decimal& a, const Decimal& b) {
+  return (a <=> b) == 0;
+}
+
+std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
+  const bool a_negative = a.negative_ && !a.IsZero();
+  const bool b_negative = b.negative_ && !b.IsZero();
+  if (a_negative != b_negative) {
+    return a_negative ? std::strong_ordering::less : std::strong_ordering::greater;
+  }
+  const std::strong_ordering magnitudes = Decimal::CompareMagnitudes(a, b);
+  return a_negative ? 0 <=> magnitudes : magnitudes;
+}
+
+Decimal operator+(const Decimal& a, const Decimal& b) {
+  if (a.IsZero() || b.IsZero()) {
+    Decimal result = a.IsZero() ? b : a;
+    if (result.IsZero()) {
+      result.negative_ = false;
+    }
+    return result;
+  }
+  const std::int64_t bottom = std::min(a.exponent_, b.exponent_);
+  const std::int64_t top = std::max(a.Top(), b.Top());
+  if (top - bottom > Decimal::kMaxSpan) {
+    throw std::length_error("the sum of two decimals spans more places than it may");
+  }
+  // Both magnitudes as whole numbers of (top - bottom) digits, in units of 10^bottom, with one
+  // more place in front for a carry.
+  const auto width = static_cast<std::size_t>(top - bottom) + 1;
+  const auto aligned = [&](const Decimal& value) {
+    std::string digits(width, '0');
+    const auto start = static_cast<std::size_t>(top - value.Top()) + 1;
+    digits.replace(start, value.digits_.size(), value.digits_);
+    return digits;
+  };
+  std::string larger = aligned(a);
+  std::string smaller = aligned(b);
+  bool negative = a.negative_;
+  if (a.negative_ != b.negative_ && Decimal::CompareMagnitudes(a, b) < 0) {
+    std::swap(larger, smaller);
+    negative = b.negative_;
+  }
+  int carry = 0;
+  const int direction = a.negative_ == b.negative_ ? 1 : -1;  // add or subtract the smaller
+  for (std::size_t i = width; i-- > 0;) {
+    int digit = (larger[i] - '0') + direction * (smaller[i] - '0') + carry;
+    carry = 0;
+    if (digit >= 10) {
+      digit -= 10;
+      carry = 1;
+    } else if (digit < 0) {
+      digit += 10;
+      carry = -1;
+    }
+    larger[i] = static_cast<char>('0' + digit);
+  }
+  Decimal result;
+  result.SetDigits(std::move(larger), bottom);
+  result.negative_ = negative && !result.IsZero();
+  return result;
 }
 
 }  // namespace pellucor

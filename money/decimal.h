@@ -7,9 +7,11 @@
 // digit of the whole-number part and exactly three digits (then a non-digit or the end) separates
 // digit groups and is skipped ("1,234.56"); any other comma ends the number ("1,23" reads as 1).
 // No inf, nan or hexadecimal forms. Values are held exactly, never in binary floating point, and
-// nothing here depends on the locale.
+// nothing here depends on the locale. Sums, differences and comparisons are exact too.
 #pragma once
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +39,34 @@ class Decimal {
   // and blanks in front up to min_width characters. Only for values InRange().
   std::string FormatHundredths(int min_width = 1) const;
 
+  // The value that FormatHundredths writes, as a number: the same rounding, the sign kept (also
+  // on a zero). Only for values InRange().
+  Decimal RoundedToHundredths() const;
+
+  // Exact sums and differences; a zero result is positive. The digits of the two operands may
+  // span at most kMaxSpan places together (any two values InRange() with at most a few hundred
+  // decimals do); beyond that, such as 1e900 + 1e-900, they throw std::length_error.
+  static constexpr std::int64_t kMaxSpan = 4096;
+  friend Decimal operator+(const Decimal& a, const Decimal& b);
+  friend Decimal operator-(const Decimal& a, const Decimal& b) { return a + b.Negated(); }
+  Decimal& operator+=(const Decimal& other) { return *this = *this + other; }
+  Decimal& operator-=(const Decimal& other) { return *this = *this - other; }
+
+  // Comparison by value, for any two values: a negative zero equals zero.
+  friend bool operator==(const Decimal& a, const Decimal& b);
+  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+
  private:
+  // The position above the highest digit: 10^Top() is the first power of ten above the magnitude.
+  std::int64_t Top() const { return static_cast<std::int64_t>(digits_.size()) + exponent_; }
+  // Compares the magnitudes.
+  static std::strong_ordering CompareMagnitudes(const Decimal& a, const Decimal& b);
+  // The magnitude rounded to whole hundredths (the cents of an amount).
+  std::uint64_t Hundredths() const;
+  // Sets digits_ and exponent_ from the digits of a whole number times 10^exponent, dropping
+  // leading and trailing zeros.
+  void SetDigits(std::string digits, std::int64_t exponent);
+
   bool negative_ = false;
   std::string digits_;         // significant digits, no leading or trailing zeros; empty for zero
   std::int64_t exponent_ = 0;  // the value is digits_ times 10 to this power

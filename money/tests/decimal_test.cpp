@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pellucor {
 namespace {
@@ -108,6 +110,103 @@ TEST(DecimalTest, ValuesOfTenToTheFifteenthOrMoreAreOutOfRange) {
   for (const char* text :
        {"1e15", "1000000000000000", "-1000000000000000", "1,000,000,000,000,000", "1e999999999"}) {
     EXPECT_FALSE(Decimal::Read(text).InRange()) << text;
+  }
+}
+
+TEST(DecimalTest, RoundsToTheHundredthsThatAreWritten) {
+  const FormatCase cases[] = {
+      {"0.125", "0.13"},
+      {"-0.125", "-0.13"},
+      {"2,110.57", "2110.57"},
+      {"1e-30", "0.00"},
+      {"1.5e3", "1500.00"},
+      {"-0", "-0.00"},
+      {"999999999999999.995", "1000000000000000.00"},
+  };
+  for (const FormatCase& c : cases) {
+    const Decimal rounded = Decimal::Read(c.text).RoundedToHundredths();
+    EXPECT_EQ(rounded.FormatHundredths(), c.formatted) << c.text;
+    EXPECT_EQ(rounded, Decimal::Read(c.formatted)) << c.text;
+  }
+}
+
+struct SumCase {
+  const char* a;
+  const char* b;
+  const char* sum;  // exact, as Read reads it
+};
+
+TEST(DecimalTest, AddsAndSubtractsExactly) {
+  const SumCase cases[] = {
+      {"0.1", "0.2", "0.3"},  // not 0.30000000000000004
+      {"2,000.00", "-45.20", "1954.8"},
+      {"1954.80", "1600", "3554.8"},
+      {"-23.95", "-288.45", "-312.4"},
+      {"99999999999999.99", "0.01", "100000000000000"},
+      {"100000000000000", "-0.01", "99999999999999.99"},
+      {"5", "-5", "0"},
+      {"-5", "5", "0"},
+      {"5", "-7.5", "-2.5"},
+      {"-5", "7.5", "2.5"},
+      {"1e10", "1e-10", "10000000000.0000000001"},
+      {"0.125", "0.875", "1"},
+      {"-0", "-0", "0"},
+      {"-0", "3", "3"},
+      {"0", "-3", "-3"},
+      {"999", "1", "1000"},
+      {"1000", "-1", "999"},
+  };
+  for (const SumCase& c : cases) {
+    const Decimal a = Decimal::Read(c.a);
+    const Decimal b = Decimal::Read(c.b);
+    const Decimal sum = a + b;
+    EXPECT_EQ(sum, Decimal::Read(c.sum)) << c.a << " + " << c.b;
+    EXPECT_EQ(b + a, sum) << c.b << " + " << c.a;
+    EXPECT_EQ(sum - b, a) << c.sum << " - " << c.b;
+    EXPECT_EQ(sum - a, b) << c.sum << " - " << c.a;
+    if (sum.IsZero()) {
+      EXPECT_FALSE(sum.negative()) << c.a << " + " << c.b << " is a positive zero";
+    }
+  }
+  Decimal total;
+  for (int i = 0; i < 1000; ++i) {
+    total += Decimal::Read("0.01");
+  }
+  EXPECT_EQ(total, Decimal::Read("10"));
+  total -= Decimal::Read("10.01");
+  EXPECT_EQ(total.FormatHundredths(), "-0.01");
+}
+
+TEST(DecimalTest, SumsSpanningTooManyPlacesThrowInsteadOfGrowingWithoutBound) {
+  EXPECT_THROW(Decimal::Read("1e5000") + Decimal::Read("1"), std::length_error);
+  EXPECT_THROW(Decimal::Read("1") - Decimal::Read("1e-5000"), std::length_error);
+  EXPECT_NO_THROW(Decimal::Read("1e5000") + Decimal::Read("0"));
+}
+
+TEST(DecimalTest, ComparesByValue) {
+  // In ascending order; equal neighbours share a group.
+  const std::vector<std::vector<const char*>> ascending = {
+      {"-1e20"},  {"-1000", "-1,000.00", "-1e3"},
+      {"-2.5"},   {"-0.125"},
+      {"-1e-30"}, {"0", "-0", "", "0.000", "-0e5"},
+      {"1e-30"},  {"0.12"},
+      {"0.125"},  {"0.13"},
+      {"1"},      {"1.000001"},
+      {"12"},     {"100", "1e2", "100.0"},
+      {"123"},    {"1e20"},
+  };
+  for (std::size_t i = 0; i < ascending.size(); ++i) {
+    for (std::size_t j = 0; j < ascending.size(); ++j) {
+      for (const char* a : ascending[i]) {
+        for (const char* b : ascending[j]) {
+          const Decimal x = Decimal::Read(a);
+          const Decimal y = Decimal::Read(b);
+          EXPECT_EQ(x == y, i == j) << a << " == " << b;
+          EXPECT_EQ(x < y, i < j) << a << " < " << b;
+          EXPECT_EQ(x > y, i > j) << a << " > " << b;
+        }
+      }
+    }
   }
 }
 
