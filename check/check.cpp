@@ -1,0 +1,488 @@
+#include "check/check.h"
+
+#include <array>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace pellucor {
+namespace {
+
+// Why an account disagrees, most telling first; the summary gives the first one found.
+enum Reason : std::size_t {
+  kTooLarge,
+  kRunningBalance,
+  kListBalance,
+  kCurrentBalance,
+  kOpening,
+  kMissingSide,
+  kSplits,
+  kEntryCount,
+  kReasonCount,
+};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The whole number at the start of text (after blanks); none when it holds no digit there.
+std::optional<std::size_t> WholeNumber(std::string_view text) {
+  std::size_t pos = text.find_first_not_of(" \t");
+  if (pos == std::string_view::npos || !IsDigit(text[pos])) {
+    return std::nullopt;
+  }
+  std::size_t value = 0;
+  for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+    if (value > 1'000'000'000) {
+      return std::nullopt;  // far beyond any count of entries
+    }
+    value = value * 10 + static_cast<std::size_t>(text[pos] - '0');
+  }
+  return value;
+}
+
+// The date as finance programs read the D line: month, day and the year completed as the writer
+// completes it (0 to 79 are 2000 to 2079, 80 to 99 are 1980 to 1999), so that "12/2/97" and
+// "12/02/1997" are the same day. A date that is not three pieces stays as it is.
+std::string DateKey(std::string_view date) {
+  const std::size_t first = date.find('/');
+  const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
+  if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
+    return std::string(date);
+  }
+  const auto number = [](std::string_view piece) { return WholeNumber(piece).value_or(0); };
+  std::size_t year = number(date.substr(second + 1));
+  if (year < 80) {
+    year += 2000;
+  } else if (year < 100) {
+    year += 1900;
+  }
+  return std::to_string(year) + "-" + std::to_string(number(date.substr(0, first))) + "-" +
+         std::to_string(number(date.substr(first + 1, second - first - 1)));
+}
+
+// The account that a category names as "[Name]"; empty when it names none.
+std::string_view TransferTarget(std::string_view category) {
+  if (category.size() < 3 || category.front() != '[' || category.back() != ']') {
+    return {};
+  }
+  return category.substr(1, category.size() - 2);
+}
+
+// A transfer: a category line naming an account, in some account's register.
+struct Transfer {
+  std::size_t account = 0;  // whose register holds it
+  std::size_t entry = 0;
+  std::size_t line = 0;
+  std::string_view target;  // the account it names
+  std::string_view date;    // as the register holds it
+  std::string date_key;
+  Decimal amount;  // as written: the entry's amount, or the split line's
+  bool matched = false;
+};
+
+std::string TransferWords(const Transfer& transfer) {
+  const bool from = !transfer.amount.negative() || transfer.amount.IsZero();
+  return "the transfer of " + FormatMoney(transfer.amount) + (from ? " from [" : " to [") +
+         std::string(transfer.target) + "]";
+}
+
+std::string Location(std::string_view file, std::size_t line) {
+  std::string text(file);
+  if (line != 0) {
+    text += ":" + std::to_string(line);
+  }
+  return text;
+}
+
+class Checker {
+ public:
+  Checker(const MYM* table, std::uint16_t count, const TableOrigin& origin, Findings* findings)
+      : table_(table), count_(count), origin_(origin), findings_(findings) {}
+
+  TableCheck Run() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      by_name_.emplace(table_[i].Account_Name, i);  // the first of a name is the one it names
+    }
+    result_.accounts.resize(count_);
+    reasons_.resize(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      CheckRegister(i);
+    }
+    MatchTransfers();
+    for (std::size_t i = 0; i < count_; ++i) {
+      Conclude(i);
+    }
+    return std::move(result_);
+  }
+
+ private:
+  const TableOrigin::File* RegisterFile(std::size_t account) const {
+    return account < origin_.registers.size() ? &origin_.registers[account] : nullptr;
+  }
+
+  bool HasRegister(std::size_t account) const {
+    const TableOrigin::File* file = RegisterFile(account);
+    return table_[account].usMYMAcctNum > 0 || (file != nullptr && !file->name.empty());
+  }
+
+  std::size_t EntryLine(std::size_t account, std::size_t entry) const {
+    const TableOrigin::File* file = RegisterFile(account);
+    return file != nullptr && entry < file->lines.size() ? file->lines[entry] : 0;
+  }
+
+  std::size_t AccountLine(std::size_t account) const {
+    const RecordLines& lines = origin_.account_list.lines;
+    return account < lines.size() ? lines[account] : 0;
+  }
+
+  std::string RegisterName(std::size_t account) const {
+    const TableOrigin::File* file = RegisterFile(account);
+    return file != nullptr ? file->name : std::string();
+  }
+
+  void AddFinding(std::string file, std::size_t line, std::string what) {
+    if (findings_ != nullptr) {
+      findings_->push_back({FindingKind::kCheck, std::move(file), line, std::move(what)});
+    }
+  }
+  void AboutEntry(std::size_t account, std::size_t entry, std::string what) {
+    AddFinding(RegisterName(account), EntryLine(account, entry), std::move(what));
+  }
+  void AboutAccount(std::size_t account, std::string what) {
+    AddFinding(origin_.account_list.name, AccountLine(account),
+               std::string(table_[account].Account_Name) + ": " + what);
+  }
+
+  // Records a reason of an account, unless one of its kind is recorded already.
+  void Because(std::size_t account, Reason kind, std::string why) {
+    std::string& slot = reasons_[account][kind];
+    if (slot.empty()) {
+      slot = std::move(why);
+    }
+  }
+
+  // An amount text as the writer writes it (rounded to hundredths), negated for a payment. One
+  // that cannot be written counts as zero and is told.
+  Decimal Written(std::string_view text, bool negate, std::string_view what, std::size_t account,
+                  std::size_t entry) {
+    const Decimal value = Decimal::Read(text);
+    if (!value.InRange()) {
+      AboutEntry(account, entry,
+                 "the " + std::string(what) + " " + std::string(text) +
+                     " is too large to be written exactly (10^15 or more); the conversion will "
+                     "fail");
+      Because(account, kTooLarge,
+              "the " + std::string(what) + " " + std::string(text) + " on line " +
+                  std::to_string(EntryLine(account, entry)) + " is too large to be written");
+      return Decimal();
+    }
+    const Decimal rounded = value.RoundedToHundredths();
+    return negate ? rounded.Negated() : rounded;
+  }
+
+  // A figure of MYM's, as the reader of a report sees it: rounded to hundredths when it can be.
+  static Decimal Figure(std::string_view text) {
+    const Decimal value = Decimal::Read(text);
+    return value.InRange() ? value.RoundedToHundredths() : value;
+  }
+
+  void CheckRegister(std::size_t i) {
+    const MYM& mym = table_[i];
+    AccountCheck& account = result_.accounts[i];
+    account.name = mym.Account_Name;
+    account.register_file = RegisterName(i);
+    account.entries = mym.usMYMAcctNum;
+    account.listed_entries = WholeNumber(mym.Num_Trans);
+    if (mym.balance[0] != '\0') {
+      account.balance = Figure(mym.balance);
+    }
+    if (mym.Cur_Bal[0] != '\0') {
+      account.current_balance = Figure(mym.Cur_Bal);
+    }
+    if (!HasRegister(i)) {
+      account.verdict = Verdict::kNoRegister;
+      return;
+    }
+
+    bool running_told = false;
+    Decimal running;
+    for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
+      const MYMAccount& entry = mym.mymaccount[k];
+      const bool payment = entry.sOut[0] != '\0';
+      const Decimal amount =
+          Written(payment ? entry.sOut : entry.sIn, payment, payment ? "payment" : "deposit", i, k);
+      if (payment) {
+        account.payments -= amount;
+      } else {
+        account.deposits += amount;
+      }
+
+      const bool stated = entry.sBalance[0] != '\0';
+      if (k == 0 && stated) {
+        const Decimal first = Figure(entry.sBalance);
+        if (first.InRange()) {
+          account.opening = first - amount;
+        }
+        if (!account.opening.IsZero()) {
+          AboutEntry(i, k,
+                     "the register does not start at zero: the first entry's balance " +
+                         FormatMoney(first) + " less its amount " + FormatMoney(amount) + " is " +
+                         FormatMoney(account.opening) +
+                         ", which the QIF cannot carry; finance programs will start the account "
+                         "at zero");
+        }
+        running = account.opening;
+      }
+      running += amount;
+      if (stated && !running_told) {
+        const Decimal given = Figure(entry.sBalance);
+        if (given != running) {
+          running_told = true;
+          AboutEntry(i, k,
+                     "the balance after this entry is " + FormatMoney(running) +
+                         " by the amounts; the register says " + FormatMoney(given));
+          Because(i, kRunningBalance,
+                  "after the entry on line " + std::to_string(EntryLine(i, k)) +
+                      " the amounts give " + FormatMoney(running) + ", the register " +
+                      FormatMoney(given));
+        }
+      }
+
+      split_amounts_.clear();
+      if (entry.usMYMCatNum >= 2) {
+        Decimal splits;
+        for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+          split_amounts_.push_back(Written(entry.MYMCat[c].Amount, payment, "split amount", i, k));
+          splits += split_amounts_.back();
+        }
+        if (splits != amount) {
+          AboutEntry(i, k,
+                     "the split amounts add up to " + FormatMoney(splits) +
+                         "; the entry's amount is " + FormatMoney(amount));
+          Because(i, kSplits,
+                  "the splits of the entry on line " + std::to_string(EntryLine(i, k)) +
+                      " add up to " + FormatMoney(splits) + ", not " + FormatMoney(amount));
+        }
+      }
+      CollectTransfers(i, k, amount);
+    }
+    account.computed = running;
+    account.arriving = running - account.opening;
+
+    if (account.listed_entries && *account.listed_entries != account.entries) {
+      AboutAccount(i, "the register holds " + std::to_string(account.entries) +
+                          " entries; the list says " + std::to_string(*account.listed_entries));
+      Because(i, kEntryCount,
+              "MYM's list says " + std::to_string(*account.listed_entries) + " entries");
+    }
+    if (account.balance && *account.balance != account.computed) {
+      AboutAccount(i, "the register's entries add up to " + FormatMoney(account.computed) +
+                          "; the list's balance is " + FormatMoney(*account.balance));
+      Because(i, kListBalance, "MYM's list says " + FormatMoney(*account.balance));
+    }
+    if (account.current_balance && *account.current_balance != account.computed) {
+      AboutAccount(i, "the register's entries add up to " + FormatMoney(account.computed) +
+                          "; the list's current balance is " +
+                          FormatMoney(*account.current_balance));
+      Because(i, kCurrentBalance,
+              "MYM's current balance is " + FormatMoney(*account.current_balance));
+    }
+  }
+
+  // The transfers of an entry: its one category, or its split lines (split_amounts_ holds their
+  // amounts as written).
+  void CollectTransfers(std::size_t i, std::size_t k, const Decimal& amount) {
+    const MYMAccount& entry = table_[i].mymaccount[k];
+    for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+      const std::string_view target = TransferTarget(entry.MYMCat[c].Name);
+      if (target.empty()) {
+        continue;
+      }
+      Transfer transfer;
+      transfer.account = i;
+      transfer.entry = k;
+      transfer.line = EntryLine(i, k);
+      transfer.target = target;
+      transfer.date = entry.sDate;
+      transfer.date_key = DateKey(entry.sDate);
+      transfer.amount = entry.usMYMCatNum == 1 ? amount : split_amounts_[c];
+      transfers_.push_back(std::move(transfer));
+    }
+  }
+
+  // The key under which a transfer waits for its other side.
+  static std::string Key(std::size_t account, std::string_view target, const std::string& date,
+                         const Decimal& amount) {
+    std::string key = std::to_string(account);
+    key += '\n';
+    key.append(target);
+    key += '\n';
+    key += date;
+    key += '\n';
+    key += FormatMoney(amount);
+    return key;
+  }
+
+  void MatchTransfers() {
+    std::unordered_multimap<std::string, std::size_t> waiting;
+    waiting.reserve(transfers_.size());
+    for (std::size_t t = 0; t < transfers_.size(); ++t) {
+      const Transfer& transfer = transfers_[t];
+      waiting.emplace(Key(transfer.account, transfer.target, transfer.date_key, transfer.amount),
+                      t);
+    }
+    for (std::size_t t = 0; t < transfers_.size(); ++t) {
+      Transfer& transfer = transfers_[t];
+      if (transfer.matched) {
+        continue;
+      }
+      const std::size_t from = transfer.account;
+      const std::string_view from_name = table_[from].Account_Name;
+      const auto target = by_name_.find(std::string(transfer.target));
+      if (target == by_name_.end()) {
+        AboutEntry(from, transfer.entry,
+                   TransferWords(transfer) +
+                       " names no account of the list; finance programs will make a new account "
+                       "of that name");
+        continue;
+      }
+      const std::size_t to = target->second;
+      if (to == from) {
+        continue;  // an account naming itself: how QIF marks an opening balance
+      }
+      if (!HasRegister(to)) {
+        AboutEntry(from, transfer.entry,
+                   TransferWords(transfer) +
+                       ": that account has no register, so finance "
+                       "programs will create its side alone");
+        continue;
+      }
+      const Decimal other_amount = transfer.amount.Negated();
+      const auto [first, last] =
+          waiting.equal_range(Key(to, from_name, transfer.date_key, other_amount));
+      bool found = false;
+      for (auto it = first; it != last && !found; ++it) {
+        Transfer& other = transfers_[it->second];
+        if (it->second != t && !other.matched) {
+          other.matched = true;
+          found = true;
+        }
+      }
+      transfer.matched = found;
+      if (found) {
+        continue;
+      }
+      const std::string to_name = table_[to].Account_Name;
+      AboutEntry(from, transfer.entry,
+                 TransferWords(transfer) + " on " + std::string(transfer.date) +
+                     " is not in the register of " + to_name + " (no " + FormatMoney(other_amount) +
+                     " naming [" + std::string(from_name) +
+                     "] that day); finance programs will create that side, and " + to_name +
+                     " will differ from MYM's balance by " + FormatMoney(other_amount));
+      result_.accounts[to].arriving += other_amount;
+      Because(to, kMissingSide,
+              "they add the other side of " + std::string(from_name) + "'s transfer of " +
+                  FormatMoney(transfer.amount) + " on " + std::string(transfer.date) + " (" +
+                  Location(RegisterName(from), transfer.line) +
+                  "), which this register does not hold");
+    }
+  }
+
+  void Conclude(std::size_t i) {
+    AccountCheck& account = result_.accounts[i];
+    if (account.verdict == Verdict::kNoRegister) {
+      if (account.balance && !account.balance->IsZero()) {
+        account.reason = "its balance of " + FormatMoney(*account.balance) +
+                         " will not arrive (the QIF carries no opening balance for it)";
+        AboutAccount(i, "no register: " + account.reason);
+      } else if (account.listed_entries && *account.listed_entries > 0) {
+        account.reason =
+            "its " + std::to_string(*account.listed_entries) + " entries will not arrive";
+        AboutAccount(i, "no register: " + account.reason);
+      } else {
+        account.reason = "nothing to carry";
+      }
+      return;
+    }
+    std::array<std::string, kReasonCount>& reasons = reasons_[i];
+    if (reasons[kOpening].empty() && reasons[kMissingSide].empty() && !account.opening.IsZero()) {
+      reasons[kOpening] = "it starts from " + FormatMoney(account.opening) +
+                          ", which the QIF cannot carry: finance programs will show " +
+                          FormatMoney(account.arriving);
+    }
+    if (!reasons[kMissingSide].empty()) {
+      reasons[kMissingSide] = "finance programs will show " + FormatMoney(account.arriving) + ": " +
+                              reasons[kMissingSide];
+    }
+    for (std::string& reason : reasons) {
+      if (!reason.empty()) {
+        account.verdict = Verdict::kDiffers;
+        account.reason = std::move(reason);
+        return;
+      }
+    }
+  }
+
+  const MYM* table_;
+  std::uint16_t count_;
+  const TableOrigin& origin_;
+  Findings* findings_;
+  TableCheck result_;
+  std::unordered_map<std::string, std::size_t> by_name_;
+  std::vector<std::array<std::string, kReasonCount>> reasons_;
+  std::vector<Transfer> transfers_;
+  std::vector<Decimal> split_amounts_;  // of the entry being checked
+};
+
+}  // namespace
+
+std::size_t TableCheck::Agreeing() const {
+  std::size_t agreeing = 0;
+  for (const AccountCheck& account : accounts) {
+    agreeing += account.verdict == Verdict::kAgrees ? 1 : 0;
+  }
+  return agreeing;
+}
+
+TableCheck CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& origin,
+                      Findings* findings) {
+  if (table == nullptr) {
+    count = 0;
+  }
+  return Checker(table, count, origin, findings).Run();
+}
+
+std::string FormatMoney(const Decimal& value) {
+  if (!value.InRange()) {
+    return value.negative() ? "-10^15 or more" : "10^15 or more";
+  }
+  // A zero is shown without a sign.
+  const Decimal shown = value.RoundedToHundredths();
+  std::string plain = (shown.IsZero() ? Decimal() : shown).FormatHundredths();
+  const std::size_t digits_start = plain.front() == '-' ? 1 : 0;
+  const std::size_t point = plain.find('.');
+  for (std::size_t at = point; at > digits_start + 3; at -= 3) {
+    plain.insert(at - 3, 1, ',');
+  }
+  return plain;
+}
+
+std::string SummaryLine(const AccountCheck& account) {
+  if (account.verdict == Verdict::kNoRegister) {
+    return account.name + ": no register; " + account.reason;
+  }
+  std::string line = account.name + ": " + std::to_string(account.entries) +
+                     (account.entries == 1 ? " entry" : " entries") + ", balance " +
+                     FormatMoney(account.computed);
+  if (account.verdict == Verdict::kAgrees) {
+    return line + " agrees with MYM";
+  }
+  return line + "; " + account.reason;
+}
+
+std::string FindingLine(const Finding& finding) {
+  return Location(finding.file, finding.line) + ": " + finding.what;
+}
+
+}  // namespace pellucor
