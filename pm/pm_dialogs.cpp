@@ -11,23 +11,6 @@
 namespace pm {
 namespace {
 
-Qt::WindowFlags DialogFlags(ULONG frame_flags) {
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-  if ((frame_flags & FCF_TITLEBAR) != 0) {
-    flags |= Qt::WindowTitleHint;
-  }
-  if ((frame_flags & FCF_SYSMENU) != 0) {
-    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  }
-  if ((frame_flags & FCF_MINBUTTON) != 0) {
-    flags |= Qt::WindowMinimizeButtonHint;
-  }
-  if ((frame_flags & FCF_MAXBUTTON) != 0) {
-    flags |= Qt::WindowMaximizeButtonHint;
-  }
-  return flags;
-}
-
 LONG Scale(LONG units, double unit) {
   return static_cast<LONG>(std::lround(static_cast<double>(units) * unit));
 }
@@ -74,7 +57,7 @@ HWND CreateDialogWindow(WindowKind kind, HWND parent, HWND owner, PFNWP proc, UL
   dialog.y = y;
   dialog.cx = cx;
   dialog.cy = cy;
-  auto* widget = new DialogWidget(dialog.hwnd, qt_parent, DialogFlags(frame_flags));
+  auto* widget = new DialogWidget(dialog.hwnd, qt_parent, TopLevelFlags(Qt::Dialog, frame_flags));
   widget->setWindowModality(Qt::ApplicationModal);
   dialog.widget = widget;
   ApplyText(dialog);

@@ -73,23 +73,6 @@ QIcon IconFrom(const PMICON& resource) {
   return icon;
 }
 
-Qt::WindowFlags FrameFlags(ULONG create_flags) {
-  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-  if ((create_flags & FCF_TITLEBAR) != 0) {
-    flags |= Qt::WindowTitleHint;
-  }
-  if ((create_flags & FCF_SYSMENU) != 0) {
-    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  }
-  if ((create_flags & FCF_MINBUTTON) != 0) {
-    flags |= Qt::WindowMinimizeButtonHint;
-  }
-  if ((create_flags & FCF_MAXBUTTON) != 0) {
-    flags |= Qt::WindowMaximizeButtonHint;
-  }
-  return flags;
-}
-
 QAction* FindAction(const QWidget* menu, ULONG id) {
   for (QAction* action : menu->actions()) {
     if (!action->isSeparator() && action->data().toUInt() == id) {
@@ -179,7 +162,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
   const HWND frame_hwnd = frame.hwnd;
   frame.text = pszTitle != nullptr ? pszTitle : "";
   auto* widget = new pm::FrameWidget(frame_hwnd);
-  widget->setWindowFlags(pm::FrameFlags(create_flags));
+  widget->setWindowFlags(pm::TopLevelFlags(Qt::Window, create_flags));
   frame.widget = widget;
   pm::ApplyText(frame);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pm/pm_internal.h"
+#include "pm/pm_keys.h"
 #include "pm/pm_widgets.h"
 
 namespace pm {

@@ -177,14 +177,6 @@ const PMSTRING* FindString(ULONG id);
 const PMDLGTEMPLATE* FindDialog(ULONG id);
 const PMICON* FindIcon(ULONG id);
 
-// Key translation between Qt and VK_* codes (0 when there is none).
-ULONG VirtualKeyFromQt(int qt_key);
-int QtKeyFromVirtualKey(ULONG vk);
-// Applies the frame accelerators to a key press; true when one matched.
-bool TranslateAccelerator(QWidget* receiver, int qt_key, Qt::KeyboardModifiers modifiers,
-                          const QString& text);
-void InstallInputFilter();
-
 // Dialog units of the dialog font: horizontal = average char width / 4, vertical = height / 8.
 struct DialogUnits {
   double x = 1;

@@ -23,6 +23,7 @@
 #include <stdexcept>
 
 #include "pm/pm_internal.h"
+#include "pm/pm_keys.h"
 #include "pm/pm_widgets.h"
 
 namespace pm::test {

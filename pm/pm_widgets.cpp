@@ -9,35 +9,13 @@
 #include <algorithm>
 
 #include "pm/pm_internal.h"
+#include "pm/pm_keys.h"
 
 namespace pm {
 namespace {
 
 MPARAM PointParam(LONG x, LONG y) {
   return MPFROM2SHORT(x, y);
-}
-
-// WM_CHAR parameters for a Qt key press; false when the key means nothing to a program.
-bool CharParams(const QKeyEvent* event, MPARAM* mp1, MPARAM* mp2) {
-  const ULONG vk = VirtualKeyFromQt(event->key());
-  const QString text = event->text();
-  USHORT character = 0;
-  if (!text.isEmpty() && text.at(0).unicode() < 0x100 && text.at(0).isPrint()) {
-    character = text.at(0).unicode();
-  }
-  USHORT flags = 0;
-  if (vk != 0) {
-    flags |= KC_VIRTUALKEY;
-  }
-  if (character != 0) {
-    flags |= KC_CHAR;
-  }
-  if (flags == 0) {
-    return false;
-  }
-  *mp1 = MPFROM2SHORT(flags, 1);
-  *mp2 = MPFROM2SHORT(character, vk);
-  return true;
 }
 
 ULONG ButtonMessage(Qt::MouseButton button, ULONG left, ULONG right) {
@@ -51,6 +29,23 @@ ULONG ButtonMessage(Qt::MouseButton button, ULONG left, ULONG right) {
 }
 
 }  // namespace
+
+Qt::WindowFlags TopLevelFlags(Qt::WindowType type, ULONG frame_flags) {
+  Qt::WindowFlags flags = type | Qt::CustomizeWindowHint;
+  if ((frame_flags & FCF_TITLEBAR) != 0) {
+    flags |= Qt::WindowTitleHint;
+  }
+  if ((frame_flags & FCF_SYSMENU) != 0) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  if ((frame_flags & FCF_MINBUTTON) != 0) {
+    flags |= Qt::WindowMinimizeButtonHint;
+  }
+  if ((frame_flags & FCF_MAXBUTTON) != 0) {
+    flags |= Qt::WindowMaximizeButtonHint;
+  }
+  return flags;
+}
 
 // --- ClientWidget
 // ---------------------------------------------------------------------------------

@@ -28,6 +28,11 @@ class ClientWidget : public QWidget {
   HWND hwnd_;
 };
 
+// Qt window flags for a top-level window of this type (Qt::Window for a frame, Qt::Dialog for a
+// dialog) with the decorations that the FCF_* frame flags ask for (title bar, system menu with its
+// close button, minimise and maximise buttons), and no others.
+Qt::WindowFlags TopLevelFlags(Qt::WindowType type, ULONG frame_flags);
+
 // A standard frame window. Closing it asks the client (WM_CLOSE); it never closes by itself.
 class FrameWidget : public QMainWindow {
  public:
