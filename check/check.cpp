@@ -392,11 +392,15 @@ class Checker {
   void Conclude(std::size_t i) {
     AccountCheck& account = result_.accounts[i];
     if (account.verdict == Verdict::kNoRegister) {
+      const bool counted = account.listed_entries && *account.listed_entries > 0;
       if (account.balance && !account.balance->IsZero()) {
-        account.reason = "its balance of " + FormatMoney(*account.balance) +
+        account.reason = (counted ? "its " + std::to_string(*account.listed_entries) +
+                                        " entries and its balance of "
+                                  : std::string("its balance of ")) +
+                         FormatMoney(*account.balance) +
                          " will not arrive (the QIF carries no opening balance for it)";
         AboutAccount(i, "no register: " + account.reason);
-      } else if (account.listed_entries && *account.listed_entries > 0) {
+      } else if (counted) {
         account.reason =
             "its " + std::to_string(*account.listed_entries) + " entries will not arrive";
         AboutAccount(i, "no register: " + account.reason);

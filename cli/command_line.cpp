@@ -64,10 +64,15 @@ class Parser {
       return false;
     }
     if (Is(name, "-l", "--list")) {
-      if (option.joined_value) {
-        Error("option " + Quoted(name) + " takes no value");
-      }
-      options.list = true;
+      Flag(option, &options.list);
+    } else if (name == "--check") {
+      Flag(option, &options.check);
+    } else if (name == "--strict") {
+      Flag(option, &options.strict);
+    } else if (Is(name, "-q", "--quiet")) {
+      Flag(option, &options.quiet);
+    } else if (name == "--report") {
+      SingleValue(option, &options.report);
     } else if (Is(name, "-o", "--output")) {
       SingleValue(option, &options.output);
     } else if (Is(name, "-e", "--encoding")) {
@@ -84,6 +89,13 @@ class Parser {
       Error("unknown option " + Quoted(name));
     }
     return true;
+  }
+
+  void Flag(const TypedOption& option, bool* target) {
+    if (option.joined_value) {
+      Error("option " + Quoted(option.name) + " takes no value");
+    }
+    *target = true;
   }
 
   // The value of an option: joined to it, or the next argument.
@@ -113,10 +125,17 @@ class Parser {
     const ConvertOptions& options = result_.options;
     if (options.accounts_file.empty()) {
       Error("no account list given");
-    } else if (!options.output && !options.list) {
-      Error("nothing to do: give --output FILE or --list");
+    } else if (!options.output && !options.list && !options.check) {
+      Error("nothing to do: give --output FILE, --check or --list");
     } else if (options.output && options.list) {
       Error("--list and --output cannot be used together");
+    } else if (options.check && (options.output || options.list)) {
+      Error(std::string("--check and ") + (options.list ? "--list" : "--output") +
+            " cannot be used together");
+    } else if (options.report && options.list) {
+      Error("--report and --list cannot be used together");
+    } else if (options.report == "-" && options.output == "-") {
+      Error("--report and --output cannot both go to standard output");
     }
   }
 
@@ -148,13 +167,26 @@ Converts MYM's CSV exports, an account list and one register per account, into o
   -o, --output FILE            write the QIF file there ("-" for standard output)
   -l, --list                   print the account lines instead, as the main window lists them
                                ("NAME - NUMBER"), one per line
+      --check                  read the files and check them against MYM's own figures, but
+                               write no QIF file
+      --report FILE            write the whole report there ("-" for standard output): every
+                               finding, and a table per account
+      --strict                 any finding fails the run: exit status 1, and no QIF file is
+                               written (the report still is)
+  -q, --quiet                  do not print the findings (the line per account still is)
   -e, --encoding NAME          the exports' code page (CP850, CP437, CP1252, ...): texts are then
                                converted to UTF-8 as they are written. Without it, bytes pass
                                through unchanged, as in the window.
   -h, --help                   show this help
       --version                show the version
 
-Exit status: 0 on success, 1 when a file cannot be read or written, 2 for a usage error.
+Findings (a value cut to its field, text passed over, a number read only in part, a figure that
+disagrees with MYM's own) go to standard error as FILE:LINE: what, in file order, at most 20 of
+each kind; then one line per account says whether its balance agrees with MYM. Findings alone do
+not fail a run, unless --strict.
+
+Exit status: 0 on success, 1 when a file cannot be read or written (or, with --strict, when there
+are findings), 2 for a usage error.
 )";
 }
 

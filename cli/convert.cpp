@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "base/quoted.h"
+#include "check/check.h"
 #include "cli/command_line.h"
+#include "cli/report.h"
 #include "io/encoding.h"
+#include "io/safe_file.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
 
@@ -138,8 +141,9 @@ class Run {
         return UsageError(status.message);
       }
     }
-    if (const Status status =
-            LoadAccountList(options_.accounts_file.c_str(), &table_.accounts, &table_.count);
+    origin_.account_list.name = options_.accounts_file;
+    if (const Status status = LoadAccountList(options_.accounts_file.c_str(), &table_.accounts,
+                                              &table_.count, &origin_.account_list.lines);
         !status) {
       return FileError(status.message);
     }
@@ -160,20 +164,66 @@ class Run {
       }
       chosen.push_back(index);
     }
+    origin_.registers.resize(table_.count);
     for (std::size_t i = 0; i < chosen.size(); ++i) {
+      TableOrigin::File& file = origin_.registers[chosen[i]];
+      file.name = options_.registers[i].file;
       if (const Status status =
-              LoadRegister(options_.registers[i].file.c_str(), &table_.accounts[chosen[i]]);
+              LoadRegister(file.name.c_str(), &table_.accounts[chosen[i]], &file.lines);
           !status) {
         return FileError(status.message);
       }
     }
     if (options_.list) {
-      return List();
+      return Tell(nullptr) ? List() : kExitFileError;
     }
-    return Convert();
+    const TableCheck check = CheckTable(table_.accounts, table_.count, origin_, &findings_);
+    if (!Tell(&check)) {
+      return kExitFileError;
+    }
+    return options_.check ? kExitSuccess : Convert();
   }
 
  private:
+  // Tells what the run found: the findings in file order (unless quiet) and the line of each
+  // account on standard error, the whole report where --report asks. False when the run must
+  // stop here: the report could not be written, or --strict and there are findings.
+  bool Tell(const TableCheck* check) {
+    std::vector<std::string> files = {options_.accounts_file};
+    for (const RegisterOption& option : options_.registers) {
+      files.push_back(option.file);
+    }
+    SortInFileOrder(files, &findings_);
+    if (!options_.quiet) {
+      PrintPlain(FindingsText(findings_));
+    }
+    if (check != nullptr) {
+      PrintPlain(SummaryText(*check));
+      if (options_.report && !WriteReport(ReportText(options_.accounts_file, findings_, *check))) {
+        return false;
+      }
+    }
+    if (options_.strict && !findings_.empty()) {
+      FileError(std::to_string(findings_.size()) +
+                (findings_.size() == 1 ? " finding" : " findings") +
+                (options_.output ? "; no QIF file written (--strict)" : " (--strict)"));
+      return false;
+    }
+    return true;
+  }
+
+  bool WriteReport(const std::string& text) {
+    if (*options_.report == "-") {
+      return Output(text) == kExitSuccess;
+    }
+    const Status status = WriteFileSafely(*options_.report, {.file_ops = file_ops_},
+                                          [&](LineSink& sink) { sink.WriteLine(text); });
+    if (!status) {
+      FileError(status.message);
+    }
+    return status.ok;
+  }
+
   // The accounts as the main window lists them: "%s - %s" with name and number.
   int List() {
     std::string text;
@@ -287,8 +337,11 @@ class Run {
     return kExitUsageError;
   }
 
-  void Print(const std::string& text) {
-    std::fputs((std::string(kPrefix) + text).c_str(), err_);
+  void Print(const std::string& text) { PrintPlain(std::string(kPrefix) + text); }
+
+  // Without the program's name in front: findings and account lines.
+  void PrintPlain(const std::string& text) {
+    std::fputs(text.c_str(), err_);
     std::fflush(err_);
   }
 
@@ -298,6 +351,8 @@ class Run {
   FileOps* file_ops_;
   std::unique_ptr<CodePageToUtf8> converter_;
   AccountTable table_;
+  TableOrigin origin_;
+  Findings findings_;
 };
 
 }  // namespace

@@ -126,8 +126,8 @@ TEST_F(CheckTest, SamplesNameTheWalletTransferThatHouseholdCheckingDoesNotHold) 
                 "in the register of Household Checking (no -60.00 naming [Wallet] that day); "
                 "finance programs will create that side, and Household Checking will differ from "
                 "MYM's balance by -60.00",
-                "accounts.csv:4: Rainy Day Savings: no register: its balance of 5,000.00 will not "
-                "arrive (the QIF carries no opening balance for it)",
+                "accounts.csv:4: Rainy Day Savings: no register: its 2 entries and its balance of "
+                "5,000.00 will not arrive (the QIF carries no opening balance for it)",
                 "accounts.csv:7: Retirement 401K: no register: its balance of 18,250.00 will not "
                 "arrive (the QIF carries no opening balance for it)",
                 "accounts.csv:8: House: no register: its balance of 120,000.00 will not arrive "
@@ -137,20 +137,21 @@ TEST_F(CheckTest, SamplesNameTheWalletTransferThatHouseholdCheckingDoesNotHold) 
   for (const AccountCheck& account : check.accounts) {
     summaries.push_back(SummaryLine(account));
   }
-  EXPECT_EQ(summaries,
-            (Lines{
-                "Household Checking: 7 entries, balance 2,110.57; finance programs will show "
-                "2,050.57: they add the other side of Wallet's transfer of 60.00 on 12/02/97 "
-                "(wallet.csv:3), which this register does not hold",
-                "Rainy Day Savings: no register; its balance of 5,000.00 will not arrive (the QIF "
-                "carries no opening balance for it)",
-                "Gold Card: 3 entries, balance -312.40 agrees with MYM",
-                "Wallet: 2 entries, balance 40.00 agrees with MYM",
-                "Retirement 401K: no register; its balance of 18,250.00 will not arrive (the QIF "
-                "carries no opening balance for it)",
-                "House: no register; its balance of 120,000.00 will not arrive (the QIF carries no "
-                "opening balance for it)",
-            }));
+  EXPECT_EQ(
+      summaries,
+      (Lines{
+          "Household Checking: 7 entries, balance 2,110.57; finance programs will show "
+          "2,050.57: they add the other side of Wallet's transfer of 60.00 on 12/02/97 "
+          "(wallet.csv:3), which this register does not hold",
+          "Rainy Day Savings: no register; its 2 entries and its balance of 5,000.00 will not "
+          "arrive (the QIF carries no opening balance for it)",
+          "Gold Card: 3 entries, balance -312.40 agrees with MYM",
+          "Wallet: 2 entries, balance 40.00 agrees with MYM",
+          "Retirement 401K: no register; its balance of 18,250.00 will not arrive (the QIF "
+          "carries no opening balance for it)",
+          "House: no register; its balance of 120,000.00 will not arrive (the QIF carries no "
+          "opening balance for it)",
+      }));
   EXPECT_EQ(check.Agreeing(), 2U);
   const AccountCheck& household = check.accounts[0];
   EXPECT_EQ(household.payments, Decimal::Read("1489.43"));
@@ -322,12 +323,12 @@ TEST_F(CheckTest, AnAccountWithoutARegisterArrivesEmpty) {
       Check(Account("Savings", "2", "-5,000.00", "5,012.50") + Account("Empty", "0", "0.00", "") +
             Account("Counted", "3", "", ""));
   EXPECT_EQ(outcome.findings,
-            (Lines{"accounts.csv:3: Savings: no register: its balance of -5,000.00 will not "
-                   "arrive (the QIF carries no opening balance for it)",
+            (Lines{"accounts.csv:3: Savings: no register: its 2 entries and its balance of "
+                   "-5,000.00 will not arrive (the QIF carries no opening balance for it)",
                    "accounts.csv:5: Counted: no register: its 3 entries will not arrive"}));
   EXPECT_EQ(outcome.summaries,
-            (Lines{"Savings: no register; its balance of -5,000.00 will not arrive (the QIF "
-                   "carries no opening balance for it)",
+            (Lines{"Savings: no register; its 2 entries and its balance of -5,000.00 will not "
+                   "arrive (the QIF carries no opening balance for it)",
                    "Empty: no register; nothing to carry",
                    "Counted: no register; its 3 entries will not arrive"}));
   EXPECT_EQ(outcome.check.Agreeing(), 0U);

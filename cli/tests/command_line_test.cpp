@@ -37,6 +37,20 @@ TEST(CommandLineTest, TakesShortLongAndJoinedForms) {
   EXPECT_EQ(long_forms.options.output, "-");
   EXPECT_EQ(long_forms.options.encoding, "CP437");
 
+  const CommandLine checking =
+      Parse({"--check", "--strict", "-q", "--report", "report.txt", "accounts.csv"});
+  ASSERT_EQ(checking.usage_error, "");
+  EXPECT_TRUE(checking.options.check);
+  EXPECT_TRUE(checking.options.strict);
+  EXPECT_TRUE(checking.options.quiet);
+  EXPECT_EQ(checking.options.report, "report.txt");
+  EXPECT_FALSE(checking.options.output.has_value());
+  const CommandLine quiet_long = Parse({"--quiet", "--report=-", "-o", "x.qif", "accounts.csv"});
+  ASSERT_EQ(quiet_long.usage_error, "");
+  EXPECT_TRUE(quiet_long.options.quiet);
+  EXPECT_EQ(quiet_long.options.report, "-");
+  EXPECT_FALSE(quiet_long.options.strict);
+
   const CommandLine list = Parse({"--list", "accounts.csv"});
   ASSERT_EQ(list.usage_error, "");
   EXPECT_TRUE(list.options.list);
@@ -71,7 +85,7 @@ TEST(CommandLineTest, NamesWhatIsWrong) {
   const Case cases[] = {
       {{}, "no account list given"},
       {{"-l"}, "no account list given"},
-      {{"accounts.csv"}, "nothing to do: give --output FILE or --list"},
+      {{"accounts.csv"}, "nothing to do: give --output FILE, --check or --list"},
       {{"-x", "accounts.csv"}, "unknown option '-x'"},
       {{"--out", "f", "accounts.csv"}, "unknown option '--out'"},
       {{"-lo", "f", "accounts.csv"}, "unknown option '-lo'"},
@@ -86,6 +100,17 @@ TEST(CommandLineTest, NamesWhatIsWrong) {
        "option '--encoding' is given twice"},
       {{"-l", "a.csv", "b.csv"}, "more than one account list given: 'a.csv' and 'b.csv'"},
       {{"-l", "-o", "out.qif", "accounts.csv"}, "--list and --output cannot be used together"},
+      {{"--check", "-o", "out.qif", "accounts.csv"},
+       "--check and --output cannot be used together"},
+      {{"--check", "-l", "accounts.csv"}, "--check and --list cannot be used together"},
+      {{"--report", "r.txt", "-l", "accounts.csv"}, "--report and --list cannot be used together"},
+      {{"--report", "-", "-o", "-", "accounts.csv"},
+       "--report and --output cannot both go to standard output"},
+      {{"--check", "--report", "accounts.csv"}, "no account list given"},
+      {{"--check", "--report=", "accounts.csv"}, "option '--report' needs a value"},
+      {{"--check", "--strict=yes", "accounts.csv"}, "option '--strict' takes no value"},
+      {{"--check", "--quiet=1", "accounts.csv"}, "option '--quiet' takes no value"},
+      {{"--check=no", "accounts.csv"}, "option '--check' takes no value"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.args).usage_error, c.error);

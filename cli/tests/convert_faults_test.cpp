@@ -136,7 +136,8 @@ std::string Reason(Operation operation) {
 
 struct Outcome {
   int exit_code = -1;
-  std::string err;
+  std::string err;   // the program's messages
+  std::string told;  // findings and the line per account
   std::string out;
 };
 
@@ -180,6 +181,7 @@ class ConvertFaultTest : public ::testing::Test {
     std::fclose(err);
     outcome.err.assign(err_text, err_size);
     std::free(err_text);
+    SplitTold(&outcome.err, &outcome.told);
     outcome.out = ReadFile(out_path);
     return outcome;
   }
@@ -391,6 +393,7 @@ TEST_F(ConvertFaultTest, InputsAndFoldersWithoutPermissionAreReported) {
       fs::permissions(output_directory_, fs::perms::owner_all);
       GTEST_SKIP() << "cannot run the conversion without privileges: " << why;
     }
+    SplitTold(&outcome.err, &outcome.told);
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.err, "pellucor-convert: " + c.message + "\n");
   }

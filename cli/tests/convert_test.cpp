@@ -29,7 +29,8 @@ constexpr const char* kHint = "Try 'pellucor-convert --help' for more informatio
 struct Outcome {
   int exit_code = -1;
   std::string out;
-  std::string err;
+  std::string err;   // the program's messages
+  std::string told;  // findings and the line per account
 };
 
 class ConvertTest : public ::testing::Test {
@@ -72,6 +73,7 @@ class ConvertTest : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     outcome.out = out_path.empty() ? ReadFile(out_file) : "";
     outcome.err = ReadFile(err_file);
+    SplitTold(&outcome.err, &outcome.told);
     return outcome;
   }
 
@@ -222,7 +224,7 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwoAndAHint) {
       {{"--bogus", "accounts.csv"}, kSamples, "unknown option '--bogus'"},
       {{"accounts.csv", "-o"}, kSamples, "option '-o' needs a value"},
       {{"-l", "accounts.csv", "-r", "Wallet"}, kSamples, "option '-r' needs an account and a file"},
-      {{"accounts.csv"}, kSamples, "nothing to do: give --output FILE or --list"},
+      {{"accounts.csv"}, kSamples, "nothing to do: give --output FILE, --check or --list"},
       {{"-l", "-o", "x.qif", "accounts.csv"},
        kSamples,
        "--list and --output cannot be used together"},
@@ -324,6 +326,143 @@ TEST_F(ConvertTest, ReportsAStandardOutputThatCannotBeWritten) {
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err,
             "pellucor-convert: cannot write standard output: No space left on device\n");
+}
+
+// What the samples tell on standard error: the findings in file order, then a line per account.
+constexpr const char* kSamplesTold =
+    "accounts.csv:3: Household Checking: the register holds 7 entries; the list says 6\n"
+    "accounts.csv:4: Rainy Day Savings: no register: its 2 entries and its balance of 5,000.00 "
+    "will not arrive (the QIF carries no opening balance for it)\n"
+    "accounts.csv:7: Retirement 401K: no register: its balance of 18,250.00 will not arrive (the "
+    "QIF carries no opening balance for it)\n"
+    "accounts.csv:8: House: no register: its balance of 120,000.00 will not arrive (the QIF "
+    "carries no opening balance for it)\n"
+    "household-checking.csv:15: the transfer of -100.00 to [Rainy Day Savings]: that account has "
+    "no register, so finance programs will create its side alone\n"
+    "wallet.csv:3: the transfer of 60.00 from [Household Checking] on 12/02/97 is not in the "
+    "register of Household Checking (no -60.00 naming [Wallet] that day); finance programs will "
+    "create that side, and Household Checking will differ from MYM's balance by -60.00\n";
+constexpr const char* kSamplesSummary =
+    "Household Checking: 7 entries, balance 2,110.57; finance programs will show 2,050.57: they "
+    "add the other side of Wallet's transfer of 60.00 on 12/02/97 (wallet.csv:3), which this "
+    "register does not hold\n"
+    "Rainy Day Savings: no register; its 2 entries and its balance of 5,000.00 will not arrive "
+    "(the QIF carries no opening balance for it)\n"
+    "Gold Card: 3 entries, balance -312.40 agrees with MYM\n"
+    "Wallet: 2 entries, balance 40.00 agrees with MYM\n"
+    "Retirement 401K: no register; its balance of 18,250.00 will not arrive (the QIF carries no "
+    "opening balance for it)\n"
+    "House: no register; its balance of 120,000.00 will not arrive (the QIF carries no opening "
+    "balance for it)\n";
+
+TEST_F(ConvertTest, TellsTheFindingsAndALinePerAccountAndStillConverts) {
+  const fs::path output = directory_ / "samples.qif";
+  const Outcome outcome = Run(WithRegisters({"-o", output.string(), "accounts.csv"}));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.told, std::string(kSamplesTold) + kSamplesSummary);
+  EXPECT_EQ(ReadFile(output), ReadFile(kTestData / "samples.qif"));
+
+  const Outcome quiet = Run(WithRegisters({"-q", "-o", output.string(), "accounts.csv"}));
+  EXPECT_EQ(quiet.exit_code, 0);
+  EXPECT_EQ(quiet.told, kSamplesSummary);
+}
+
+TEST_F(ConvertTest, CheckWritesTheGoldenReportAndNoQif) {
+  const Outcome to_standard_output =
+      Run(WithRegisters({"--check", "--report", "-", "accounts.csv"}));
+  EXPECT_EQ(to_standard_output.exit_code, 0);
+  EXPECT_EQ(to_standard_output.err, "");
+  EXPECT_EQ(to_standard_output.told, std::string(kSamplesTold) + kSamplesSummary);
+  EXPECT_EQ(to_standard_output.out, ReadFile(kTestData / "samples-report.txt"));
+
+  const fs::path report = directory_ / "report.txt";
+  const Outcome to_file =
+      Run(WithRegisters({"--check", "--report=" + report.string(), "accounts.csv"}));
+  EXPECT_EQ(to_file.exit_code, 0);
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(ReadFile(report), ReadFile(kTestData / "samples-report.txt"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"report.txt"});
+
+  // The report comes along with a conversion too.
+  const fs::path output = directory_ / "samples.qif";
+  const Outcome converted =
+      Run(WithRegisters({"--report", "-", "-o", output.string(), "accounts.csv"}));
+  EXPECT_EQ(converted.exit_code, 0);
+  EXPECT_EQ(converted.out, ReadFile(kTestData / "samples-report.txt"));
+  EXPECT_EQ(ReadFile(output), ReadFile(kTestData / "samples.qif"));
+}
+
+TEST_F(ConvertTest, StrictFailsOnAnyFindingAndWritesNoQif) {
+  const fs::path output = directory_ / "samples.qif";
+  const fs::path report = directory_ / "report.txt";
+  Outcome outcome = Run(WithRegisters(
+      {"--strict", "--report", report.string(), "-o", output.string(), "accounts.csv"}));
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "pellucor-convert: 6 findings; no QIF file written (--strict)\n");
+  EXPECT_EQ(outcome.told, std::string(kSamplesTold) + kSamplesSummary);
+  EXPECT_EQ(Names(), std::vector<std::string>{"report.txt"}) << "the report tells why";
+
+  outcome = Run(WithRegisters({"--strict", "-q", "--check", "accounts.csv"}));
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "pellucor-convert: 6 findings (--strict)\n");
+  EXPECT_EQ(outcome.told, kSamplesSummary);
+
+  // Without findings, --strict changes nothing.
+  const fs::path accounts = directory_ / "accounts.csv";
+  WriteFile(accounts,
+            "H1\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\"\",\"\",\"1\",\"\",\"\",\"5.00\",\r\n");
+  const fs::path cash = directory_ / "cash.csv";
+  WriteFile(cash, "H1\r\nH2\r\n\"\",\"1/1/98\",\"Found\",\"\",\"\",\"5.00\",\"5.00\",\r\n");
+  outcome =
+      Run({"--strict", "-r", "Cash", cash.string(), "-o", output.string(), accounts.string()});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.told, "Cash: 1 entry, balance 5.00 agrees with MYM\n");
+  EXPECT_TRUE(fs::exists(output));
+}
+
+// At most a screenful of each kind; the rest are counted, and the report holds them all. Record
+// texts reach the terminal with their control characters escaped.
+TEST_F(ConvertTest, AScreenfulOfFindingsPerKindWithTheirControlCharactersEscaped) {
+  const fs::path accounts = directory_ / "accounts.csv";
+  WriteFile(accounts, "H1\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\r\n");
+  std::string text = "H1\r\nH2\r\n";
+  for (int i = 0; i < 23; ++i) {
+    text +=
+        "\"\",\"1/1/"
+        "98\",\"Payee\",\"\",\"1.00\",\"\",\"\",\r\n,\"1.00\",\"[Evil\x1B]2;x\x07]\",\"T\"\r\n";
+  }
+  const fs::path cash = directory_ / "cash.csv";
+  WriteFile(cash, text);
+  const fs::path report = directory_ / "report.txt";
+  const Outcome outcome =
+      Run({"--check", "--report", report.string(), "-r", "Cash", cash.string(), accounts.string()});
+  EXPECT_EQ(outcome.exit_code, 0);
+  std::string expected;
+  for (int i = 0; i < 20; ++i) {
+    expected += cash.string() + ":" + std::to_string(3 + 2 * i) +
+                ": the transfer of -1.00 to [Evil\\x1B]2;x\\x07] names no account of the list; "
+                "finance programs will make a new account of that name\n";
+  }
+  expected += "and 3 more disagreements with MYM's figures (--report FILE lists them all)\n";
+  expected += "Cash: 23 entries, balance -23.00 agrees with MYM\n";
+  EXPECT_EQ(outcome.told, expected);
+  const std::string written = ReadFile(report);
+  EXPECT_NE(written.find(cash.string() + ":47: the transfer of -1.00 to [Evil\\x1B]2;x\\x07]"),
+            std::string::npos);
+  EXPECT_EQ(written.find('\x1B'), std::string::npos);
+}
+
+TEST_F(ConvertTest, AReportThatCannotBeWrittenFailsTheRun) {
+  const fs::path output = directory_ / "samples.qif";
+  const std::string report = (directory_ / "missing" / "report.txt").string();
+  const Outcome outcome =
+      Run(WithRegisters({"-q", "--report", report, "-o", output.string(), "accounts.csv"}));
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err,
+            "pellucor-convert: cannot create '" + report + "': No such file or directory\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
 TEST_F(ConvertTest, HelpAndVersion) {

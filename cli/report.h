@@ -1,0 +1,36 @@
+// What pellucor-convert tells about a run: the findings of the readers and of the check, and one
+// line per account, on standard error; the whole report in a file (--report).
+//
+// Record texts are shown with their control characters escaped (\xHH), so that a payee cannot
+// act on the terminal.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/findings.h"
+#include "check/check.h"
+
+namespace pellucor {
+
+// At most this many findings of one kind are printed to standard error; the rest are counted.
+inline constexpr std::size_t kFindingsPerKind = 20;
+
+// Orders the findings by file, the files in the order given (files not given go last), and by
+// line within a file; findings of one line keep their order.
+void SortInFileOrder(const std::vector<std::string>& files, Findings* findings);
+
+// The findings as standard error shows them: "FILE:LINE: what" each, in the order given, at most
+// kFindingsPerKind of each kind, then "and N more ..." for each kind that had more.
+std::string FindingsText(const Findings& findings);
+
+// One summary line per account.
+std::string SummaryText(const TableCheck& check);
+
+// The whole report: every finding, then a table per account.
+std::string ReportText(std::string_view accounts_file, const Findings& findings,
+                       const TableCheck& check);
+
+}  // namespace pellucor
