@@ -135,6 +135,11 @@ TEST(WriterTest, ChargeAccountsCarryTheAbsoluteCreditLimitInBothSectionsWhenNotZ
       {"-0.5", "L  0.50"},
       {"131072.01", "L131072.01"},
       {"2,500.00", "L2500.00"},
+      // An exponent is read as in every amount.
+      {"1e3", "L1000.00"},
+      {"2.5E+3", "L2500.00"},
+      {"-5e2", "L500.00"},
+      {"1e", "L  1.00"},
       {"0.001", "L  0.00"},
       {"-0.001", "L  0.00"},
       {"0.125", "L  0.13"},
