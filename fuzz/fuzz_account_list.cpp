@@ -2,7 +2,8 @@
 //
 // Input: the bytes of an account-list file. They are parsed as the reader gets a file's text (a
 // NUL-terminated copy) and the table is released again. Checked: every line from the third on
-// that holds more than blanks is one account, whatever else it holds; every field holds its NUL
+// that holds more than blanks is one account, whatever else it holds (lines end with CR LF, or in
+// a text without one with LF or CR alone); every field holds its NUL
 // within the field and begins with no blank; a new account has no register; the table and the count
 // agree; and the release gives back every block that the parse obtained.
 #include <cstddef>
@@ -11,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "fuzz/fuzz_support.h"
 #include "mym/mym.h"
-#include "base/status.h"
 
 namespace {
 
@@ -31,14 +32,15 @@ void CheckField(const char (&field)[kMYMFieldSize]) {
 
 // The lines after the two header lines that hold something other than blanks.
 std::size_t AccountLines(std::string_view text) {
+  const std::string_view line_end = pellucor::fuzzing::LineEndOf(text);
   std::size_t accounts = 0;
   std::size_t number = 0;
   std::size_t start = 0;
-  for (const std::size_t end : pellucor::fuzzing::MatchPositions(text, "\r\n")) {
+  for (const std::size_t end : pellucor::fuzzing::MatchPositions(text, line_end)) {
     if (number++ >= 2 && HoldsText(text.substr(start, end - start))) {
       ++accounts;
     }
-    start = end + 2;
+    start = end + line_end.size();
   }
   if (number >= 2 && HoldsText(text.substr(start))) {
     ++accounts;

@@ -26,10 +26,10 @@
 #include <system_error>
 #include <vector>
 
+#include "base/status.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/qif_check.h"
 #include "mym/mym.h"
-#include "base/status.h"
 #include "qif/qif.h"
 
 namespace {
@@ -223,14 +223,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint16_t count = 0;
   const fs::path account_file = inputs / "accounts.csv";
   Require(pellucor::fuzzing::WriteFile(account_file, pieces[0]), "cannot write the account list");
-  Require(pellucor::LoadAccountList(account_file.c_str(), &table, &count).ok,
-          "the account list is read");
+  // Pieces hold no NUL byte and are far below the size limit: only wide Unicode text is refused.
+  if (!pellucor::LoadAccountList(account_file.c_str(), &table, &count).ok) {
+    Require(pellucor::fuzzing::IsWideUnicode(pieces[0]),
+            "the account list is read unless it is wide Unicode text");
+    balance.Check("a refused account list gives back every block");
+    return 0;
+  }
   for (std::size_t index = 1; index < pieces.size() && count > 0; ++index) {
     const fs::path register_file = inputs / "register.csv";
     Require(pellucor::fuzzing::WriteFile(register_file, pieces[index]),
             "cannot write the register");
-    Require(pellucor::LoadRegister(register_file.c_str(), &table[(index - 1) % count]).ok,
-            "the register is read");
+    Require(pellucor::LoadRegister(register_file.c_str(), &table[(index - 1) % count]).ok ||
+                pellucor::fuzzing::IsWideUnicode(pieces[index]),
+            "the register is read unless it is wide Unicode text");
   }
 
   EmptyFolder(folder);

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "fuzz/fuzz_support.h"
 #include "mym/mym.h"
-#include "base/status.h"
 
 namespace {
 
@@ -52,8 +52,9 @@ void CheckEntry(const MYMAccount& entry) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<char> text = pellucor::fuzzing::TerminatedCopy(input);
+  const std::string_view visible = pellucor::fuzzing::TextBeforeNul(input);
   const std::size_t lines =
-      pellucor::fuzzing::MatchPositions(pellucor::fuzzing::TextBeforeNul(input), "\r\n").size() + 1;
+      pellucor::fuzzing::MatchPositions(visible, pellucor::fuzzing::LineEndOf(visible)).size() + 1;
   const std::size_t body_lines = lines > 2 ? lines - 2 : 0;
 
   const pellucor::fuzzing::BlockBalance balance;

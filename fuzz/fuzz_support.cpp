@@ -66,6 +66,25 @@ std::vector<std::size_t> MatchPositions(std::string_view text, std::string_view 
   return positions;
 }
 
+std::string_view LineEndOf(std::string_view text) {
+  if (text.find("\r\n") != std::string_view::npos) {
+    return "\r\n";
+  }
+  if (text.find('\n') != std::string_view::npos) {
+    return "\n";
+  }
+  if (text.find('\r') != std::string_view::npos) {
+    return "\r";
+  }
+  return "\r\n";
+}
+
+bool IsWideUnicode(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  return bytes.starts_with("\xFF\xFE"sv) || bytes.starts_with("\xFE\xFF"sv) ||
+         bytes.starts_with("\0\0\xFE\xFF"sv);
+}
+
 bool IsTerminatedField(const char* field, std::size_t size) {
   return std::memchr(field, '\0', size) != nullptr;
 }

@@ -37,6 +37,14 @@ std::string_view TextBeforeNul(std::string_view bytes);
 // separator matches nowhere. Written independently of Split, as the reference it is checked by.
 std::vector<std::size_t> MatchPositions(std::string_view text, std::string_view separator);
 
+// The line end the readers cut text at: "\r\n" when the text holds one, otherwise "\n" when it
+// holds one, otherwise "\r" when it holds one ("\r\n" for a text of one line). Written on its own
+// as a reference for the readers.
+std::string_view LineEndOf(std::string_view text);
+
+// Whether bytes begin with a UTF-16 or UTF-32 byte-order mark: text that the loads refuse.
+bool IsWideUnicode(std::string_view bytes);
+
 // Whether a fixed text field of size bytes holds its NUL inside the field.
 bool IsTerminatedField(const char* field, std::size_t size);
 

@@ -40,7 +40,7 @@ char* FieldOfColumn(MYM& account, std::size_t column) {
   }
 }
 
-bool IsBlankLine(const CrLfLines::Line& line) {
+bool IsBlankLine(const TextLines::Line& line) {
   return WithoutTrailingBlanks({line.text, line.size}).empty();
 }
 
@@ -75,11 +75,12 @@ void ScanAccountLine(std::string_view line, MYM& account) {
 MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Status* status,
                 RecordLines* lines) {
   char* const end = text + std::strlen(text);
+  const LineEnd line_end = LineEndOf(text, end);
 
   // Every line after the two header lines is an account, unless it is empty or only blanks.
   std::size_t accounts = 0;
-  CrLfLines counting(text, end, /*cut=*/false);
-  CrLfLines::Line line{};
+  TextLines counting(text, end, line_end, /*cut=*/false);
+  TextLines::Line line{};
   for (std::size_t number = 0; counting.Next(&line); ++number) {
     if (number >= kHeaderLines && !IsBlankLine(line)) {
       ++accounts;
@@ -96,7 +97,7 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
     lines->reserve(accounts);
   }
   std::size_t filled = 0;
-  CrLfLines cutting(text, end, /*cut=*/true);
+  TextLines cutting(text, end, line_end, /*cut=*/true);
   for (std::size_t number = 0; cutting.Next(&line); ++number) {
     if (number >= kHeaderLines && !IsBlankLine(line)) {
       ScanAccountLine({line.text, line.size}, table.get()[filled++]);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mym/mym.h"
@@ -128,11 +129,35 @@ TEST(AccountListTest, EmptyAndBlankLinesAreNoAccounts) {
 
 TEST(AccountListTest, TextsWithoutAccountLinesGiveNoTable) {
   for (const std::string& text :
-       {""s, "H1"s, "H1\r\nH2"s, "H1\r\nH2\r\n"s, "H1\nH2\nA,1,*Cash,\n"s, "\r\nA,\r\n"s}) {
+       {""s, "H1"s, "H1\r\nH2"s, "H1\r\nH2\r\n"s, "H1\nH2\n"s, "H1\rH2"s, "\r\nA,\r\n"s}) {
     const ParsedList parsed = ParseList(text);
     EXPECT_TRUE(parsed.null) << text;
     EXPECT_EQ(parsed.count, 0) << text;
     EXPECT_TRUE(parsed.status.ok) << text;
+  }
+}
+
+// MYM ends its lines with CR LF. A text without a single CR LF is read by the line ends it has:
+// LF alone, or else CR alone. Where there is a CR LF, a lone CR or LF is text, as it always was.
+TEST(AccountListTest, LinesEndWithCrLfOrElseWithLfOrCrAlone) {
+  struct Case {
+    std::string text;
+    std::vector<Account> accounts;
+  };
+  const std::vector<Case> cases = {
+      {"H1\r\nH2\r\nA,1,\r\nB,2,\r\n",
+       {testing::MakeAccount({"A", "1"}), testing::MakeAccount({"B", "2"})}},
+      {"H1\nH2\nA,1,\nB,2,\n",
+       {testing::MakeAccount({"A", "1"}), testing::MakeAccount({"B", "2"})}},
+      {"H1\rH2\rA,1,\rB,2,", {testing::MakeAccount({"A", "1"}), testing::MakeAccount({"B", "2"})}},
+      // One CR LF anywhere makes the text a CR LF text, read as it always was.
+      {"H1\r\nH2\r\nA,1\n2,\rB,\r\n", {testing::MakeAccount({"A", "1\n2", "\rB"})}},
+      {"H1\nH2\nA,1,\r\n", {}},
+      {"H1\nH2\r\nA,1,\r\nB,\r\n", {testing::MakeAccount({"B"})}},
+  };
+  for (const Case& c : cases) {
+    const ParsedList parsed = ParseList(c.text);
+    EXPECT_EQ(parsed.accounts, c.accounts) << ::testing::PrintToString(c.text);
   }
 }
 
@@ -157,10 +182,15 @@ TEST(AccountListTest, NulByteEndsTheText) {
 }
 
 TEST(AccountListTest, TextIsCutIntoLinesInPlace) {
-  std::string text = "H1\r\nH2\r\nA,\r\n";
-  std::uint16_t count = 0;
-  FreeMYMData(ParseMYMData(text.data(), &count), count);
-  EXPECT_EQ(text, "H1\0\nH2\0\nA,\0\n"s);
+  for (const auto& [before, after] :
+       {std::pair{"H1\r\nH2\r\nA,\r\n"s, "H1\0\nH2\0\nA,\0\n"s},
+        std::pair{"H1\nH2\nA,\n"s, "H1\0H2\0A,\0"s}, std::pair{"H1\rH2\rA,"s, "H1\0H2\0A,"s}}) {
+    std::string text = before;
+    std::uint16_t count = 0;
+    FreeMYMData(ParseMYMData(text.data(), &count), count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(text, after);
+  }
 }
 
 // Column counts are not held in 16 bits: the 65537th value of a line is no first column.

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "base/quoted.h"
@@ -65,9 +67,11 @@ ssize_t ReadUpTo(int fd, char* buffer, std::size_t capacity) {
   return static_cast<ssize_t>(filled);
 }
 
-// Reads a file of unknown size to its end, doubling the block as it fills. Null with *error set
-// when a read fails.
+// Reads a file of unknown size to its end, doubling the block as it fills, but never more than
+// kMaxExportBytes + 1 bytes: *size beyond kMaxExportBytes tells that the file is larger than that.
+// Null with *error set when a read fails.
 BlockPtr<char> ReadToEnd(int fd, std::size_t* size, int* error) {
+  constexpr std::size_t kMost = kMaxExportBytes + 1;
   std::size_t capacity = kFirstChunk;
   BlockPtr<char> buffer(AllocArray<char>(capacity + 1));
   std::size_t filled = 0;
@@ -78,16 +82,62 @@ BlockPtr<char> ReadToEnd(int fd, std::size_t* size, int* error) {
       return nullptr;
     }
     filled += static_cast<std::size_t>(got);
-    if (filled < capacity) {
+    if (filled < capacity || filled == kMost) {
       break;
     }
-    BlockPtr<char> grown(AllocArray<char>(2 * capacity + 1));
+    const std::size_t grown_capacity = 2 * capacity >= kMaxExportBytes ? kMost : 2 * capacity;
+    BlockPtr<char> grown(AllocArray<char>(grown_capacity + 1));
     std::memcpy(grown.get(), buffer.get(), filled);
     buffer = std::move(grown);
-    capacity *= 2;
+    capacity = grown_capacity;
   }
   *size = filled;
   return buffer;
+}
+
+Status TooLarge(const char* path) {
+  return Status::Failure("cannot read " + QuotedPath(path) + ": it is larger than " +
+                         std::to_string(kMaxExportBytes >> 20) +
+                         " MiB, far more than any MYM export (a register of 65535 transactions "
+                         "is about 10 MB)");
+}
+
+// The Unicode form that a byte-order mark at the start of bytes announces; empty for none and for
+// UTF-8, whose mark the readers pass over with the first header line.
+std::string_view WideUnicodeForm(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  if (bytes.starts_with("\x00\x00\xFE\xFF"sv) || bytes.starts_with("\xFF\xFE\x00\x00"sv)) {
+    return "UTF-32";
+  }
+  if (bytes.starts_with("\xFE\xFF"sv) || bytes.starts_with("\xFF\xFE"sv)) {
+    return "UTF-16";
+  }
+  return {};
+}
+
+// A file of bytes that no export holds: wide Unicode text, or a NUL byte (which would end the
+// text there and lose the rest). Ok for every other file.
+Status CheckExportBytes(const char* path, char* bytes, std::size_t size) {
+  const std::string_view form = WideUnicodeForm({bytes, size});
+  if (!form.empty()) {
+    return Status::Failure("cannot read " + QuotedPath(path) + ": it is " + std::string(form) +
+                           " text; a MYM export is 8-bit text: two header lines, then one "
+                           "account or transaction per line, its values separated by commas "
+                           "(save the file again as 8-bit text)");
+  }
+  auto* const nul = static_cast<char*>(std::memchr(bytes, '\0', size));
+  if (nul == nullptr) {
+    return Status::Success();
+  }
+  TextLines lines(bytes, nul, LineEndOf(bytes, bytes + size), /*cut=*/false);
+  TextLines::Line line{};
+  std::size_t number = 0;
+  while (lines.Next(&line)) {
+    ++number;
+  }
+  return Status::Failure("cannot read " + QuotedPath(path) + ": line " + std::to_string(number) +
+                         " holds a NUL byte, which no MYM export holds (the file is damaged or is "
+                         "no export)");
 }
 
 char* ReadOrFail(const char* path, Status* status) {
@@ -123,6 +173,10 @@ char* ReadOrFail(const char* path, Status* status) {
     if (expected == 0) {
       return nullptr;
     }
+    if (expected > kMaxExportBytes) {
+      *status = TooLarge(path);
+      return nullptr;
+    }
     buffer.reset(AllocArray<char>(expected + 1));
     const ssize_t got = ReadUpTo(file.get(), buffer.get(), expected);
     if (got < 0) {
@@ -137,8 +191,16 @@ char* ReadOrFail(const char* path, Status* status) {
       *status = CannotRead(path, error);
       return nullptr;
     }
+    if (size > kMaxExportBytes) {
+      *status = TooLarge(path);
+      return nullptr;
+    }
   }
   if (size == 0) {
+    return nullptr;
+  }
+  *status = CheckExportBytes(path, buffer.get(), size);
+  if (!*status) {
     return nullptr;
   }
   buffer.get()[size] = '\0';

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "mym/block_usage.h"
 #include "mym/mym.h"
 #include "mym/test_support.h"
 
@@ -42,7 +43,7 @@ TEST_P(FileReadingTest, ReadsTheWholeFileByteForByte) {
   for (int byte = 1; byte < 256; ++byte) {
     contents += static_cast<char>(byte);
   }
-  contents += "\0after NUL\r\n"s;
+  contents += "\r\n";
   const std::string path = WriteFile("export.csv", contents);
   const BlockWatch blocks;
   Status status = Status::Failure("left over");
@@ -128,24 +129,105 @@ TEST_P(FileReadingTest, ReadsAPipeToItsEnd) {
   Close(text);
 }
 
-// A file larger than the memory there is gives a failure, not a crash or a null block.
-TEST_P(FileReadingTest, FileTooLargeForMemoryIsAFailure) {
-  std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
-  int mode = 1;
-  if (!(overcommit >> mode) || mode == 1) {
-    GTEST_SKIP() << "memory is overcommitted without limit here";
-  }
+// A file larger than kMaxExportBytes is refused from its size, before anything is read.
+TEST_P(FileReadingTest, FileLargerThanTheLimitIsRefusedBeforeItIsRead) {
   const std::string path = WriteFile("huge.csv", "");
-  std::error_code error;
-  std::filesystem::resize_file(path, std::uintmax_t{1} << 43, error);  // 8 TiB, sparse
-  if (error) {
-    GTEST_SKIP() << "no sparse file of 8 TiB here: " << error.message();
+  for (const std::uintmax_t size :
+       {std::uintmax_t{kMaxExportBytes} + 1, std::uintmax_t{1} << 30, std::uintmax_t{1} << 43}) {
+    std::error_code error;
+    std::filesystem::resize_file(path, size, error);  // sparse
+    if (error) {
+      GTEST_SKIP() << "no sparse file of " << size << " bytes here: " << error.message();
+    }
+    const BlockWatch blocks;
+    Status status;
+    EXPECT_EQ(Open(path, &status), nullptr);
+    EXPECT_EQ(status.message, "cannot read '" + path +
+                                  "': it is larger than 256 MiB, far more than any MYM export (a "
+                                  "register of 65535 transactions is about 10 MB)");
+    EXPECT_EQ(blocks.Obtained(), 0U);
   }
+}
+
+// A device or a pipe has no size to check first: it is read up to the limit and refused there,
+// without holding more than the limit.
+TEST_P(FileReadingTest, EndlessDeviceIsRefusedAtTheLimit) {
   const BlockWatch blocks;
+  ResetPeakBlockBytes();
+  const std::size_t live_before = CurrentBlockUsage().live_bytes;
   Status status;
-  EXPECT_EQ(Open(path, &status), nullptr);
-  EXPECT_EQ(status.message, "not enough memory to read '" + path + "'");
+  EXPECT_EQ(Open("/dev/zero", &status), nullptr);
+  EXPECT_EQ(status.message,
+            "cannot read '/dev/zero': it is larger than 256 MiB, far more than any MYM export (a "
+            "register of 65535 transactions is about 10 MB)");
+  EXPECT_LE(CurrentBlockUsage().peak_bytes - live_before, 2 * (kMaxExportBytes + 2));
   EXPECT_TRUE(blocks.Balanced());
+}
+
+// A NUL byte would end the text there and lose the rest of the file: the file is refused, naming
+// the line (counted by the file's own line ends) that holds it.
+TEST_P(FileReadingTest, NulByteIsRefusedNamingItsLine) {
+  struct Case {
+    std::string contents;
+    int line;
+  };
+  const Case cases[] = {
+      {"H1\r\nH2\r\nA,\r\nB\0,\r\nC,\r\n"s, 4},
+      {"H1\r\nH2\r\nA,\r\n\0"s, 4},
+      {"\0H1\r\n"s, 1},
+      {std::string(4096, '\0'), 1},
+      {"H1\nH2\nA,\0\n"s, 3},
+      {"H1\rH2\rA,\r\0"s, 4},
+      // With CR LF line ends, a lone LF is text and ends no line.
+      {"H1\r\nH2\nA,\0\r\n"s, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.contents));
+    const std::string path = WriteFile("nul.csv", c.contents);
+    const BlockWatch blocks;
+    Status status;
+    EXPECT_EQ(Open(path, &status), nullptr);
+    EXPECT_EQ(status.message, "cannot read '" + path + "': line " + std::to_string(c.line) +
+                                  " holds a NUL byte, which no MYM export holds (the file is "
+                                  "damaged or is no export)");
+    EXPECT_TRUE(blocks.Balanced());
+  }
+}
+
+// UTF-16 and UTF-32 text is refused by its byte-order mark; the UTF-8 mark sits in the first
+// header line and is read with it.
+TEST_P(FileReadingTest, WideUnicodeTextIsRefusedAndUtf8MarkIsRead) {
+  struct Case {
+    std::string contents;
+    std::string form;  // empty: read as it is
+  };
+  const Case cases[] = {
+      {"\xFF\xFEH\0\r\0\n\0"s, "UTF-16"},
+      {"\xFE\xFF\0H\0\r\0\n"s, "UTF-16"},
+      {"\xFF\xFE"s, "UTF-16"},
+      {"\xFF\xFE\0\0H\0\0\0"s, "UTF-32"},
+      {"\0\0\xFE\xFF\0\0\0H"s, "UTF-32"},
+      {"\xEF\xBB\xBFH1\r\nH2\r\nA,\r\n"s, ""},
+      {"\xFEH1\r\n"s, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.contents));
+    const std::string path = WriteFile("unicode.csv", c.contents);
+    Status status;
+    char* text = Open(path, &status);
+    if (c.form.empty()) {
+      ASSERT_NE(text, nullptr) << status.message;
+      EXPECT_EQ(std::string(text), c.contents);
+      Close(text);
+      continue;
+    }
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(status.message,
+              "cannot read '" + path + "': it is " + c.form +
+                  " text; a MYM export is 8-bit text: two header lines, then one account or "
+                  "transaction per line, its values separated by commas (save the file again as "
+                  "8-bit text)");
+  }
 }
 
 TEST_P(FileReadingTest, StatusMayBeLeftOut) {

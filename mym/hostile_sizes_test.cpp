@@ -132,11 +132,14 @@ TEST(HostileSizesTest, ValuesOf10MBAreCutToTheirFields) {
 
 class HostileFileTest : public testing::TempDirTest {};
 
-// A file of nothing but NUL bytes holds no text: both loads give an empty result and no failure,
-// holding no more than the file's text meanwhile.
-TEST_F(HostileFileTest, AFileOfOnlyNulBytesLoadsAsEmpty) {
+// A file of nothing but NUL bytes is no export: both loads refuse it, leave the table and the
+// account as they were, and hold no more than the file's text meanwhile.
+TEST_F(HostileFileTest, AFileOfOnlyNulBytesIsRefused) {
   const std::size_t size = 4 * kMB;
   const std::string path = WriteFile("nul.csv", std::string(size, '\0'));
+  const std::string message = "cannot read '" + path +
+                              "': line 1 holds a NUL byte, which no MYM export holds (the file is "
+                              "damaged or is no export)";
   const BlockWatch blocks;
 
   MYM* table = nullptr;
@@ -144,14 +147,14 @@ TEST_F(HostileFileTest, AFileOfOnlyNulBytesLoadsAsEmpty) {
   Status status;
   std::size_t peak =
       PeakBlockBytesOf([&] { status = LoadAccountList(path.c_str(), &table, &count); });
-  EXPECT_TRUE(status.ok) << status.message;
+  EXPECT_EQ(status.message, message);
   EXPECT_EQ(table, nullptr);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, 7);
   EXPECT_LE(peak, size + 1);
 
   MYM account{};
   peak = PeakBlockBytesOf([&] { status = LoadRegister(path.c_str(), &account); });
-  EXPECT_TRUE(status.ok) << status.message;
+  EXPECT_EQ(status.message, message);
   EXPECT_EQ(account.mymaccount, nullptr);
   EXPECT_EQ(account.usMYMAcctNum, 0);
   EXPECT_LE(peak, size + 1);

@@ -98,25 +98,36 @@ void StoreField(char (&field)[N], std::string_view value) {
   StoreField(field, N, value);
 }
 
-// Walks the pieces of a text cut at CR LF, the pieces that Split with "\r\n" gives: a text with n
-// line ends has n + 1 pieces, the last one empty when the text ends with CR LF. A lone CR or LF
-// is text. When cutting, each CR of a CR LF is overwritten with NUL as the walk passes it, so the
-// text ends up exactly as Split leaves it, without an array of pointers to hold.
-class CrLfLines {
+// How the lines of a text end. MYM writes CR LF; a file that passed through another system may
+// end its lines with LF or CR alone.
+enum class LineEnd { kCrLf, kLf, kCr };
+
+// The line end of text[begin, end): CR LF when the text holds one anywhere (then a lone CR or LF
+// is text, exactly as in a file MYM wrote); otherwise LF when it holds one, otherwise CR. A text
+// of one line reads the same by any of them.
+LineEnd LineEndOf(const char* begin, const char* end);
+
+// Walks the lines of a text: a text with n line ends has n + 1 lines, the last one empty when the
+// text ends with a line end (with CR LF, the pieces that Split with "\r\n" gives). When cutting,
+// the first byte of each line end is overwritten with NUL as the walk passes it, so the text ends
+// up as Split leaves it, without an array of pointers to hold.
+class TextLines {
  public:
-  CrLfLines(char* begin, char* end, bool cut) : next_(begin), end_(end), cut_(cut) {}
+  TextLines(char* begin, char* end, LineEnd line_end, bool cut)
+      : next_(begin), end_(end), line_end_(line_end), cut_(cut) {}
 
   struct Line {
     char* text;
     std::size_t size;
   };
 
-  // Stores the next piece in *line; false when there is none left.
+  // Stores the next line in *line; false when there is none left.
   bool Next(Line* line);
 
  private:
   char* next_;
   char* end_;
+  LineEnd line_end_;
   bool cut_;
   bool done_ = false;
 };

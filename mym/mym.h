@@ -74,7 +74,9 @@ int TrimTrailing(char* pszData);
 
 // Reads the whole file into a NUL-terminated buffer. The file is only read, never created or
 // changed. Null when it cannot be read; *status then says why ("cannot read 'x.csv': No such file
-// or directory"). An empty file gives null with an ok status.
+// or directory"). An empty file gives null with an ok status. A file that cannot be an export is
+// refused: one larger than pellucor::kMaxExportBytes, one that holds a NUL byte (the message names
+// its line), and UTF-16 or UTF-32 text (a file that begins with their byte-order mark).
 char* OpenMYMFile(const char* pszFileName, pellucor::Status* status = nullptr);
 
 // Builds the account table from the text (cut in place into lines; null counts as empty) and
@@ -110,6 +112,11 @@ MYMAccount* AddTrans(MYMAccount mymaccount, std::uint16_t usCount, MYMAccount* M
 MYMCATEGORY* AddCat(MYMCATEGORY mymcategory, std::uint16_t usCount, MYMCATEGORY* MYMCategoryOld);
 
 namespace pellucor {
+
+// The largest file the readers take: far above any real export (a register at its 65,535-entry
+// limit is about 10 MB), low enough that a device or a runaway file is refused before it fills
+// the memory.
+inline constexpr std::size_t kMaxExportBytes = std::size_t{256} << 20;
 
 // Memory blocks: every array above is obtained and released through these two. A block comes
 // zero-filled; one that cannot be obtained throws std::bad_alloc (never a null block), which the

@@ -63,9 +63,9 @@ Mode ModeOf(LineKind kind, Mode mode) {
 // after the line that an entry line follows, and after the last line. Either call returns false
 // to stop the walk. Line numbers count from 1 and include the header lines.
 template <typename Visitor>
-void WalkRegister(char* text, char* end, bool cut, Visitor& visitor) {
-  CrLfLines lines(text, end, cut);
-  CrLfLines::Line line{};
+void WalkRegister(char* text, char* end, LineEnd line_end, bool cut, Visitor& visitor) {
+  TextLines lines(text, end, line_end, cut);
+  TextLines::Line line{};
   std::size_t number = 0;
   while (number < kHeaderLines) {
     if (!lines.Next(&line)) {
@@ -306,9 +306,10 @@ class RegisterFiller {
 MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
                           RecordLines* lines) {
   char* const end = text + std::strlen(text);
+  const LineEnd line_end = LineEndOf(text, end);
 
   TransactionCounter counter(source);
-  WalkRegister(text, end, /*cut=*/false, counter);
+  WalkRegister(text, end, line_end, /*cut=*/false, counter);
   if (!counter.failure()) {
     *status = counter.failure();
     return nullptr;
@@ -326,7 +327,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
   } guard{AllocArray<MYMAccount>(entries), entries};
 
   CategoryCounter category_counter(guard.entries);
-  WalkRegister(text, end, /*cut=*/false, category_counter);
+  WalkRegister(text, end, line_end, /*cut=*/false, category_counter);
   std::size_t arrays = 0;
   std::size_t categories = 0;
   for (std::size_t i = 0; i < entries; ++i) {
@@ -345,7 +346,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
     lines->reserve(entries);
   }
   RegisterFiller filler(guard.entries, lines);
-  WalkRegister(text, end, /*cut=*/true, filler);
+  WalkRegister(text, end, line_end, /*cut=*/true, filler);
 
   MYMAccount* const result = guard.entries;
   guard.entries = nullptr;

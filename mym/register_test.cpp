@@ -201,9 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
     NameOf);
 
 TEST(RegisterTest, TextsWithoutDataLinesGiveNoRegister) {
-  for (const std::string& text :
-       {""s, "H1"s, "H1\r\nH2"s, "H1\r\nH2\r\n"s, "H1\r\nH2\r\n\r\n   \r\n"s,
-        "H1\nH2\n1,a,\n,\"1\",\"A\",\"E\"\n"s}) {
+  for (const std::string& text : {""s, "H1"s, "H1\r\nH2"s, "H1\r\nH2\r\n"s,
+                                  "H1\r\nH2\r\n\r\n   \r\n"s, "H1\nH2\n"s, "H1\rH2\r   \r"s}) {
     const ParsedRegister parsed = ParseText(text);
     EXPECT_TRUE(parsed.null) << text;
     EXPECT_EQ(parsed.count, 0) << text;

@@ -1,7 +1,10 @@
 // The sample exports, read through the loads that the command line and the desktop program use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "mym/mym.h"
 #include "mym/test_support.h"
@@ -95,6 +98,74 @@ TEST_F(SamplesTest, WalletAndEverythingReleased) {
   table_ = nullptr;
   count_ = 0;
   EXPECT_TRUE(blocks_.Balanced());
+}
+
+// The samples with their CR LF line ends replaced by LF or by CR alone, and with a UTF-8
+// byte-order mark in front, load exactly as they are.
+class SampleVariantsTest : public testing::TempDirTest {
+ protected:
+  static std::string Contents(const char* name) {
+    std::string contents(std::filesystem::file_size(Sample(name)), '\0');
+    std::ifstream(Sample(name), std::ios::binary)
+        .read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    return contents;
+  }
+
+  static std::string Replaced(std::string text, const std::string& line_end) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text.compare(at, 2, "\r\n") == 0) {
+        out += line_end;
+        ++at;
+      } else {
+        out += text[at];
+      }
+    }
+    return out;
+  }
+
+  std::vector<std::string> Variants(const char* name) const {
+    const std::string original = Contents(name);
+    return {WriteFile("lf.csv", Replaced(original, "\n")),
+            WriteFile("cr.csv", Replaced(original, "\r")),
+            WriteFile("bom.csv", "\xEF\xBB\xBF" + original)};
+  }
+};
+
+TEST_F(SampleVariantsTest, AccountListReadsTheSame) {
+  MYM* expected = nullptr;
+  std::uint16_t expected_count = 0;
+  ASSERT_TRUE(LoadAccountList(Sample("accounts.csv").c_str(), &expected, &expected_count).ok);
+  for (const std::string& path : Variants("accounts.csv")) {
+    MYM* table = nullptr;
+    std::uint16_t count = 0;
+    const Status status = LoadAccountList(path.c_str(), &table, &count);
+    ASSERT_TRUE(status.ok) << status.message;
+    ASSERT_EQ(count, expected_count) << path;
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(AccountOf(table[i]), AccountOf(expected[i])) << path;
+    }
+    FreeMYMData(table, count);
+  }
+  FreeMYMData(expected, expected_count);
+}
+
+TEST_F(SampleVariantsTest, RegistersReadTheSame) {
+  for (const char* name : {"household-checking.csv", "gold-card.csv", "wallet.csv"}) {
+    MYM expected{};
+    ASSERT_TRUE(LoadRegister(Sample(name).c_str(), &expected).ok);
+    ASSERT_GT(expected.usMYMAcctNum, 0);
+    for (const std::string& path : Variants(name)) {
+      MYM account{};
+      const Status status = LoadRegister(path.c_str(), &account);
+      ASSERT_TRUE(status.ok) << status.message;
+      EXPECT_EQ(EntriesOf(account.mymaccount, account.usMYMAcctNum),
+                EntriesOf(expected.mymaccount, expected.usMYMAcctNum))
+          << name << " as " << path;
+      testing::ReleaseRegister(account.mymaccount, account.usMYMAcctNum);
+    }
+    testing::ReleaseRegister(expected.mymaccount, expected.usMYMAcctNum);
+  }
 }
 
 }  // namespace

@@ -477,20 +477,24 @@ TEST_F(ConvertFaultTest, RegistersBeyondTheCountsAreRefused) {
   }
 }
 
-// Files of nothing but NUL bytes hold no text: an empty account list, an empty register.
-TEST_F(ConvertFaultTest, FilesOfOnlyNulBytesConvertAsEmpty) {
+// A file of nothing but NUL bytes is no export: as the account list and as a register it is
+// refused, naming its line, and nothing is written.
+TEST_F(ConvertFaultTest, FilesOfOnlyNulBytesAreRefused) {
   const fs::path nul = directory_ / "nul.csv";
   WriteFile(nul, std::string(1 << 20, '\0'));
+  const std::string message = "pellucor-convert: cannot read '" + nul.string() +
+                              "': line 1 holds a NUL byte, which no MYM export holds (the file is "
+                              "damaged or is no export)\n";
   Outcome outcome = Convert({"-o", "-", nul.string()}, nullptr);
-  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "!Option:AutoSwitch\r\n!Clear:AutoSwitch\r\n");
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, message);
+  EXPECT_EQ(outcome.out, "");
 
   const std::string accounts = (kSamples / "accounts.csv").string();
-  ASSERT_EQ(Convert({"-o", "-", accounts}, nullptr).exit_code, 0);
-  const std::string without_register = ReadFile(directory_ / "stdout");
   outcome = Convert({"-r", "#1", nul.string(), "-o", "-", accounts}, nullptr);
-  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, without_register);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, message);
+  EXPECT_EQ(outcome.out, "");
 }
 
 }  // namespace
