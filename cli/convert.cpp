@@ -253,8 +253,24 @@ class Run {
     return true;
   }
 
+  // The files this run has read: the output may be none of them.
+  std::vector<std::string> Inputs() const {
+    std::vector<std::string> inputs = {options_.accounts_file};
+    for (const RegisterOption& option : options_.registers) {
+      inputs.push_back(option.file);
+    }
+    return inputs;
+  }
+
   int Convert() {
-    if (*options_.output == "-") {
+    const std::vector<std::string> inputs = Inputs();
+    const std::string& target = *options_.output;
+    // Standard output, by any of its names: written into the descriptor the program was given,
+    // never opened anew (a file it is appended to stays appended to).
+    if (target == "-" || NamedDescriptor(target) == STDOUT_FILENO) {
+      if (const Status status = CheckOutputIsNoInput(out_fd_, "standard output", inputs); !status) {
+        return FileError(status.message);
+      }
       HeldOutput output;
       output.set_converter(converter_.get());
       if (WriteQIF(output, table_.accounts, table_.count) != 0) {
@@ -266,8 +282,8 @@ class Run {
       return kExitSuccess;
     }
     Status status;
-    if (ExportQIF(options_.output->c_str(), table_.accounts, table_.count, &status,
-                  {.file_ops = file_ops_, .converter = converter_.get()}) != 0) {
+    if (ExportQIF(target.c_str(), table_.accounts, table_.count, &status,
+                  {.file_ops = file_ops_, .converter = converter_.get(), .inputs = inputs}) != 0) {
       return FileError(status.message);
     }
     return kExitSuccess;
@@ -327,13 +343,15 @@ class Run {
     return kExitSuccess;
   }
 
+  // Messages reach a terminal: whatever text they quote, its control characters are shown
+  // escaped (quoting escapes them already; this keeps any that slipped through off the terminal).
   int FileError(const std::string& message) {
-    Print(message + "\n");
+    Print(Escaped(message) + "\n");
     return kExitFileError;
   }
 
   int UsageError(const std::string& message) {
-    Print(message + "\n" + std::string(kHelpHint));
+    Print(Escaped(message) + "\n" + std::string(kHelpHint));
     return kExitUsageError;
   }
 

@@ -88,6 +88,24 @@ class FaultyFileOps : public pellucor::FileOps {
     return FileOps::Rename(from, to);
   }
 
+  int Sync(int fd) override { return NextCallFails() ? EIO : FileOps::Sync(fd); }
+
+  int Link(int fd, const std::string& path) override {
+    return NextCallFails() ? ENOSPC : FileOps::Link(fd, path);
+  }
+
+  // The folder is synced after the rename: when that fails, the export fails with the new file
+  // in place.
+  int SyncFolder(const std::string& folder) override {
+    if (NextCallFails()) {
+      failed_after_rename_ = true;
+      return EIO;
+    }
+    return FileOps::SyncFolder(folder);
+  }
+
+  bool failed_after_rename() const { return failed_after_rename_; }
+
  private:
   bool IsFaultCall() const { return fault_ != Fault::kNone && calls_ == fault_at_; }
 
@@ -103,6 +121,7 @@ class FaultyFileOps : public pellucor::FileOps {
   std::size_t fault_at_;
   std::size_t calls_ = 0;
   bool injected_error_ = false;
+  bool failed_after_rename_ = false;
 };
 
 std::size_t BlockSize(unsigned choice) {
@@ -246,6 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result == 0) {
     Require(export_status.ok, "a successful export reports no failure");
     CheckSuccess(target, folder, path, table, count, file_ops);
+  } else if (file_ops.failed_after_rename()) {
+    Require(!export_status.ok, "a folder that cannot be synced fails the export");
+    CheckSuccess(target, folder, path, table, count, FaultyFileOps(Fault::kNone, 0));
   } else {
     CheckFailure(target, folder, path, export_status);
   }

@@ -1,25 +1,36 @@
-// The output written to a temporary file beside the target and renamed over it once complete,
-// through FileOps so that every file operation can be made to fail in tests.
+// The rules of writing an output file (see safe_file.h): what targets are refused, how the new
+// file is made private, complete and durable before it takes the target's place, and how it is
+// removed when anything fails or the program is told to end.
 
 #include "io/safe_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "base/quoted.h"
+
 namespace pellucor {
 
 int FileOps::Open(const std::string& path, int flags, int* fd) {
-  const int opened = ::open(path.c_str(), flags, 0666);
+  const int opened = ::open(path.c_str(), flags, 0600);
   if (opened < 0) {
     return errno;
   }
@@ -39,8 +50,24 @@ int FileOps::Write(int fd, std::string_view bytes, std::size_t* written) {
   return 0;
 }
 
+int FileOps::Sync(int fd) {
+  return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
+int FileOps::SetGroup(int fd, unsigned group) {
+  return ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) == 0 ? 0 : errno;
+}
+
 int FileOps::SetMode(int fd, unsigned mode) {
   return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int FileOps::Link(int fd, const std::string& path) {
+  // The kernel's own name of the open file: linking it gives the file a name without letting
+  // anyone open it by one before.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                          : errno;
 }
 
 int FileOps::Close(int fd) {
@@ -51,51 +78,85 @@ int FileOps::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int FileOps::SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return errno;
+  }
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  if (error == EINVAL) {
+    error = 0;  // a file system that has nothing to sync for a folder says so
+  }
+  ::close(fd);
+  return error;
+}
+
 int FileOps::Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+std::optional<int> NamedDescriptor(std::string_view path) {
+  if (path == "/dev/stdin") {
+    return 0;
+  }
+  if (path == "/dev/stdout") {
+    return 1;
+  }
+  if (path == "/dev/stderr") {
+    return 2;
+  }
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.substr(0, prefix.size()) != prefix) {
+      continue;
+    }
+    const std::string_view digits = path.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    int number = 0;
+    for (const char digit : digits) {
+      number = number * 10 + (digit - '0');
+    }
+    return number;
+  }
+  return std::nullopt;
 }
 
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 8;
 
 std::string ErrorText(int error) {
   return std::generic_category().message(error);
 }
 
-// Where the bytes of an export go.
-struct Destination {
-  std::string path;     // the file that is replaced
-  bool direct = false;  // a device or a pipe: written in place, since it cannot be replaced
-  std::optional<unsigned> mode;  // the permissions of the file that is replaced, kept for the new
-};
-
-Destination FindDestination(const std::string& target) {
-  struct stat info {};
-  const bool exists = ::stat(target.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    return {target, true, std::nullopt};
+// The folder part of a path ("." when it has none).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return ".";
   }
-  Destination destination{target, false, std::nullopt};
-  if (exists && S_ISREG(info.st_mode)) {
-    destination.mode = info.st_mode & 07777;
-  }
-  // A symbolic link to a file: the file is replaced and the link kept.
-  struct stat link_info {};
-  if (::lstat(target.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr),
-                                                               &std::free);
-    if (resolved != nullptr) {
-      destination.path = resolved.get();
-    }
-  }
-  return destination;
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A name for the temporary file beside path that is unlikely to be taken; creation with O_EXCL
-// makes sure it is not.
-std::string TemporaryName(const std::string& path) {
-  static std::uint64_t counter = 0;
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The longest name the folder's file system takes.
+std::size_t NameMax(const std::string& folder) {
+  const long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return name_max > 0 ? static_cast<std::size_t>(name_max) : std::size_t{NAME_MAX};
+}
+
+// 8 letters that are unlikely to be taken; creation with O_EXCL (or linking) makes sure they are
+// not.
+std::string RandomLetters() {
+  static std::atomic<std::uint64_t> counter{0};
   std::uint64_t mix =
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
       (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
@@ -105,78 +166,493 @@ std::string TemporaryName(const std::string& path) {
   mix = (mix ^ (mix >> 27)) * 0x94d049bb133111eb;
   mix ^= mix >> 31;
   constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = path + ".tmp-";
-  for (int i = 0; i < 8; ++i) {
-    name += kLetters[mix % kLetters.size()];
+  std::string letters;
+  for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
+    letters += kLetters[mix % kLetters.size()];
     mix /= kLetters.size();
   }
-  return name;
+  return letters;
 }
 
-// Gathers the lines into blocks and writes them to a temporary file; Finish renames it over the
-// target. Whatever fails, the temporary file is removed and the target stays as it was.
+// The path of a temporary file for the file at path, in its folder: its name with ".tmp-" and 8
+// letters added, the name cut short (never inside a UTF-8 character) where the whole would be
+// longer than the file system takes.
+std::string TemporaryPath(const std::string& path, std::size_t name_max) {
+  const std::string name = NameOf(path);
+  const std::size_t added = kTemporaryMark.size() + kTemporaryLetters;
+  std::size_t keep = name.size();
+  if (keep + added > name_max) {
+    keep = name_max > added ? name_max - added : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80) {
+      --keep;
+    }
+  }
+  return path.substr(0, path.size() - name.size()) + name.substr(0, keep) +
+         std::string(kTemporaryMark) + RandomLetters();
+}
+
+// The permissions a new file gets: 0666 less the umask.
+unsigned NewFileMode() {
+  mode_t mask = 0;
+  bool known = false;
+  // The kernel shows the umask without changing it; umask(2) can only read it by setting it.
+  if (std::FILE* status = std::fopen("/proc/self/status", "re"); status != nullptr) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        known = true;
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  if (!known) {
+    mask = ::umask(022);
+    ::umask(mask);
+  }
+  return 0666U & ~static_cast<unsigned>(mask);
+}
+
+bool ProcFdAvailable() {
+  static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+  return available;
+}
+
+// --- Removing temporary files on a signal ----------------------------------------------------
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kSignalCount = std::size(kCleanupSignals);
+constexpr std::size_t kSlots = 8;  // writes under way at once whose files a signal removes
+
+// One temporary file that a signal removes: its path is copied here before the file gets its
+// name, so that the handler only reads it.
+struct CleanupSlot {
+  std::atomic<bool> taken{false};
+  std::atomic<bool> armed{false};
+  char path[PATH_MAX] = {};
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+CleanupSlot g_slots[kSlots];
+struct sigaction g_previous[kSignalCount];
+bool g_installed[kSignalCount];
+std::mutex g_install_mutex;
+int g_users = 0;
+
+// Removes every armed temporary file, gives the signal back what it did before and sends it
+// again: by default the program ends of it as if nothing had been caught. Calls only
+// async-signal-safe functions.
+extern "C" void RemoveTemporariesOnSignal(int signal_number) {
+  const int saved_errno = errno;
+  for (CleanupSlot& slot : g_slots) {
+    if (slot.armed.load()) {
+      ::unlink(slot.path);
+    }
+  }
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (kCleanupSignals[i] == signal_number) {
+      ::sigaction(signal_number, &g_previous[i], nullptr);
+    }
+  }
+  ::raise(signal_number);  // blocked until this handler returns
+  errno = saved_errno;
+}
+
+// Keeps SIGINT, SIGTERM and SIGHUP from arriving in the current thread while a temporary file
+// gets its name and is armed, so that no signal finds it named and not yet armed.
+class BlockedSignals {
+ public:
+  BlockedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : kCleanupSignals) {
+      sigaddset(&set, signal_number);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~BlockedSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  BlockedSignals(const BlockedSignals&) = delete;
+  BlockedSignals& operator=(const BlockedSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// While it lives, SIGINT, SIGTERM and SIGHUP remove the temporary file armed in it (signals the
+// program ignores stay ignored); the handlers that were there before come back when the last
+// one ends.
+class SignalCleanup {
+ public:
+  SignalCleanup() {
+    for (std::size_t i = 0; i < kSlots; ++i) {
+      if (!g_slots[i].taken.exchange(true)) {
+        slot_ = &g_slots[i];
+        break;
+      }
+    }
+    const std::lock_guard<std::mutex> lock(g_install_mutex);
+    if (g_users++ > 0) {
+      return;
+    }
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+      struct sigaction current {};
+      g_installed[i] = false;
+      if (::sigaction(kCleanupSignals[i], nullptr, &current) != 0 ||
+          current.sa_handler == SIG_IGN) {
+        continue;
+      }
+      g_previous[i] = current;
+      struct sigaction cleanup {};
+      cleanup.sa_handler = RemoveTemporariesOnSignal;
+      sigemptyset(&cleanup.sa_mask);
+      for (const int signal_number : kCleanupSignals) {
+        sigaddset(&cleanup.sa_mask, signal_number);
+      }
+      cleanup.sa_flags = SA_RESTART;
+      g_installed[i] = ::sigaction(kCleanupSignals[i], &cleanup, nullptr) == 0;
+    }
+  }
+  ~SignalCleanup() {
+    Disarm();
+    {
+      const std::lock_guard<std::mutex> lock(g_install_mutex);
+      if (--g_users == 0) {
+        for (std::size_t i = 0; i < kSignalCount; ++i) {
+          if (g_installed[i]) {
+            ::sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
+            g_installed[i] = false;
+          }
+        }
+      }
+    }
+    if (slot_ != nullptr) {
+      slot_->taken.store(false);
+    }
+  }
+  SignalCleanup(const SignalCleanup&) = delete;
+  SignalCleanup& operator=(const SignalCleanup&) = delete;
+
+  // From now on a signal removes path. Call with the signals blocked, before path is created.
+  void Arm(const std::string& path) {
+    if (slot_ == nullptr || path.size() >= sizeof slot_->path) {
+      return;  // too many writes at once, or a path too long to open: not removed on a signal
+    }
+    std::memcpy(slot_->path, path.c_str(), path.size() + 1);
+    slot_->armed.store(true);
+  }
+  void Disarm() {
+    if (slot_ != nullptr) {
+      slot_->armed.store(false);
+    }
+  }
+
+ private:
+  CleanupSlot* slot_ = nullptr;
+};
+
+// --- The target -------------------------------------------------------------------------------
+
+enum class TargetKind {
+  kNewFile,      // nothing of that name: a new file is created
+  kRegularFile,  // a regular file (reached through links or not): replaced
+  kOther,        // a FIFO, a device or a socket: written into, once the output is complete
+  kDescriptor,   // /dev/stdout, /dev/fd/N: written into the open descriptor, once complete
+};
+
+struct Target {
+  TargetKind kind = TargetKind::kNewFile;
+  std::string path;     // the file written: the target itself, or the file its links lead to
+  struct stat info {};  // of the file that is there (all kinds but kNewFile)
+  int descriptor = -1;  // kDescriptor
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// shown: the target as messages name it.
+Status RefuseInputs(const struct stat& target, std::string_view shown,
+                    const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    struct stat input_info {};
+    if (::stat(input.c_str(), &input_info) == 0 && SameFile(target, input_info)) {
+      return Status::Failure("cannot write " + std::string(shown) + ": it is the input " +
+                             Quoted(input) + ", which would be lost; choose another output file");
+    }
+  }
+  return Status::Success();
+}
+
+// The kernel's rule for shared sticky folders (such as /tmp): a name there that another user
+// owns, and not the folder's owner, is that user's to use. Opening a FIFO or a file, or following
+// a link, that such a user planted would hand our output to them.
+Status RefuseOtherUsersEntry(const std::string& path, const struct stat& entry,
+                             std::string_view shown) {
+  const std::string folder = FolderOf(path);
+  struct stat folder_info {};
+  if (::stat(folder.c_str(), &folder_info) != 0) {
+    return Status::Success();
+  }
+  const bool shared =
+      (folder_info.st_mode & S_ISVTX) != 0 && (folder_info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (shared && entry.st_uid != ::geteuid() && entry.st_uid != folder_info.st_uid) {
+    return Status::Failure("cannot write " + Quoted(shown) +
+                           ": it belongs to another user, in the " + "shared folder " +
+                           Quoted(folder) + "; choose another name");
+  }
+  return Status::Success();
+}
+
+// What the target is, and whether it may be written at all. Nothing is written yet.
+Status Examine(const std::string& path, const std::vector<std::string>& inputs, Target* target) {
+  target->path = path;
+  if (const std::optional<int> descriptor = NamedDescriptor(path)) {
+    target->kind = TargetKind::kDescriptor;
+    target->descriptor = *descriptor;
+    if (::fstat(*descriptor, &target->info) != 0) {
+      const int error = errno;
+      return Status::Failure("cannot write " + Quoted(path) + ": " + ErrorText(error));
+    }
+    return RefuseInputs(target->info, Quoted(path), inputs);
+  }
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) {
+    if (const int error = errno; error != ENOENT) {
+      return Status::Failure("cannot create " + Quoted(path) + ": " + ErrorText(error));
+    }
+    target->kind = TargetKind::kNewFile;
+    return Status::Success();
+  }
+  if (Status status = RefuseOtherUsersEntry(path, entry, path); !status) {
+    return status;
+  }
+  if (S_ISLNK(entry.st_mode)) {
+    // A link to a file: the file is replaced and the link kept. A link that leads nowhere is
+    // replaced itself.
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    if (resolved == nullptr) {
+      target->kind = TargetKind::kNewFile;
+      return Status::Success();
+    }
+    target->path = resolved.get();
+    if (::lstat(target->path.c_str(), &entry) != 0) {
+      target->kind = TargetKind::kNewFile;
+      return Status::Success();
+    }
+    if (Status status = RefuseOtherUsersEntry(target->path, entry, path); !status) {
+      return status;
+    }
+  }
+  target->info = entry;
+  if (S_ISDIR(entry.st_mode)) {
+    return Status::Failure("cannot write " + Quoted(path) + ": " + ErrorText(EISDIR));
+  }
+  if (Status status = RefuseInputs(entry, Quoted(path), inputs); !status) {
+    return status;
+  }
+  if (!S_ISREG(entry.st_mode)) {
+    target->kind = TargetKind::kOther;
+    return Status::Success();
+  }
+  target->kind = TargetKind::kRegularFile;
+  // Replacing a file takes no permission on the file itself; it is refused where writing into
+  // it would be, and where nobody may write it at all, as rm asks before removing such a file.
+  const bool writable = ::faccessat(AT_FDCWD, target->path.c_str(), W_OK, AT_EACCESS) == 0 ||
+                        (errno != EACCES && errno != EPERM);
+  if (!writable || (entry.st_mode & 0222) == 0) {
+    return Status::Failure(Quoted(path) + " is read-only");
+  }
+  return Status::Success();
+}
+
+// --- Writing a target that cannot be replaced ----------------------------------------------
+
+// Writes all of bytes to fd; the failure into *status.
+void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view shown,
+              Status* status) {
+  const std::size_t size = bytes.size();
+  while (!bytes.empty()) {
+    std::size_t written = 0;
+    if (const int error = ops.Write(fd, bytes, &written); error != 0) {
+      *status = Status::Failure("cannot write " + std::string(shown) + ": " + ErrorText(error));
+      return;
+    }
+    if (written == 0) {
+      *status = Status::Failure("cannot write " + std::string(shown) + ": only " +
+                                std::to_string(size - bytes.size()) + " of " +
+                                std::to_string(size) + " bytes were written");
+      return;
+    }
+    bytes.remove_prefix(std::min(written, bytes.size()));
+  }
+}
+
+// Writes the complete output into a FIFO, a device or an open descriptor. Opening never waits:
+// a FIFO that nobody reads is reported, not waited for.
+Status WriteInto(const Target& target, const std::string& shown_path, std::string_view bytes,
+                 FileOps& ops) {
+  const std::string shown = Quoted(shown_path);
+  Status status;
+  if (target.kind == TargetKind::kDescriptor) {
+    WriteAll(ops, target.descriptor, bytes, shown, &status);
+    return status;
+  }
+  int fd = -1;
+  if (const int error = ops.Open(target.path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, &fd);
+      error != 0) {
+    if (error == ENXIO && S_ISFIFO(target.info.st_mode)) {
+      return Status::Failure("cannot write " + shown + ": no program is reading from this FIFO");
+    }
+    return Status::Failure("cannot open " + shown + ": " + ErrorText(error));
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !SameFile(opened, target.info) || S_ISREG(opened.st_mode)) {
+    ops.Close(fd);
+    return Status::Failure("cannot write " + shown + ": it was replaced while it was opened");
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) {
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // a reader that is slow is waited for
+  }
+  WriteAll(ops, fd, bytes, shown, &status);
+  if (const int error = ops.Close(fd); error != 0 && status.ok) {
+    status = Status::Failure("cannot write " + shown + ": " + ErrorText(error));
+  }
+  return status;
+}
+
+// --- Replacing a file ---------------------------------------------------------------------
+
+// Gathers the lines into blocks and writes them to the new file; Finish puts it in the target's
+// place. Whatever fails, the new file is removed and the target stays as it was.
 class FileSink final : public LineSink {
  public:
-  FileSink(const std::string& path, FileOps& ops, std::size_t block_size)
-      : LineSink("'" + path + "'"), path_(path), ops_(ops), block_size_(block_size) {}
+  FileSink(const std::string& shown_path, const Target& target, FileOps& ops,
+           std::size_t block_size)
+      : LineSink(Quoted(shown_path)),
+        shown_path_(shown_path),
+        target_(target),
+        ops_(ops),
+        block_size_(block_size) {}
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
   ~FileSink() override { Abandon(); }
 
   bool Open() {
-    destination_ = FindDestination(path_);
-    if (destination_.direct) {
-      const int error =
-          ops_.Open(destination_.path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY, &fd_);
-      if (error != 0) {
-        fd_ = -1;
-        FailWithMessage("cannot open " + target() + ": " + ErrorText(error));
-      }
-      return error == 0;
+    folder_ = FolderOf(target_.path);
+    name_max_ = NameMax(folder_);
+    int error = EOPNOTSUPP;
+    if (ProcFdAvailable()) {
+      // The file has no name while it is written: nobody can open it, and if the program dies
+      // the file system takes it back.
+      error = ops_.Open(folder_, O_WRONLY | O_TMPFILE | O_CLOEXEC, &fd_);
+      nameless_ = error == 0;
     }
-    int error = EEXIST;
-    for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
-      temp_path_ = TemporaryName(destination_.path);
-      error = ops_.Open(temp_path_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, &fd_);
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
+      // No nameless files here: a named one, private from its first instant.
+      error = EEXIST;
+      for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+        const std::string path = TemporaryPath(target_.path, name_max_);
+        const BlockedSignals blocked;
+        error = ops_.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, &fd_);
+        if (error == 0) {
+          temp_path_ = path;
+          cleanup_.Arm(temp_path_);
+        }
+      }
     }
     if (error != 0) {
       fd_ = -1;
-      temp_path_.clear();
-      FailWithMessage("cannot create " + target() + ": " + ErrorText(error));
+      FailWithMessage(CreationFailure(error));
       return false;
-    }
-    if (destination_.mode) {
-      if (const int mode_error = ops_.SetMode(fd_, *destination_.mode); mode_error != 0) {
-        Fail(ErrorText(mode_error));
-        return false;
-      }
     }
     buffer_.reserve(block_size_ + 256);
     return true;
   }
 
-  // Writes what is left, closes the file and puts it in the target's place.
+  // Writes what is left, and puts the complete file in the target's place.
   void Finish() {
     Flush();
     if (!failed()) {
-      const int error = ops_.Close(fd_);
-      fd_ = -1;
-      if (error != 0) {
-        Fail(ErrorText(error));
-      }
-    }
-    if (!failed() && !temp_path_.empty()) {
-      const int error = ops_.Rename(temp_path_, destination_.path);
-      if (error != 0) {
-        Fail(ErrorText(error));
-      } else {
-        temp_path_.clear();
-      }
+      Complete();
     }
     Abandon();
   }
 
  private:
+  std::string CreationFailure(int error) const {
+    if (error == EACCES || error == EPERM) {
+      return "cannot write " + target() + ": the folder " +
+             (folder_ == "." ? std::string("'.' (the current folder)") : Quoted(folder_)) +
+             " does not allow a new file in it (" + ErrorText(error) +
+             "); the new file is written beside the old one and then takes its place, so "
+             "choose a folder where you may create files, or get that permission for this one";
+    }
+    return "cannot create " + target() + ": " + ErrorText(error);
+  }
+
+  void Complete() {
+    if (const int error = ops_.Sync(fd_); error != 0) {
+      Fail(ErrorText(error));
+      return;
+    }
+    unsigned mode = NewFileMode();
+    if (target_.kind == TargetKind::kRegularFile) {
+      // The replaced file's permissions, never its set-user-ID, set-group-ID or sticky bits.
+      mode = target_.info.st_mode & 0777;
+      struct stat own {};
+      if (::fstat(fd_, &own) == 0 && own.st_gid != target_.info.st_gid) {
+        const int error = ops_.SetGroup(fd_, target_.info.st_gid);
+        if (error == EPERM) {
+          mode &= ~0070U;  // the group's rights were for that group, not for ours
+        } else if (error != 0) {
+          Fail(ErrorText(error));
+          return;
+        }
+      }
+    }
+    if (const int error = ops_.SetMode(fd_, mode); error != 0) {
+      Fail(ErrorText(error));
+      return;
+    }
+    if (nameless_) {
+      int error = EEXIST;
+      for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+        const std::string path = TemporaryPath(target_.path, name_max_);
+        const BlockedSignals blocked;
+        error = ops_.Link(fd_, path);
+        if (error == 0) {
+          temp_path_ = path;
+          cleanup_.Arm(temp_path_);
+        }
+      }
+      if (error != 0) {
+        Fail(ErrorText(error));
+        return;
+      }
+    }
+    const int close_error = ops_.Close(fd_);
+    fd_ = -1;
+    if (close_error != 0) {
+      Fail(ErrorText(close_error));
+      return;
+    }
+    if (const int error = ops_.Rename(temp_path_, target_.path); error != 0) {
+      Fail(ErrorText(error));
+      return;
+    }
+    cleanup_.Disarm();
+    temp_path_.clear();
+    if (const int error = ops_.SyncFolder(folder_); error != 0) {
+      Fail("the new file is in its place, but its folder " + Quoted(folder_) +
+           " could not be synced to the disk, so it may not survive a power cut: " +
+           ErrorText(error));
+    }
+  }
+
   void Put(std::string_view line) override {
     if (block_size_ == 0) {
       WriteOut(line);
@@ -196,17 +672,14 @@ class FileSink final : public LineSink {
   }
 
   void WriteOut(std::string_view bytes) {
-    std::size_t written = 0;
-    const int error = ops_.Write(fd_, bytes, &written);
-    if (error != 0) {
-      Fail(ErrorText(error));
-    } else if (written != bytes.size()) {
-      Fail("only " + std::to_string(written) + " of " + std::to_string(bytes.size()) +
-           " bytes were written");
+    Status status;
+    WriteAll(ops_, fd_, bytes, target(), &status);
+    if (!status) {
+      FailWithMessage(status.message);
     }
   }
 
-  // Closes what is open and removes the temporary file, when it is still there.
+  // Closes what is open and removes the new file, when it is still there.
   void Abandon() {
     if (fd_ >= 0) {
       ops_.Close(fd_);
@@ -214,30 +687,58 @@ class FileSink final : public LineSink {
     }
     if (!temp_path_.empty()) {
       const int error = ops_.Remove(temp_path_);
+      cleanup_.Disarm();
       if (error != 0) {
-        AddToFailure("the temporary file '" + temp_path_ +
-                     "' could not be removed: " + ErrorText(error));
+        AddToFailure("the temporary file " + Quoted(temp_path_) +
+                     " could not be removed: " + ErrorText(error));
       }
       temp_path_.clear();
     }
   }
 
-  std::string path_;
+  std::string shown_path_;  // the target as the caller named it
+  const Target& target_;
   FileOps& ops_;
   std::size_t block_size_;
-  Destination destination_;
-  std::string temp_path_;  // empty once renamed or removed, and for a direct destination
+  std::string folder_;
+  std::size_t name_max_ = NAME_MAX;
+  SignalCleanup cleanup_;
+  bool nameless_ = false;
+  std::string temp_path_;  // the new file's name while it has one and is not in the target's place
   int fd_ = -1;
   std::string buffer_;
 };
 
 }  // namespace
 
+Status CheckOutputIsNoInput(int fd, std::string_view shown,
+                            const std::vector<std::string>& inputs) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    return Status::Success();  // writing says what is wrong with it
+  }
+  return RefuseInputs(info, shown, inputs);
+}
+
 Status WriteFileSafely(const std::string& path, const WriteOptions& options,
                        const std::function<void(LineSink&)>& write) {
   FileOps system_ops;
-  FileSink sink(path, options.file_ops != nullptr ? *options.file_ops : system_ops,
-                options.block_size);
+  FileOps& ops = options.file_ops != nullptr ? *options.file_ops : system_ops;
+  Target target;
+  if (Status status = Examine(path, options.inputs, &target); !status) {
+    return status;
+  }
+  if (target.kind == TargetKind::kOther || target.kind == TargetKind::kDescriptor) {
+    // It cannot be replaced, so nothing goes there until the whole output is there.
+    StringSink held(Quoted(path));
+    held.set_converter(options.converter);
+    write(held);
+    if (held.failed()) {
+      return held.status();
+    }
+    return WriteInto(target, path, held.text(), ops);
+  }
+  FileSink sink(path, target, ops, options.block_size);
   sink.set_converter(options.converter);
   if (sink.Open()) {
     write(sink);

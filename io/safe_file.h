@@ -1,14 +1,30 @@
-// Safe file writing: a whole output written to a temporary file beside the target and renamed
-// over it only once complete, so that a failed write leaves the target as it was and no half
-// file behind. Every file operation goes through FileOps, so that tests can make any of them
-// fail. Any output format uses it: it takes the lines from a function that writes into a
-// LineSink.
+// Safe file writing: the rules every output of Pellucor follows, whichever front asks for it.
+//
+// A file is never written in place. The whole output goes to a new file in the target's folder,
+// which is private (mode 0600) from its first instant and has no name while it is written where
+// the file system allows that (O_TMPFILE; otherwise it is named after the target, shortened when
+// needed, with ".tmp-" and 8 letters added). Once complete it is synced to the disk, gets its
+// final mode (the replaced file's permissions without set-id or sticky bits, or those new files
+// get from the umask) and group (the replaced file's, where the user may set it), and takes the
+// target's place by rename; the folder is then synced too. Whatever fails, the target stays as it
+// was and the new file is removed; SIGINT, SIGTERM and SIGHUP remove it too before they end the
+// program.
+//
+// Before anything is written, the target is refused when it is one of the inputs of the run,
+// read-only, a directory, or a name in a shared sticky folder (such as /tmp) that another user
+// owns. A target that is not a regular file (a FIFO, a device, /dev/stdout or /dev/fd/N) cannot be
+// replaced: the whole output is made first and written there only when it is complete; opening it
+// never waits for a reader.
+//
+// Every file operation goes through FileOps, so that tests can make any of them fail.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "io/line_sink.h"
@@ -20,14 +36,23 @@ namespace pellucor {
 class FileOps {
  public:
   virtual ~FileOps() = default;
-  // open(2) with flags (O_CREAT opens with mode 0666, less the umask); the descriptor in *fd.
+  // open(2) with flags; a file it creates (O_CREAT, O_TMPFILE) has mode 0600. The descriptor in
+  // *fd.
   virtual int Open(const std::string& path, int flags, int* fd);
   // One write(2) of bytes; the number of bytes written in *written.
   virtual int Write(int fd, std::string_view bytes, std::size_t* written);
-  // fchmod(2): gives the new file the permissions of the file it replaces.
+  // fdatasync(2): the new file's bytes reach the disk before it takes the target's place.
+  virtual int Sync(int fd);
+  // fchown(2) of the group alone: the new file keeps the group of the file it replaces.
+  virtual int SetGroup(int fd, unsigned group);
+  // fchmod(2): the new file's final permissions.
   virtual int SetMode(int fd, unsigned mode);
+  // Gives the nameless file open as fd (O_TMPFILE) the name path (linkat(2)).
+  virtual int Link(int fd, const std::string& path);
   virtual int Close(int fd);
   virtual int Rename(const std::string& from, const std::string& to);
+  // fsync(2) of a folder, so that a rename in it survives a power cut.
+  virtual int SyncFolder(const std::string& folder);
   virtual int Remove(const std::string& path);
 };
 
@@ -36,11 +61,23 @@ struct WriteOptions {
   const TextConverter* converter = nullptr;       // null: record texts byte for byte
   std::size_t block_size = std::size_t{1} << 16;  // lines are gathered into writes of about this
                                                   // many bytes; 0 writes every line on its own
+  std::vector<std::string> inputs =
+      {};  // the files this run has read: the target may be none of them
 };
 
 // Writes the file at path with the lines that write puts into the sink it is given. Ok when the
 // file is complete in the target's place; otherwise the reason, and the target as it was.
 Status WriteFileSafely(const std::string& path, const WriteOptions& options,
                        const std::function<void(LineSink&)>& write);
+
+// The descriptor that path names when it is one of the names of an open descriptor:
+// /dev/stdout (1), /dev/stderr (2), /dev/stdin (0), /dev/fd/N and /proc/self/fd/N (N). Such a
+// target is written into the descriptor the program already has, as standard output is, never
+// opened anew.
+std::optional<int> NamedDescriptor(std::string_view path);
+
+// Refuses an output that goes to the open descriptor fd when that is one of the inputs, as
+// WriteFileSafely does for a path. shown names the output in the message ("standard output").
+Status CheckOutputIsNoInput(int fd, std::string_view shown, const std::vector<std::string>& inputs);
 
 }  // namespace pellucor

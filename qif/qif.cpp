@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/quoted.h"
 #include "money/decimal.h"
 
 namespace pellucor {
@@ -96,7 +97,7 @@ class LineWriter {
       return *this;
     }
     if (!value.InRange()) {
-      return Failure("the " + std::string(what) + " \"" + std::string(text) +
+      return Failure("the " + std::string(what) + " \"" + Escaped(text) +
                      "\" is too large to be written exactly (10^15 or more)");
     }
     line_.append(value.FormatHundredths(min_width));
@@ -122,9 +123,10 @@ class LineWriter {
  private:
   LineWriter& Failure(const std::string& reason) {
     ok_ = false;
-    std::string where = "account \"" + std::string(account_.Account_Name) + "\"";
+    // Record texts are shown with their control characters escaped (base/quoted.h).
+    std::string where = "account \"" + Escaped(account_.Account_Name) + "\"";
     if (entry_ != nullptr) {
-      where += ", entry of " + std::string(entry_->sDate) + " to \"" + entry_->Payee + "\"";
+      where += ", entry of " + Escaped(entry_->sDate) + " to \"" + Escaped(entry_->Payee) + "\"";
     }
     sink_.Fail(where + ": " + reason);
     return *this;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "qif/qif.h"
 #include "shell/ids.h"
@@ -230,6 +231,11 @@ void Close(HWND client) {
 
 }  // namespace
 
+std::vector<std::string>& LoadedFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
 Status LoadAccountsFromPath(HWND client, const std::string& path) {
   MYM* table = nullptr;
   std::uint16_t count = 0;
@@ -241,6 +247,7 @@ Status LoadAccountsFromPath(HWND client, const std::string& path) {
   ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
   mymL = table;
   usMYMLCount = count;
+  LoadedFiles().push_back(path);
   for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
     AppendLine(client, kIdAccountList, AccountLine(mymL[i]));
   }
@@ -264,6 +271,7 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
     ShowReadError(client, "register", path, status);
     return status;
   }
+  LoadedFiles().push_back(path);
   for (std::uint16_t i = 0; i < selected.usMYMAcctNum; ++i) {
     AppendLine(client, kIdRegisterList, LoadedRegisterLine(selected.mymaccount[i]));
   }
@@ -276,7 +284,8 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
 // The box tells what really happened: completion only when the file was written.
 Status ExportQifToPath(HWND client, const std::string& path) {
   Status status;
-  if (ExportQIF(path.c_str(), mymL, usMYMLCount, &status) == 0) {
+  // Neither the account list nor a register it was made from may be replaced by it.
+  if (ExportQIF(path.c_str(), mymL, usMYMLCount, &status, {.inputs = LoadedFiles()}) == 0) {
     const std::string text = "Export of QIF file " + path + " is complete";
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);

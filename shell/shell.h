@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mym/mym.h"
 #include "pm/pm.h"
@@ -61,7 +62,8 @@ namespace pellucor {
 bool StartProgram();
 // Dispatches messages until WM_QUIT is retrieved.
 void RunMessageLoop();
-// Releases the account table with every register and empties the globals that held it.
+// Releases the account table with every register and empties the globals that held it, and the
+// list of the files it was read from.
 void ReleaseAccountTable();
 // Destroys the frame, the queue and the anchor block, those that exist, in that order, and sets
 // every global back to its state before the start.
@@ -96,8 +98,10 @@ Status LoadAccountsFromPath(HWND client, const std::string& path);
 // the buttons offer View and Export. An index beyond the table is refused without a box.
 Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path);
 // Writes every account with its register to path as one QIF file and shows the completion box,
-// which names path.
+// which names path. A path that is one of the loaded files, or read-only, is refused.
 Status ExportQifToPath(HWND client, const std::string& path);
+// The files the account table was read from: the account list, then each register, as loaded.
+std::vector<std::string>& LoadedFiles();
 
 // --- Lines of the two lists
 // -----------------------------------------------------------------------

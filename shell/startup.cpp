@@ -90,6 +90,7 @@ void ReleaseAccountTable() {
   FreeMYMData(mymL, usMYMLCount);
   mymL = nullptr;
   usMYMLCount = 0;
+  LoadedFiles().clear();
 }
 
 void EndProgram() {

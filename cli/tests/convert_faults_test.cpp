@@ -1,7 +1,8 @@
 // The conversion as pellucor-convert runs it (RunConvert), when its files fail it: every file
 // operation of writing the QIF file made to fail in turn (the failure is reported with the file
 // and the reason, the target is left exactly as it was, or absent, and no temporary file stays
-// behind), inputs that cannot be read by the user who runs it, a pipe whose writer stops, and
+// behind; a folder that cannot be synced after the rename fails the run with the new file in
+// place), inputs that cannot be read by the user who runs it, a pipe whose writer stops, and
 // inputs of sizes beyond what the records can count.
 #include <errno.h>
 #include <fcntl.h>
@@ -45,7 +46,7 @@ std::vector<std::string> Names(const fs::path& directory) {
   return names;
 }
 
-enum class Operation { kOpen, kWrite, kSetMode, kClose, kRename };
+enum class Operation { kOpen, kWrite, kSync, kSetMode, kLink, kClose, kRename, kSyncFolder };
 
 const char* NameOf(Operation operation) {
   switch (operation) {
@@ -53,39 +54,53 @@ const char* NameOf(Operation operation) {
       return "open";
     case Operation::kWrite:
       return "write";
+    case Operation::kSync:
+      return "sync";
     case Operation::kSetMode:
       return "set-mode";
+    case Operation::kLink:
+      return "link";
     case Operation::kClose:
       return "close";
     case Operation::kRename:
       return "rename";
+    case Operation::kSyncFolder:
+      return "sync-folder";
   }
   return "?";
 }
 
 // Counts the file operations of an export in the order they come and makes the one numbered
-// fail_at (from 1; 0 for none) fail: with an error, or, for a write in short_writes mode, by
-// writing one byte less than asked. Every other call goes to the system, so that the export can
-// clean up after the failure. Removing is not counted: it only happens after a failure.
+// fail_at (from 1; 0 for none) fail. In disk_fills mode only writes are made to fail, as a disk
+// that fills up does: the write numbered fail_at writes one byte less than asked and every later
+// one fails with ENOSPC. Every other call goes to the system, so that the export can clean up
+// after the failure. Removing is not counted: it only happens after a failure.
 class NthOperationFails : public FileOps {
  public:
-  NthOperationFails(int fail_at, bool short_writes)
-      : fail_at_(fail_at), short_writes_(short_writes) {}
+  NthOperationFails(int fail_at, bool disk_fills) : fail_at_(fail_at), disk_fills_(disk_fills) {}
 
   int Open(const std::string& path, int flags, int* fd) override {
-    return Next(Operation::kOpen) ? EACCES : FileOps::Open(path, flags, fd);
+    return Next(Operation::kOpen) ? EIO : FileOps::Open(path, flags, fd);
   }
   int Write(int fd, std::string_view bytes, std::size_t* written) override {
+    if (disk_fills_ && full_) {
+      return ENOSPC;
+    }
     if (!Next(Operation::kWrite)) {
       return FileOps::Write(fd, bytes, written);
     }
-    if (short_writes_) {
+    if (disk_fills_) {
+      full_ = true;
       return FileOps::Write(fd, bytes.substr(0, bytes.size() - 1), written);
     }
     return ENOSPC;
   }
+  int Sync(int fd) override { return Next(Operation::kSync) ? EIO : FileOps::Sync(fd); }
   int SetMode(int fd, unsigned mode) override {
     return Next(Operation::kSetMode) ? EPERM : FileOps::SetMode(fd, mode);
+  }
+  int Link(int fd, const std::string& path) override {
+    return Next(Operation::kLink) ? ENOSPC : FileOps::Link(fd, path);
   }
   int Close(int fd) override {
     const int error = FileOps::Close(fd);  // the descriptor is gone either way
@@ -93,6 +108,9 @@ class NthOperationFails : public FileOps {
   }
   int Rename(const std::string& from, const std::string& to) override {
     return Next(Operation::kRename) ? EXDEV : FileOps::Rename(from, to);
+  }
+  int SyncFolder(const std::string& folder) override {
+    return Next(Operation::kSyncFolder) ? EIO : FileOps::SyncFolder(folder);
   }
 
   // The operation that was made to fail, when one was.
@@ -102,7 +120,7 @@ class NthOperationFails : public FileOps {
  private:
   bool Next(Operation operation) {
     ++count_;
-    const bool fails = count_ == fail_at_ && (!short_writes_ || operation == Operation::kWrite);
+    const bool fails = count_ == fail_at_ && (!disk_fills_ || operation == Operation::kWrite);
     if (fails) {
       failed_ = true;
       failed_operation_ = operation;
@@ -111,25 +129,31 @@ class NthOperationFails : public FileOps {
   }
 
   int fail_at_;
-  bool short_writes_;
+  bool disk_fills_;
+  bool full_ = false;
   int count_ = 0;
   bool failed_ = false;
   Operation failed_operation_ = Operation::kOpen;
 };
 
 // What the message says after "cannot create/write 'target': " for each operation that fails.
-std::string Reason(Operation operation) {
+std::string Reason(Operation operation, const std::string& folder) {
   switch (operation) {
     case Operation::kOpen:
-      return "Permission denied";
+    case Operation::kSync:
+    case Operation::kClose:
+      return "Input/output error";
     case Operation::kWrite:
+    case Operation::kLink:
       return "No space left on device";
     case Operation::kSetMode:
       return "Operation not permitted";
-    case Operation::kClose:
-      return "Input/output error";
     case Operation::kRename:
       return "Invalid cross-device link";
+    case Operation::kSyncFolder:
+      return "the new file is in its place, but its folder '" + folder +
+             "' could not be synced to the disk, so it may not survive a power cut: "
+             "Input/output error";
   }
   return "";
 }
@@ -189,7 +213,7 @@ class ConvertFaultTest : public ::testing::Test {
   // Fails each operation of the conversion in turn, n = 1, 2, ... until a run succeeds, and checks
   // every failed run. Returns the operations that were made to fail, in order.
   std::vector<Operation> FailEachOperation(const std::vector<std::string>& args,
-                                           const std::string& previous, bool short_writes) {
+                                           const std::string& previous, bool disk_fills) {
     const bool existed = !previous.empty();
     std::vector<Operation> failed;
     for (int n = 1;; ++n) {
@@ -200,10 +224,10 @@ class ConvertFaultTest : public ::testing::Test {
         fs::permissions(target_,
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
       }
-      NthOperationFails ops(n, short_writes);
+      NthOperationFails ops(n, disk_fills);
       const Outcome outcome = Convert(args, &ops);
       if (ops.failed() == nullptr) {
-        if (short_writes && n <= ops.count()) {
+        if (disk_fills && n <= ops.count()) {
           continue;  // not a write: nothing was made to fail
         }
         EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
@@ -218,17 +242,15 @@ class ConvertFaultTest : public ::testing::Test {
       failed.push_back(operation);
       const std::string quoted = "'" + target_.string() + "'";
       EXPECT_EQ(outcome.exit_code, 1);
-      if (short_writes) {
-        EXPECT_EQ(outcome.err.rfind("pellucor-convert: cannot write " + quoted + ": only ", 0), 0U)
-            << outcome.err;
-        EXPECT_NE(outcome.err.find(" bytes were written\n"), std::string::npos) << outcome.err;
-      } else {
-        const std::string verb = operation == Operation::kOpen ? "create " : "write ";
-        EXPECT_EQ(outcome.err,
-                  "pellucor-convert: cannot " + verb + quoted + ": " + Reason(operation) + "\n");
-      }
+      const std::string verb = operation == Operation::kOpen ? "create " : "write ";
+      EXPECT_EQ(outcome.err, "pellucor-convert: cannot " + verb + quoted + ": " +
+                                 Reason(operation, output_directory_.string()) + "\n");
       EXPECT_EQ(outcome.out, "");
-      if (existed) {
+      if (operation == Operation::kSyncFolder) {
+        // The rename is done by then: the new file is in place, and the run failed all the same.
+        EXPECT_EQ(ReadFile(target_).rfind("!Option:AutoSwitch\r\n", 0), 0U);
+        EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+      } else if (existed) {
         EXPECT_EQ(ReadFile(target_), previous);
         EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
       } else {
@@ -266,16 +288,13 @@ std::vector<std::string> SampleArgs(const std::string& output) {
 
 TEST_F(ConvertFaultTest, EveryOperationOfConvertingTheSamplesFailsCleanly) {
   const std::vector<std::string> args = SampleArgs(target_.string());
-  const std::vector<Operation> over_existing =
-      FailEachOperation(args, "previous content\r\n", /*short_writes=*/false);
-  EXPECT_EQ(over_existing,
-            (std::vector<Operation>{Operation::kOpen, Operation::kSetMode, Operation::kWrite,
-                                    Operation::kClose, Operation::kRename}));
+  const std::vector<Operation> expected = {
+      Operation::kOpen, Operation::kWrite, Operation::kSync,   Operation::kSetMode,
+      Operation::kLink, Operation::kClose, Operation::kRename, Operation::kSyncFolder};
+  EXPECT_EQ(FailEachOperation(args, "previous content\r\n", /*disk_fills=*/false), expected);
   EXPECT_EQ(converted_, ReadFile(kGoldenQif));
-  // A new file takes the permissions new files get: nothing to set.
-  const std::vector<Operation> new_file = FailEachOperation(args, "", /*short_writes=*/false);
-  EXPECT_EQ(new_file, (std::vector<Operation>{Operation::kOpen, Operation::kWrite,
-                                              Operation::kClose, Operation::kRename}));
+  EXPECT_EQ(FailEachOperation(args, "", /*disk_fills=*/false), expected);
+  EXPECT_EQ(converted_, ReadFile(kGoldenQif));
 }
 
 // A QIF file of some hundred kilobytes goes out in several writes; each of them fails in turn,
@@ -291,15 +310,16 @@ TEST_F(ConvertFaultTest, EveryWriteOfALargerFileFailsCleanly) {
                                          target_.string(),
                                          (directory_ / "accounts.csv").string()};
   const std::vector<Operation> failed =
-      FailEachOperation(args, "previous content\r\n", /*short_writes=*/false);
+      FailEachOperation(args, "previous content\r\n", /*disk_fills=*/false);
   const auto writes = std::count(failed.begin(), failed.end(), Operation::kWrite);
   EXPECT_GE(writes, 4) << "the file goes out in several writes";
-  EXPECT_EQ(failed.size(), static_cast<std::size_t>(writes) + 4);
-  EXPECT_EQ(std::set<Operation>(failed.begin(), failed.end()).size(), 5U);
+  EXPECT_EQ(failed.size(), static_cast<std::size_t>(writes) + 7);
+  EXPECT_EQ(std::set<Operation>(failed.begin(), failed.end()).size(), 8U);
 
-  const std::vector<Operation> short_writes =
-      FailEachOperation(args, "previous content\r\n", /*short_writes=*/true);
-  EXPECT_EQ(short_writes,
+  // The disk fills up at each write in turn: the message gives the system's reason.
+  const std::vector<Operation> disk_fills =
+      FailEachOperation(args, "previous content\r\n", /*disk_fills=*/true);
+  EXPECT_EQ(disk_fills,
             std::vector<Operation>(static_cast<std::size_t>(writes), Operation::kWrite));
 }
 
@@ -383,7 +403,7 @@ TEST_F(ConvertFaultTest, InputsAndFoldersWithoutPermissionAreReported) {
       {{"-r", "Wallet", secret_wallet, "-o", target_.string(), accounts},
        "cannot read '" + secret_wallet + "': Permission denied"},
       {{"-r", "Wallet", wallet, "-o", target_.string(), accounts},
-       "cannot create '" + target_.string() + "': Permission denied"},
+       "'" + target_.string() + "' is read-only"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

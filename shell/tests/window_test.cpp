@@ -412,11 +412,9 @@ TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
 
 // The completion box appears only when the file was written; otherwise an error box says why.
 TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
-  // Folders that exist but take no new file, not even from root; and a name longer than a
-  // folder entry may be.
+  // Folders that exist but take no new file, not even from root.
   TempDir dir;
-  const std::string targets[] = {"/proc/pellucor-export.qif", "/sys/pellucor-export.qif",
-                                 "/tmp/" + std::string(250, 'q') + ".qif"};
+  const std::string targets[] = {"/proc/pellucor-export.qif", "/sys/pellucor-export.qif"};
   LoadAccounts();
   LoadRegister(0, Sample("household-checking.csv"));
   for (const std::string& target : targets) {
@@ -436,6 +434,56 @@ TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(Buttons(), "--EE");
   }
+  // The longest names a folder takes are written (the new file's temporary name fits too).
+  const std::string longest = dir / (std::string(251, 'q') + ".qif");
+  EXPECT_TRUE(ExportQifToPath(hwndClient, longest));
+  EXPECT_EQ(ReadFile(longest).rfind("!Option:AutoSwitch\r\n", 0), 0u);
+}
+
+// An export never replaces a file the table was read from (by any name that leads to it), nor a
+// read-only file: an error box names both files, and every file stays as it was.
+TEST_F(WindowTest, ExportRefusesTheLoadedFilesAndReadOnlyTargets) {
+  TempDir dir;
+  const std::string accounts = dir / "accounts.csv";
+  const std::string checking = dir / "checking.csv";
+  const std::string wallet = dir / "wallet.csv";
+  WriteFile(accounts, ReadFile(Sample("accounts.csv")));
+  WriteFile(checking, ReadFile(Sample("household-checking.csv")));
+  WriteFile(wallet, ReadFile(Sample("wallet.csv")));
+  std::filesystem::create_symlink(wallet, dir / "wallet-link.qif");
+  const std::string read_only = dir / "read-only.qif";
+  WriteFile(read_only, "kept");
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
+  LoadAccounts(accounts);
+  LoadRegister(0, checking);
+  LoadRegister(3, wallet);
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {accounts, "cannot write '" + accounts + "': it is the input '" + accounts + "'"},
+      {checking, "cannot write '" + checking + "': it is the input '" + checking + "'"},
+      {dir / "wallet-link.qif",
+       "cannot write '" + (dir / "wallet-link.qif") + "': it is the input '" + wallet + "'"},
+      {read_only, "'" + read_only + "' is read-only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    pm::test::ClearRecords();
+    NextFileDialogChooses(c.target);
+    Press(kIdExportQif);
+    const auto& boxes = pm::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].text, HasSubstr("was not written"));
+    EXPECT_THAT(boxes[0].text, HasSubstr(c.reason));
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR);
+  }
+  EXPECT_EQ(ReadFile(accounts), ReadFile(Sample("accounts.csv")));
+  EXPECT_EQ(ReadFile(checking), ReadFile(Sample("household-checking.csv")));
+  EXPECT_EQ(ReadFile(wallet), ReadFile(Sample("wallet.csv")));
+  EXPECT_EQ(ReadFile(read_only), "kept");
+  EXPECT_TRUE(ExportQifToPath(hwndClient, dir / "export.qif"));
 }
 
 // A path that does not come from the file dialog (a dropped file, a path given at start-up) takes

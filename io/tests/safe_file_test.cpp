@@ -1,0 +1,822 @@
+// WriteFileSafely on the real file system: the file it leaves, what a failure leaves (the target
+// as it was, no temporary file), the targets it refuses and the kinds of target it writes into,
+// with failures made on purpose through FileOps and, where a rule is about other users, a second
+// user (nobody) played by a child process.
+#include "io/safe_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pellucor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const fs::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  std::string bytes(error ? 0 : size, '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+std::vector<std::string> DirectoryNames(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(directory)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned ModeOf(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The output of the tests: some lines, CR LF ended, as a writer hands them over.
+const std::vector<std::string> kLines = {
+    "!Option:AutoSwitch\r\n", "!Account\r\n", "NHousehold\r\n", "TBank\r\n", "^\r\n",
+    "!Clear:AutoSwitch\r\n"};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+  }
+  return text;
+}
+
+const std::string kExpected = Joined(kLines);
+
+void WriteLines(LineSink& sink) {
+  for (const std::string& line : kLines) {
+    sink.WriteLine(line);
+  }
+}
+
+// The operations of a safe write, as FailingFileOps counts them.
+enum class Operation {
+  kNone,
+  kOpen,
+  kWrite,
+  kShortWrite,
+  kSync,
+  kSetGroup,
+  kSetMode,
+  kLink,
+  kClose,
+  kRename,
+  kSyncFolder,
+  kRemove
+};
+
+// Makes one call of one operation fail (counted from 1) with the given error, or write one byte
+// short; every other call goes to the system. Records the order of the calls. With named_only,
+// the file system is made to look as if it had no nameless files (O_TMPFILE).
+class FailingFileOps : public FileOps {
+ public:
+  FailingFileOps(Operation operation = Operation::kNone, int call = 0, int error = 0,
+                 bool named_only = false)
+      : operation_(operation), call_(call), error_(error), named_only_(named_only) {}
+
+  int Open(const std::string& path, int flags, int* fd) override {
+    if (named_only_ && (flags & O_TMPFILE) == O_TMPFILE) {
+      return EOPNOTSUPP;
+    }
+    if (Fails(Operation::kOpen)) {
+      return error_;
+    }
+    const int error = FileOps::Open(path, flags, fd);
+    if (error == 0 && (flags & O_CREAT) != 0) {
+      created_ = path;
+    }
+    return error;
+  }
+  int Write(int fd, std::string_view bytes, std::size_t* written) override {
+    calls_.push_back(Operation::kWrite);
+    ++writes_;
+    if (operation_ == Operation::kShortWrite && writes_ == call_) {
+      return FileOps::Write(fd, bytes.substr(0, bytes.size() - 1), written);
+    }
+    if (operation_ == Operation::kWrite && writes_ >= call_ && call_ > 0) {
+      return error_;  // a full disk stays full
+    }
+    return FileOps::Write(fd, bytes, written);
+  }
+  int Sync(int fd) override { return Fails(Operation::kSync) ? error_ : FileOps::Sync(fd); }
+  int SetGroup(int fd, unsigned group) override {
+    return Fails(Operation::kSetGroup) ? error_ : FileOps::SetGroup(fd, group);
+  }
+  int SetMode(int fd, unsigned mode) override {
+    return Fails(Operation::kSetMode) ? error_ : FileOps::SetMode(fd, mode);
+  }
+  int Link(int fd, const std::string& path) override {
+    if (Fails(Operation::kLink)) {
+      return error_;
+    }
+    const int error = FileOps::Link(fd, path);
+    if (error == 0) {
+      created_ = path;
+    }
+    return error;
+  }
+  int Close(int fd) override {
+    const int error = FileOps::Close(fd);  // the descriptor is gone either way
+    return Fails(Operation::kClose) ? error_ : error;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return Fails(Operation::kRename) ? error_ : FileOps::Rename(from, to);
+  }
+  int SyncFolder(const std::string& folder) override {
+    synced_folder_ = folder;
+    return Fails(Operation::kSyncFolder) ? error_ : FileOps::SyncFolder(folder);
+  }
+  int Remove(const std::string& path) override {
+    return Fails(Operation::kRemove) ? error_ : FileOps::Remove(path);
+  }
+
+  int writes() const { return writes_; }
+  // The calls in order, a run of writes as one.
+  std::vector<Operation> calls() const {
+    std::vector<Operation> calls = calls_;
+    calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+    return calls;
+  }
+  const std::string& created() const { return created_; }  // the temporary file's name
+  const std::string& synced_folder() const { return synced_folder_; }
+
+ private:
+  bool Fails(Operation operation) {
+    calls_.push_back(operation);
+    const auto count = std::count(calls_.begin(), calls_.end(), operation);
+    return operation_ == operation && count == call_;
+  }
+
+  Operation operation_;
+  int call_;
+  int error_;
+  bool named_only_;
+  int writes_ = 0;
+  std::vector<Operation> calls_;
+  std::string created_;
+  std::string synced_folder_;
+};
+
+// The user nobody, for the rules about other users; the reason when the tests cannot be them.
+struct OtherUser {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string why_not;  // empty when the tests can run as them
+};
+
+OtherUser Nobody() {
+  OtherUser user;
+  if (::geteuid() != 0) {
+    user.why_not = "only root can act as a second user, and the tests do not run as root";
+    return user;
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) {
+    user.why_not = "there is no user 'nobody'";
+    return user;
+  }
+  user.uid = nobody->pw_uid;
+  user.gid = nobody->pw_gid;
+  return user;
+}
+
+// Runs action as that user in a child process; what it returns comes back. "child failed: ..."
+// when the child could not become the user.
+std::string RunAs(const OtherUser& user, const std::function<std::string()>& action) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) {
+    return "child failed: no pipe";
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    std::string result = "child failed: cannot become the user";
+    if (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0) {
+      result = action();
+    }
+    const char* data = result.data();
+    std::size_t left = result.size();
+    while (left > 0) {
+      const ssize_t written = ::write(pipe_fds[1], data, left);
+      if (written <= 0) {
+        break;
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    result.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return result;
+}
+
+class SafeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pellucor-safe-file-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    target_ = directory_ / "out.qif";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(directory_, fs::perms::owner_all, ignored);
+    fs::remove_all(directory_, ignored);
+  }
+
+  Status Write(const fs::path& target, const WriteOptions& options = {}) {
+    return WriteFileSafely(target.string(), options, WriteLines);
+  }
+
+  fs::path directory_;
+  fs::path target_;
+};
+
+TEST_F(SafeFileTest, WritesTheFileAndNothingBesideIt) {
+  EXPECT_TRUE(Write(target_).ok);
+  EXPECT_EQ(ReadFile(target_), kExpected);
+  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+}
+
+TEST_F(SafeFileTest, ReplacesAnExistingFileWhole) {
+  WriteFile(target_, std::string(100000, 'x'));
+  EXPECT_TRUE(Write(target_).ok);
+  EXPECT_EQ(ReadFile(target_), kExpected);
+}
+
+TEST_F(SafeFileTest, WritesTheSameBytesLineByLineAndInBlocks) {
+  for (const bool named_only : {false, true}) {
+    for (const std::size_t block_size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::to_string(block_size) + (named_only ? " named" : " nameless"));
+      FailingFileOps counting(Operation::kNone, 0, 0, named_only);
+      EXPECT_TRUE(Write(target_, {.file_ops = &counting, .block_size = block_size}).ok);
+      EXPECT_EQ(ReadFile(target_), kExpected);
+      if (block_size == 0) {
+        EXPECT_EQ(counting.writes(), static_cast<int>(kLines.size()));
+      }
+    }
+  }
+}
+
+TEST_F(SafeFileTest, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
+  WriteFile(directory_ / "real.qif", "old");
+  fs::create_symlink("real.qif", target_);
+  EXPECT_TRUE(Write(target_).ok);
+  EXPECT_TRUE(fs::is_symlink(target_));
+  EXPECT_EQ(ReadFile(directory_ / "real.qif"), kExpected);
+}
+
+TEST_F(SafeFileTest, ReportsAFolderThatCannotHoldTheFile) {
+  WriteFile(directory_ / "plain", "a file, not a folder");
+  struct Case {
+    fs::path target;
+    std::string message;
+  };
+  const Case cases[] = {
+      {directory_ / "missing" / "out.qif", "cannot create " +
+                                               Quoted(directory_ / "missing" / "out.qif") +
+                                               ": No such file or directory"},
+      {directory_ / "plain" / "out.qif",
+       "cannot create " + Quoted(directory_ / "plain" / "out.qif") + ": Not a directory"},
+      {directory_, "cannot write " + Quoted(directory_) + ": Is a directory"},
+      {directory_ / (std::string(NAME_MAX + 1, 'n')),
+       "cannot create " + Quoted(directory_ / (std::string(NAME_MAX + 1, 'n'))) +
+           ": File name too long"},
+  };
+  for (const bool named_only : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      FailingFileOps ops(Operation::kNone, 0, 0, named_only);
+      EXPECT_EQ(Write(c.target, {.file_ops = &ops}).message, c.message);
+    }
+  }
+  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"plain"});
+}
+
+// The new file is private from the moment it exists: never readable by others, whatever the
+// umask, until it gets its final mode just before it takes the target's place. Where the file
+// system has nameless files, it is not even in the folder while it is written.
+TEST_F(SafeFileTest, TheNewFileIsPrivateUntilItTakesTheTargetsPlace) {
+  class Watching : public FailingFileOps {
+   public:
+    Watching(bool named_only, fs::path directory)
+        : FailingFileOps(Operation::kNone, 0, 0, named_only), directory_(std::move(directory)) {}
+    int Write(int fd, std::string_view bytes, std::size_t* written) override {
+      struct stat info {};
+      ::fstat(fd, &info);
+      modes_while_written.push_back(info.st_mode & 07777);
+      names_while_written = DirectoryNames(directory_);
+      return FailingFileOps::Write(fd, bytes, written);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+      mode_before_rename = ModeOf(from);
+      return FailingFileOps::Rename(from, to);
+    }
+    std::vector<unsigned> modes_while_written;
+    std::vector<std::string> names_while_written;
+    unsigned mode_before_rename = 0;
+
+   private:
+    fs::path directory_;
+  };
+  const mode_t umask = ::umask(0);  // new files would be 0666
+  for (const bool named_only : {false, true}) {
+    for (const bool exists : {false, true}) {
+      SCOPED_TRACE(std::string(named_only ? "named" : "nameless") +
+                   (exists ? ", replacing a 0640 file" : ", a new file"));
+      fs::remove(target_);
+      if (exists) {
+        WriteFile(target_, "private");
+        ::chmod(target_.c_str(), 0640);
+      }
+      Watching ops(named_only, directory_);
+      EXPECT_TRUE(Write(target_, {.file_ops = &ops, .block_size = 0}).ok);
+      ASSERT_FALSE(ops.modes_while_written.empty());
+      for (const unsigned mode : ops.modes_while_written) {
+        EXPECT_EQ(mode, 0600U);
+      }
+      EXPECT_EQ(ops.mode_before_rename, exists ? 0640U : 0666U);
+      EXPECT_EQ(ModeOf(target_), exists ? 0640U : 0666U);
+      std::vector<std::string> names{"out.qif"};
+      if (named_only) {
+        names.push_back(fs::path(ops.created()).filename());
+        std::sort(names.begin(), names.end());
+      }
+      if (!exists && !named_only) {
+        names.clear();
+      }
+      if (!exists && named_only) {
+        names = {fs::path(ops.created()).filename()};
+      }
+      EXPECT_EQ(ops.names_while_written, names);
+      EXPECT_EQ(ReadFile(target_), kExpected);
+    }
+  }
+  ::umask(umask);
+  // New files get what the umask leaves of 0666.
+  fs::remove(target_);
+  const mode_t previous = ::umask(027);
+  EXPECT_TRUE(Write(target_).ok);
+  ::umask(previous);
+  EXPECT_EQ(ModeOf(target_), 0640U);
+}
+
+// A second user watching the folder sees no window in which the new file is readable to them.
+TEST_F(SafeFileTest, AnotherUserCannotOpenTheNewFileWhileItIsWritten) {
+  const OtherUser nobody = Nobody();
+  if (!nobody.why_not.empty()) {
+    GTEST_SKIP() << nobody.why_not;
+  }
+  ::chmod(directory_.c_str(), 0755);  // they may list it
+  WriteFile(target_, "secret");
+  ::chmod(target_.c_str(), 0600);
+  class OtherUserTries : public FailingFileOps {
+   public:
+    OtherUserTries(bool named_only, OtherUser user)
+        : FailingFileOps(Operation::kNone, 0, 0, named_only), user_(user) {}
+    int Write(int fd, std::string_view bytes, std::size_t* written) override {
+      const std::string temporary = created();
+      results.push_back(RunAs(user_, [&]() -> std::string {
+        if (temporary.empty()) {
+          return "no name";
+        }
+        const int opened = ::open(temporary.c_str(), O_RDONLY);
+        return opened < 0 ? "refused" : "opened";
+      }));
+      return FailingFileOps::Write(fd, bytes, written);
+    }
+    std::vector<std::string> results;
+
+   private:
+    OtherUser user_;
+  };
+  for (const bool named_only : {false, true}) {
+    SCOPED_TRACE(named_only ? "named" : "nameless");
+    OtherUserTries ops(named_only, nobody);
+    EXPECT_TRUE(Write(target_, {.file_ops = &ops, .block_size = 0}).ok);
+    ASSERT_EQ(ops.results.size(), kLines.size());
+    for (const std::string& result : ops.results) {
+      EXPECT_EQ(result, named_only ? "refused" : "no name");
+    }
+    EXPECT_EQ(ModeOf(target_), 0600U);
+  }
+}
+
+// A replaced file keeps its group (with the group's rights) where the user may set it, and never
+// passes on set-user-ID, set-group-ID or sticky bits.
+TEST_F(SafeFileTest, TheNewFileKeepsTheGroupAndNoSetIdBits) {
+  const OtherUser nobody = Nobody();
+  if (!nobody.why_not.empty()) {
+    GTEST_SKIP() << nobody.why_not;
+  }
+  const group* adm = ::getgrnam("adm");
+  const gid_t other_group = adm != nullptr ? adm->gr_gid : 4;
+  // Root may set any group.
+  WriteFile(target_, "old");
+  ASSERT_EQ(::chown(target_.c_str(), nobody.uid, other_group), 0);
+  ASSERT_EQ(::chmod(target_.c_str(), 07750), 0);
+  EXPECT_TRUE(Write(target_).ok);
+  struct stat info {};
+  ASSERT_EQ(::stat(target_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, other_group);
+  EXPECT_EQ(info.st_mode & 07777, 0750U);
+  EXPECT_EQ(ReadFile(target_), kExpected);
+
+  // nobody is no member of that group: the new file is theirs and their group's, and the old
+  // group's rights do not pass to their group.
+  ::chmod(directory_.c_str(), 0777);
+  ASSERT_EQ(::chown(target_.c_str(), nobody.uid, other_group), 0);
+  ASSERT_EQ(::chmod(target_.c_str(), 06660), 0);
+  const std::string result = RunAs(nobody, [&] { return Write(target_).message; });
+  EXPECT_EQ(result, "");
+  ASSERT_EQ(::stat(target_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, nobody.uid);
+  EXPECT_EQ(info.st_gid, nobody.gid);
+  EXPECT_EQ(info.st_mode & 07777, 0600U);
+
+  // A failing change of group fails the export.
+  FailingFileOps failing(Operation::kSetGroup, 1, EIO);
+  WriteFile(target_, "old");
+  ASSERT_EQ(::chown(target_.c_str(), 0, other_group), 0);
+  EXPECT_EQ(Write(target_, {.file_ops = &failing}).message,
+            "cannot write " + Quoted(target_) + ": Input/output error");
+  EXPECT_EQ(ReadFile(target_), "old");
+  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+}
+
+// The file's bytes reach the disk before it takes the target's place, and the folder after.
+TEST_F(SafeFileTest, SyncsTheFileBeforeTheRenameAndTheFolderAfter) {
+  for (const bool named_only : {false, true}) {
+    SCOPED_TRACE(named_only ? "named" : "nameless");
+    FailingFileOps ops(Operation::kNone, 0, 0, named_only);
+    EXPECT_TRUE(Write(target_, {.file_ops = &ops}).ok);
+    std::vector<Operation> expected = {
+        Operation::kOpen, Operation::kWrite, Operation::kSync,   Operation::kSetMode,
+        Operation::kLink, Operation::kClose, Operation::kRename, Operation::kSyncFolder};
+    if (named_only) {
+      expected.erase(expected.begin() + 4);
+    }
+    EXPECT_EQ(ops.calls(), expected);
+    EXPECT_EQ(ops.synced_folder(), directory_.string());
+  }
+}
+
+TEST_F(SafeFileTest, AFailedWriteAtAnyLineLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  for (const bool named_only : {false, true}) {
+    for (int line = 1; line <= static_cast<int>(kLines.size()); ++line) {
+      SCOPED_TRACE("failing write " + std::to_string(line) + (named_only ? " named" : ""));
+      WriteFile(target_, "previous content");
+      FailingFileOps failing(Operation::kWrite, line, ENOSPC, named_only);
+      EXPECT_EQ(Write(target_, {.file_ops = &failing, .block_size = 0}).message,
+                "cannot write " + Quoted(target_) + ": No space left on device");
+      EXPECT_EQ(failing.writes(), line);  // nothing is attempted after the failure
+      EXPECT_EQ(ReadFile(target_), "previous content");
+      EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+    }
+  }
+}
+
+// A write that takes less than it was given is followed by one for the rest: the disk that is
+// full then says so, and a write that goes on after a short one loses nothing.
+TEST_F(SafeFileTest, AShortWriteGoesOnAndAFullDiskSaysSo) {
+  FailingFileOps short_then_full(Operation::kShortWrite, 1, 0);
+  class ShortThenFull : public FailingFileOps {
+   public:
+    int Write(int fd, std::string_view bytes, std::size_t* written) override {
+      if (++calls_ == 1) {
+        return FileOps::Write(fd, bytes.substr(0, bytes.size() / 2), written);
+      }
+      return ENOSPC;
+    }
+    int calls_ = 0;
+  } full;
+  WriteFile(target_, "previous content");
+  EXPECT_EQ(Write(target_, {.file_ops = &full}).message,
+            "cannot write " + Quoted(target_) + ": No space left on device");
+  EXPECT_EQ(ReadFile(target_), "previous content");
+  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+
+  FailingFileOps short_once(Operation::kShortWrite, 1, 0);
+  EXPECT_TRUE(Write(target_, {.file_ops = &short_once}).ok);
+  EXPECT_EQ(ReadFile(target_), kExpected);
+  EXPECT_EQ(short_once.writes(), 2);
+}
+
+TEST_F(SafeFileTest, ReportsAFullDevice) {
+  EXPECT_EQ(Write("/dev/full").message, "cannot write '/dev/full': No space left on device");
+  struct stat info {};
+  ASSERT_EQ(::stat("/dev/full", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));  // written into, never replaced
+}
+
+TEST_F(SafeFileTest, EveryFailingOperationIsReportedAndCleanedUp) {
+  struct Case {
+    Operation operation;
+    int error;
+    std::string message;
+  };
+  const std::string prefix = "cannot write " + Quoted(target_) + ": ";
+  const Case cases[] = {
+      {Operation::kOpen, EIO, "cannot create " + Quoted(target_) + ": Input/output error"},
+      {Operation::kWrite, EIO, prefix + "Input/output error"},
+      {Operation::kSync, EIO, prefix + "Input/output error"},
+      {Operation::kSetMode, EPERM, prefix + "Operation not permitted"},
+      {Operation::kLink, ENOSPC, prefix + "No space left on device"},
+      {Operation::kClose, EIO, prefix + "Input/output error"},
+      {Operation::kRename, EXDEV, prefix + "Invalid cross-device link"},
+  };
+  for (const bool named_only : {false, true}) {
+    for (const Case& c : cases) {
+      if (named_only && c.operation == Operation::kLink) {
+        continue;
+      }
+      SCOPED_TRACE(c.message + (named_only ? " (named)" : ""));
+      WriteFile(target_, "previous content");
+      FailingFileOps failing(c.operation, 1, c.error, named_only);
+      EXPECT_EQ(Write(target_, {.file_ops = &failing, .block_size = 0}).message, c.message);
+      EXPECT_EQ(ReadFile(target_), "previous content");
+      EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+    }
+  }
+}
+
+// A folder that cannot be synced after the rename fails the export; the new file is in place by
+// then, and the message says so.
+TEST_F(SafeFileTest, AFolderThatCannotBeSyncedFailsTheExport) {
+  WriteFile(target_, "previous content");
+  FailingFileOps failing(Operation::kSyncFolder, 1, EIO);
+  EXPECT_EQ(Write(target_, {.file_ops = &failing}).message,
+            "cannot write " + Quoted(target_) + ": the new file is in its place, but its folder " +
+                Quoted(directory_) +
+                " could not be synced to the disk, so it may not survive a power cut: "
+                "Input/output error");
+  EXPECT_EQ(ReadFile(target_), kExpected);
+  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+}
+
+TEST_F(SafeFileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
+  class RenameAndRemoveFail : public FileOps {
+   public:
+    int Rename(const std::string&, const std::string&) override { return EACCES; }
+    int Remove(const std::string& path) override {
+      left_ = path;
+      return EBUSY;
+    }
+    std::string left_;
+  } ops;
+  const Status status = Write(target_, {.file_ops = &ops});
+  EXPECT_EQ(status.message, "cannot write " + Quoted(target_) +
+                                ": Permission denied; the temporary file " + Quoted(ops.left_) +
+                                " could not be removed: Device or resource busy");
+  EXPECT_EQ(fs::path(ops.left_).parent_path(), directory_);
+  fs::remove(ops.left_);
+}
+
+TEST_F(SafeFileTest, ATakenTemporaryNameIsPassedOver) {
+  for (const bool named_only : {false, true}) {
+    class FirstNameTaken : public FailingFileOps {
+     public:
+      explicit FirstNameTaken(bool named_only)
+          : FailingFileOps(Operation::kNone, 0, 0, named_only) {}
+      int Open(const std::string& path, int flags, int* fd) override {
+        if ((flags & O_CREAT) != 0 && ++taken_ == 1) {
+          return EEXIST;
+        }
+        return FailingFileOps::Open(path, flags, fd);
+      }
+      int Link(int fd, const std::string& path) override {
+        return ++taken_ == 1 ? EEXIST : FailingFileOps::Link(fd, path);
+      }
+      int taken_ = 0;
+    } ops(named_only);
+    EXPECT_TRUE(Write(target_, {.file_ops = &ops}).ok);
+    EXPECT_EQ(ops.taken_, 2);
+    EXPECT_EQ(ReadFile(target_), kExpected);
+    EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  }
+}
+
+// Every name the file system takes can be written, the longest too: the temporary name is cut
+// to fit (never inside a UTF-8 character) and stays in the target's folder.
+TEST_F(SafeFileTest, TheLongestNamesAreWritten) {
+  const std::string e_acute = "\xc3\xa9";
+  std::string accented;
+  while (accented.size() + e_acute.size() <= NAME_MAX) {
+    accented += e_acute;
+  }
+  const std::string names[] = {std::string(250, 'n'), std::string(NAME_MAX - 4, 'n') + ".qif",
+                               accented, "short.qif"};
+  for (const bool named_only : {false, true}) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::to_string(name.size()) + " bytes" + (named_only ? ", named" : ""));
+      const fs::path target = directory_ / name;
+      WriteFile(target, "old");
+      FailingFileOps ops(Operation::kNone, 0, 0, named_only);
+      EXPECT_TRUE(Write(target, {.file_ops = &ops}).ok);
+      EXPECT_EQ(ReadFile(target), kExpected);
+      const fs::path temporary = ops.created();
+      EXPECT_EQ(temporary.parent_path(), directory_);
+      const std::string temporary_name = temporary.filename().string();
+      EXPECT_LE(temporary_name.size(), std::size_t{NAME_MAX});
+      const std::size_t mark = temporary_name.rfind(".tmp-");
+      ASSERT_NE(mark, std::string::npos);
+      EXPECT_EQ(temporary_name.size() - mark, 13U);
+      EXPECT_EQ(name.substr(0, mark), temporary_name.substr(0, mark)) << "cut from the name";
+      EXPECT_EQ(mark % (name == accented ? 2 : 1), 0U) << "cut between characters";
+      EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{name});
+      fs::remove(target);
+    }
+  }
+}
+
+// The output is never one of the inputs of the run, whichever name leads to it.
+TEST_F(SafeFileTest, RefusesATargetThatIsAnInput) {
+  const fs::path input = directory_ / "register.csv";
+  WriteFile(input, "the register export");
+  fs::create_hard_link(input, directory_ / "hard.csv");
+  fs::create_symlink("register.csv", directory_ / "link.csv");
+  const std::vector<std::string> inputs = {(directory_ / "accounts.csv").string(), input.string()};
+  WriteFile(inputs[0], "the account list export");
+  for (const fs::path& target : {input, directory_ / "hard.csv", directory_ / "link.csv",
+                                 directory_ / "." / "register.csv"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Write(target, {.inputs = inputs}).message,
+              "cannot write " + Quoted(target) + ": it is the input " + Quoted(input) +
+                  ", which would be lost; choose another output file");
+  }
+  EXPECT_EQ(ReadFile(input), "the register export");
+  EXPECT_EQ(DirectoryNames(directory_),
+            (std::vector<std::string>{"accounts.csv", "hard.csv", "link.csv", "register.csv"}));
+  EXPECT_TRUE(Write(target_, {.inputs = inputs}).ok);
+}
+
+TEST_F(SafeFileTest, RefusesAReadOnlyTarget) {
+  WriteFile(target_, "kept");
+  ::chmod(target_.c_str(), 0444);
+  EXPECT_EQ(Write(target_).message, Quoted(target_) + " is read-only");
+  EXPECT_EQ(ReadFile(target_), "kept");
+  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+
+  // A file that others may write but this user may not, in a folder this user may write.
+  const OtherUser nobody = Nobody();
+  if (!nobody.why_not.empty()) {
+    GTEST_SKIP() << "as another user: " << nobody.why_not;
+  }
+  ::chmod(directory_.c_str(), 0777);
+  ::chmod(target_.c_str(), 0664);
+  EXPECT_EQ(RunAs(nobody, [&] { return Write(target_).message; }),
+            Quoted(target_) + " is read-only");
+  EXPECT_EQ(ReadFile(target_), "kept");
+}
+
+TEST_F(SafeFileTest, AFolderThatTakesNoNewFileIsNamedWithWhatToDo) {
+  const OtherUser nobody = Nobody();
+  if (!nobody.why_not.empty()) {
+    GTEST_SKIP() << nobody.why_not;
+  }
+  ::chmod(directory_.c_str(), 0755);
+  WriteFile(target_, "kept");
+  ::chmod(target_.c_str(), 0666);  // nobody may write the file, not the folder
+  const std::string message =
+      "cannot write " + Quoted(target_) + ": the folder " + Quoted(directory_) +
+      " does not allow a new file in it (Permission denied); the new file is written beside the "
+      "old one and then takes its place, so choose a folder where you may create files, or get "
+      "that permission for this one";
+  EXPECT_EQ(RunAs(nobody, [&] { return Write(target_).message; }), message);
+  EXPECT_EQ(RunAs(nobody,
+                  [&] {
+                    FailingFileOps named(Operation::kNone, 0, 0, true);
+                    return Write(target_, {.file_ops = &named}).message;
+                  }),
+            message);
+  EXPECT_EQ(ReadFile(target_), "kept");
+  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+}
+
+// SIGINT, SIGTERM and SIGHUP remove the temporary file, then end the program as they would have.
+// After SIGKILL a nameless file is gone with the program; a named one stays under its temporary
+// name, and the target is untouched either way.
+TEST_F(SafeFileTest, ASignalRemovesTheTemporaryFileAndEndsTheProgram) {
+  struct Case {
+    int signal_number;
+    bool named_only;
+    Operation when;  // the signal comes during the first call of this operation
+  };
+  const Case cases[] = {
+      {SIGINT, true, Operation::kWrite},   {SIGTERM, true, Operation::kWrite},
+      {SIGHUP, true, Operation::kWrite},   {SIGTERM, true, Operation::kRename},
+      {SIGINT, false, Operation::kWrite},  {SIGTERM, false, Operation::kRename},
+      {SIGKILL, false, Operation::kWrite}, {SIGKILL, true, Operation::kWrite},
+  };
+  class SignalDuring : public FailingFileOps {
+   public:
+    SignalDuring(Case c) : FailingFileOps(Operation::kNone, 0, 0, c.named_only), case_(c) {}
+    int Write(int fd, std::string_view bytes, std::size_t* written) override {
+      const int error = FailingFileOps::Write(fd, bytes, written);
+      if (case_.when == Operation::kWrite && writes() == 3) {
+        ::raise(case_.signal_number);
+      }
+      return error;
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+      if (case_.when == Operation::kRename) {
+        ::raise(case_.signal_number);
+      }
+      return FailingFileOps::Rename(from, to);
+    }
+
+   private:
+    Case case_;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(::strsignal(c.signal_number)) + (c.named_only ? ", named" : "") +
+                 (c.when == Operation::kRename ? ", at the rename" : ""));
+    WriteFile(target_, "previous content");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SignalDuring ops(c);
+      Write(target_, {.file_ops = &ops, .block_size = 0});
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal_number);
+    EXPECT_EQ(ReadFile(target_), "previous content");
+    std::vector<std::string> names = DirectoryNames(directory_);
+    if (c.signal_number == SIGKILL && c.named_only) {
+      ASSERT_EQ(names.size(), 2U);
+      EXPECT_EQ(names[0], "out.qif");
+      EXPECT_EQ(names[1].rfind("out.qif.tmp-", 0), 0U) << names[1];
+      fs::remove(directory_ / names[1]);
+      names.pop_back();
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"out.qif"});
+  }
+  // Signals the program ignores stay ignored, and what was there before comes back after.
+  ::signal(SIGHUP, SIG_IGN);
+  EXPECT_TRUE(Write(target_).ok);
+  struct sigaction after {};
+  ::sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  ::signal(SIGHUP, SIG_DFL);
+  ::sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
+TEST(NamedDescriptorTest, KnowsTheNamesOfOpenDescriptors) {
+  EXPECT_EQ(NamedDescriptor("/dev/stdout"), 1);
+  EXPECT_EQ(NamedDescriptor("/dev/stderr"), 2);
+  EXPECT_EQ(NamedDescriptor("/dev/stdin"), 0);
+  EXPECT_EQ(NamedDescriptor("/dev/fd/7"), 7);
+  EXPECT_EQ(NamedDescriptor("/proc/self/fd/12"), 12);
+  for (const char* other : {"/dev/fd/", "/dev/fd/x", "/dev/fd/1/2", "/dev/stdout2", "-",
+                            "/dev/null", "dev/stdout", "/dev/fd/9999999999"}) {
+    EXPECT_EQ(NamedDescriptor(other), std::nullopt) << other;
+  }
+}
+
+}  // namespace
+}  // namespace pellucor
