@@ -465,125 +465,126 @@ TEST_F(ConvertTest, AReportThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(outcome.err,
             "pellucor-convert: cannot create '" + report + "': No such file or directory\n");
   EXPECT_EQ(Names(), std::vector<std::string>{});
-  // The output is never one of the inputs of the run, by whatever name: the run is refused (exit 1)
-  // with a message that names both, and the input stays as it was.
-  TEST_F(ConvertTest, TheOutputIsNeverAnInput) {
-    for (const char* name : {"accounts.csv", "household-checking.csv"}) {
-      WriteFile(directory_ / name, ReadFile(kSamples / name));
-    }
-    fs::create_hard_link(directory_ / "accounts.csv", directory_ / "list-link.csv");
-    const std::string refusal = "pellucor-convert: cannot write ";
-    struct Case {
-      std::string output;
-      std::string message;
-    };
-    const Case cases[] = {
-        {"household-checking.csv",
-         refusal +
-             "'household-checking.csv': it is the input 'household-checking.csv', which would "
-             "be lost; choose another output file\n"},
-        {"./list-link.csv", refusal + "'./list-link.csv': it is the input 'accounts.csv', which "
-                                      "would be lost; choose another output file\n"},
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.output);
-      const Outcome outcome =
-          Run({"-r", "#1", "household-checking.csv", "-o", c.output, "accounts.csv"}, directory_);
-      EXPECT_EQ(outcome.exit_code, 1);
-      EXPECT_EQ(outcome.err, c.message);
-    }
-    // Standard output appended to an input.
-    const Outcome appended =
-        Run({"-r", "#1", "household-checking.csv", "-o", "-", "accounts.csv"}, directory_,
-            (directory_ / "household-checking.csv").string(), /*append=*/true);
-    EXPECT_EQ(appended.exit_code, 1);
-    EXPECT_EQ(appended.err, refusal +
-                                "standard output: it is the input 'household-checking.csv', "
-                                "which would be lost; choose another output file\n");
-    EXPECT_EQ(ReadFile(directory_ / "accounts.csv"), ReadFile(kSamples / "accounts.csv"));
-    EXPECT_EQ(ReadFile(directory_ / "household-checking.csv"),
-              ReadFile(kSamples / "household-checking.csv"));
+}
+
+// The output is never one of the inputs of the run, by whatever name: the run is refused (exit 1)
+// with a message that names both, and the input stays as it was.
+TEST_F(ConvertTest, TheOutputIsNeverAnInput) {
+  for (const char* name : {"accounts.csv", "household-checking.csv"}) {
+    WriteFile(directory_ / name, ReadFile(kSamples / name));
   }
-
-  // /dev/stdout and /dev/fd/1 are standard output as "-" is: written into it once complete, so a
-  // file it appends to keeps what it held, and a failed conversion adds nothing.
-  TEST_F(ConvertTest, StandardOutputByAnyNameIsWrittenIntoAsItIs) {
-    const fs::path out = directory_ / "appended.txt";
-    const std::string golden = ReadFile(kTestData / "samples.qif");
-    for (const char* name : {"/dev/stdout", "/dev/fd/1", "-"}) {
-      SCOPED_TRACE(name);
-      WriteFile(out, "previous\n");
-      struct stat before {};
-      ::stat(out.c_str(), &before);
-      const Outcome outcome =
-          Run(WithRegisters({"-o", name, "accounts.csv"}), kSamples, out.string(), true);
-      EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-      EXPECT_EQ(ReadFile(out), "previous\n" + golden);
-      struct stat after {};
-      ::stat(out.c_str(), &after);
-      EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
-
-      WriteFile(out, "previous\n");
-      const Outcome failed = Run({"-e", "CP1252", "-o", name, "accounts.csv"}, kTestData / "cp850",
-                                 out.string(), true);
-      EXPECT_EQ(failed.exit_code, 1);
-      EXPECT_EQ(ReadFile(out), "previous\n");
-    }
+  fs::create_hard_link(directory_ / "accounts.csv", directory_ / "list-link.csv");
+  const std::string refusal = "pellucor-convert: cannot write ";
+  struct Case {
+    std::string output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"household-checking.csv",
+       refusal + "'household-checking.csv': it is the input 'household-checking.csv', which would "
+                 "be lost; choose another output file\n"},
+      {"./list-link.csv", refusal + "'./list-link.csv': it is the input 'accounts.csv', which "
+                                    "would be lost; choose another output file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const Outcome outcome =
+        Run({"-r", "#1", "household-checking.csv", "-o", c.output, "accounts.csv"}, directory_);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, c.message);
   }
+  // Standard output appended to an input.
+  const Outcome appended =
+      Run({"-r", "#1", "household-checking.csv", "-o", "-", "accounts.csv"}, directory_,
+          (directory_ / "household-checking.csv").string(), /*append=*/true);
+  EXPECT_EQ(appended.exit_code, 1);
+  EXPECT_EQ(appended.err, refusal +
+                              "standard output: it is the input 'household-checking.csv', "
+                              "which would be lost; choose another output file\n");
+  EXPECT_EQ(ReadFile(directory_ / "accounts.csv"), ReadFile(kSamples / "accounts.csv"));
+  EXPECT_EQ(ReadFile(directory_ / "household-checking.csv"),
+            ReadFile(kSamples / "household-checking.csv"));
+}
 
-  // A FIFO is written into once the whole file is made; with no reader the run says so at once
-  // instead of waiting, and a failed conversion sends nothing.
-  TEST_F(ConvertTest, AFifoGetsTheWholeFileOrNothingAndNeverBlocks) {
-    const fs::path fifo = directory_ / "out.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    Outcome outcome = Run(WithRegisters({"-o", fifo.string(), "accounts.csv"}));
-    EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "pellucor-convert: cannot write '" + fifo.string() +
-                               "': no program is reading from this FIFO\n");
-
-    const auto read_all = [](int fd) {
-      std::string text;
-      char buffer[65536];
-      for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(got));
-      }
-      return text;
-    };
-    const int failed_reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(failed_reader, 0);
-    outcome = Run({"-e", "CP1252", "-o", fifo.string(), "accounts.csv"}, kTestData / "cp850");
-    EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(read_all(failed_reader), "");
-    ::close(failed_reader);
-
-    // A reader that is there: the file (smaller than the FIFO's buffer) is all there for it.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    outcome = Run(WithRegisters({"-o", fifo.string(), "accounts.csv"}));
+// /dev/stdout and /dev/fd/1 are standard output as "-" is: written into it once complete, so a
+// file it appends to keeps what it held, and a failed conversion adds nothing.
+TEST_F(ConvertTest, StandardOutputByAnyNameIsWrittenIntoAsItIs) {
+  const fs::path out = directory_ / "appended.txt";
+  const std::string golden = ReadFile(kTestData / "samples.qif");
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "-"}) {
+    SCOPED_TRACE(name);
+    WriteFile(out, "previous\n");
+    struct stat before {};
+    ::stat(out.c_str(), &before);
+    const Outcome outcome =
+        Run(WithRegisters({"-o", name, "accounts.csv"}), kSamples, out.string(), true);
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-    EXPECT_EQ(read_all(reader), ReadFile(kTestData / "samples.qif"));
-    ::close(reader);
-  }
+    EXPECT_EQ(ReadFile(out), "previous\n" + golden);
+    struct stat after {};
+    ::stat(out.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
 
-  // Messages show the control characters of the names and texts they quote escaped.
-  TEST_F(ConvertTest, MessagesShowControlCharactersEscaped) {
-    const std::string output = (directory_ / "missing\x1b]0;owned\x07" / "out.qif").string();
-    const Outcome outcome = Run({"-o", output, "accounts.csv"});
-    EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "pellucor-convert: cannot create '" + directory_.string() +
-                               "/missing\\x1B]0;owned\\x07/out.qif': No such file or directory\n");
+    WriteFile(out, "previous\n");
+    const Outcome failed =
+        Run({"-e", "CP1252", "-o", name, "accounts.csv"}, kTestData / "cp850", out.string(), true);
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_EQ(ReadFile(out), "previous\n");
   }
+}
 
-  TEST_F(ConvertTest, HelpAndVersion) {
-    Outcome outcome = Run({"--help"});
-    EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.out.rfind("Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv\n", 0), 0u);
-    EXPECT_NE(outcome.out.find("-r, --register ACCOUNT FILE"), std::string::npos);
-    EXPECT_EQ(Run({"-h"}).out, outcome.out);
-    outcome = Run({"--version"});
-    EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.out, "pellucor-convert " PELLUCOR_VERSION "\n");
-  }
+// A FIFO is written into once the whole file is made; with no reader the run says so at once
+// instead of waiting, and a failed conversion sends nothing.
+TEST_F(ConvertTest, AFifoGetsTheWholeFileOrNothingAndNeverBlocks) {
+  const fs::path fifo = directory_ / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Outcome outcome = Run(WithRegisters({"-o", fifo.string(), "accounts.csv"}));
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "pellucor-convert: cannot write '" + fifo.string() +
+                             "': no program is reading from this FIFO\n");
+
+  const auto read_all = [](int fd) {
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  };
+  const int failed_reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(failed_reader, 0);
+  outcome = Run({"-e", "CP1252", "-o", fifo.string(), "accounts.csv"}, kTestData / "cp850");
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(read_all(failed_reader), "");
+  ::close(failed_reader);
+
+  // A reader that is there: the file (smaller than the FIFO's buffer) is all there for it.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  outcome = Run(WithRegisters({"-o", fifo.string(), "accounts.csv"}));
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(read_all(reader), ReadFile(kTestData / "samples.qif"));
+  ::close(reader);
+}
+
+// Messages show the control characters of the names and texts they quote escaped.
+TEST_F(ConvertTest, MessagesShowControlCharactersEscaped) {
+  const std::string output = (directory_ / "missing\x1b]0;owned\x07" / "out.qif").string();
+  const Outcome outcome = Run({"-o", output, "accounts.csv"});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "pellucor-convert: cannot create '" + directory_.string() +
+                             "/missing\\x1B]0;owned\\x07/out.qif': No such file or directory\n");
+}
+
+TEST_F(ConvertTest, HelpAndVersion) {
+  Outcome outcome = Run({"--help"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out.rfind("Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv\n", 0), 0u);
+  EXPECT_NE(outcome.out.find("-r, --register ACCOUNT FILE"), std::string::npos);
+  EXPECT_EQ(Run({"-h"}).out, outcome.out);
+  outcome = Run({"--version"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out, "pellucor-convert " PELLUCOR_VERSION "\n");
+}
 
 }  // namespace
 }  // namespace pellucor

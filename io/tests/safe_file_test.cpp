@@ -806,6 +806,114 @@ TEST_F(SafeFileTest, ASignalRemovesTheTemporaryFileAndEndsTheProgram) {
   EXPECT_EQ(after.sa_handler, SIG_DFL);
 }
 
+// In a shared sticky folder (such as /tmp) a name that another user owns is theirs: a FIFO, a
+// link or a file they planted there is refused, not written into, followed or replaced. The
+// folder's owner and the user's own entries are fine.
+TEST_F(SafeFileTest, RefusesAnotherUsersEntryInASharedStickyFolder) {
+  const OtherUser nobody = Nobody();
+  if (!nobody.why_not.empty()) {
+    GTEST_SKIP() << nobody.why_not;
+  }
+  const fs::path shared = directory_ / "shared";
+  fs::create_directory(shared);
+  ::chmod(directory_.c_str(), 0755);
+  ::chmod(shared.c_str(), 01777);
+  const fs::path victim = directory_ / "victim.txt";
+  WriteFile(victim, "root's own file");
+  const std::string planted = RunAs(nobody, [&]() -> std::string {
+    const bool ok = ::mkfifo((shared / "fifo.qif").c_str(), 0666) == 0 &&
+                    ::symlink(victim.c_str(), (shared / "link.qif").c_str()) == 0;
+    WriteFile(shared / "file.qif", "nobody's file");
+    return ok ? "planted" : "failed";
+  });
+  ASSERT_EQ(planted, "planted");
+  const int reader = ::open((shared / "fifo.qif").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  for (const char* name : {"fifo.qif", "link.qif", "file.qif"}) {
+    SCOPED_TRACE(name);
+    const fs::path target = shared / name;
+    EXPECT_EQ(Write(target).message, "cannot write " + Quoted(target) +
+                                         ": it belongs to another user, in the shared folder " +
+                                         Quoted(shared) + "; choose another name");
+  }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+  ::close(reader);
+  EXPECT_EQ(ReadFile(victim), "root's own file");
+  EXPECT_EQ(ReadFile(shared / "file.qif"), "nobody's file");
+  // Our own names there are written; so are nobody's in a folder that is not shared.
+  EXPECT_TRUE(Write(shared / "mine.qif").ok);
+  fs::remove(shared / "file.qif");
+  ::chmod(shared.c_str(), 0777);
+  RunAs(nobody, [&] {
+    WriteFile(shared / "file.qif", "nobody's file");
+    return std::string();
+  });
+  EXPECT_TRUE(Write(shared / "file.qif").ok);
+  EXPECT_EQ(ReadFile(shared / "file.qif"), kExpected);
+}
+
+// A FIFO or a device cannot be replaced: the whole output goes there once it is complete, and
+// nothing when the output fails; a FIFO that nobody reads is reported at once, never waited for.
+TEST_F(SafeFileTest, WritesIntoAFifoTheWholeOutputOrNothingWithoutWaiting) {
+  const fs::path fifo = directory_ / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Write(fifo).message,
+            "cannot write " + Quoted(fifo) + ": no program is reading from this FIFO");
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const auto read_all = [&] {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  };
+  const Status failed = WriteFileSafely(fifo.string(), {}, [](LineSink& sink) {
+    sink.WriteLine("!Option:AutoSwitch\r\n");
+    sink.Fail("the third account cannot be written");
+  });
+  EXPECT_EQ(failed.message,
+            "cannot write " + Quoted(fifo) + ": the third account cannot be written");
+  EXPECT_EQ(read_all(), "");
+  EXPECT_TRUE(Write(fifo).ok);
+  EXPECT_EQ(read_all(), kExpected);
+  ::close(reader);
+  EXPECT_TRUE(Write("/dev/null").ok);
+}
+
+// /dev/fd/N and /dev/stdout name a descriptor the program has: the output goes into it, once
+// complete, as into standard output; a file it appends to is appended to, not replaced.
+TEST_F(SafeFileTest, WritesIntoANamedDescriptorAsItIs) {
+  const fs::path file = directory_ / "appended.txt";
+  WriteFile(file, "previous\n");
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string name = "/dev/fd/" + std::to_string(fd);
+  EXPECT_TRUE(Write(name).ok);
+  EXPECT_EQ(ReadFile(file), "previous\n" + kExpected);
+  const Status failed = WriteFileSafely(name, {}, [](LineSink& sink) {
+    sink.WriteLine("half");
+    sink.Fail("no more");
+  });
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(ReadFile(file), "previous\n" + kExpected);
+  EXPECT_EQ(Write(name, {.inputs = {file.string()}}).message,
+            "cannot write '" + name + "': it is the input " + Quoted(file) +
+                ", which would be lost; choose another output file");
+  ::close(fd);
+  EXPECT_EQ(Write(name).message, "cannot write '" + name + "': Bad file descriptor");
+  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"appended.txt"});
+}
+
+// Names are quoted in messages with their control characters escaped.
+TEST_F(SafeFileTest, MessagesShowControlCharactersOfNamesEscaped) {
+  const fs::path target = directory_ / "no\x1b[2Jsuch" / "out\r.qif";
+  EXPECT_EQ(Write(target).message, "cannot create '" + directory_.string() +
+                                       "/no\\x1B[2Jsuch/out\\x0D.qif': No such file or directory");
+}
+
 TEST(NamedDescriptorTest, KnowsTheNamesOfOpenDescriptors) {
   EXPECT_EQ(NamedDescriptor("/dev/stdout"), 1);
   EXPECT_EQ(NamedDescriptor("/dev/stderr"), 2);
