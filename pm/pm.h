@@ -285,6 +285,16 @@ inline constexpr ULONG LM_QUERYSELECTION = 0x0165;
 inline constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;
 inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
+// LM_INSERTMULTITEMS: mp1 the LBOXINFO (where, how many), mp2 an array of that many texts (each
+// copied); inserts them in order, as one change; returns how many were inserted.
+inline constexpr ULONG LM_INSERTMULTITEMS = 0x0181;
+
+struct LBOXINFO {
+  LONG lItemIndex;  // where the first goes; LIT_END appends
+  ULONG ulItemCount;
+  ULONG reserved;
+  ULONG reserved2;
+};
 
 inline constexpr SHORT LIT_END = -1;
 inline constexpr SHORT LIT_NONE = -1;
@@ -556,6 +566,20 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild);
 MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Releases the papszFQFilename list of the last dialog early (the next dialog releases it too).
 BOOL WinFreeFileDlgList(PSZ* papszFQFilename);
+
+// --- Mouse pointer -------------------------------------------------------------------------------
+
+using HPOINTER = LHANDLE;
+inline constexpr LONG SPTR_ARROW = 1;
+inline constexpr LONG SPTR_TEXT = 2;
+inline constexpr LONG SPTR_WAIT = 3;
+
+// The system pointer with this SPTR_* id (NULLHANDLE for an unknown id).
+HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG lId, BOOL fCopy);
+// Sets the pointer over all of the program's windows: SPTR_WAIT's shows that the program is busy,
+// SPTR_ARROW's gives every window back its own pointer.
+BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
+HPOINTER WinQueryPointer(HWND hwndDesktop);
 
 // --- Window list, sound --------------------------------------------------------------------------
 

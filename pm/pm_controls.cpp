@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "pm/pm_internal.h"
 #include "pm/pm_widgets.h"
@@ -29,6 +32,39 @@ void NotifyOwner(HWND hwnd, USHORT code) {
 
 ListBoxWidget* ListWidgetOf(const Window& w) {
   return dynamic_cast<ListBoxWidget*>(w.widget.data());
+}
+
+// Gives every line of a list box the list's one line size, so that no line is measured by its
+// text when the list lays itself out.
+class LineDelegate : public QStyledItemDelegate {
+ public:
+  explicit LineDelegate(ListBoxWidget* list) : QStyledItemDelegate(list), list_(list) {}
+  QSize sizeHint(const QStyleOptionViewItem& /*option*/,
+                 const QModelIndex& /*index*/) const override {
+    return list_->LineSize();
+  }
+
+ private:
+  ListBoxWidget* list_;
+};
+
+// Inserts lines at index (LIT_END or past the end: at the end); returns where the first went.
+LONG InsertLines(Window& w, LONG index, const std::vector<std::string>& lines) {
+  auto& items = w.items;
+  const auto count = static_cast<LONG>(items.size());
+  const LONG at = index < 0 || index > count ? count : index;
+  items.insert(items.begin() + at, lines.begin(), lines.end());
+  if (ListBoxWidget* list = ListWidgetOf(w)) {
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) {
+      shown.push_back(ToDisplay(line));
+    }
+    const QSignalBlocker blocker(list);
+    list->NoteLines(shown);
+    list->insertItems(static_cast<int>(at), shown);
+  }
+  return at;
 }
 
 // Passes a routed mouse message on to Qt's list behaviour: the real event when the message came
@@ -75,6 +111,8 @@ QWidget* CreateControlWidget(Window& window, QWidget* container) {
       list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       list->setWordWrap(false);
       list->setTextElideMode(Qt::ElideNone);
+      list->setUniformItemSizes(true);
+      list->setItemDelegate(new LineDelegate(list));
       QObject::connect(list, &QListWidget::itemSelectionChanged,
                        [hwnd] { NotifyOwner(hwnd, LN_SELECT); });
       QObject::connect(list, &QListWidget::doubleClicked,
@@ -136,16 +174,21 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(count);
     case LM_INSERTITEM: {
       const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-      LONG at = index;
-      if (at < 0 || at > count) {
-        at = count;  // LIT_END, and any position past the end
+      return MRFROMLONG(InsertLines(*w, index, {text != nullptr ? text : ""}));
+    }
+    case LM_INSERTMULTITEMS: {
+      const auto* info = static_cast<const LBOXINFO*>(PVOIDFROMMP(mp1));
+      const auto* texts = static_cast<const PCSZ*>(PVOIDFROMMP(mp2));
+      if (info == nullptr || (texts == nullptr && info->ulItemCount != 0)) {
+        return 0;
       }
-      items.insert(items.begin() + at, text != nullptr ? text : "");
-      if (list != nullptr) {
-        const QSignalBlocker blocker(list);
-        list->insertItem(at, ToDisplay(items[static_cast<std::size_t>(at)]));
+      std::vector<std::string> lines;
+      lines.reserve(info->ulItemCount);
+      for (ULONG i = 0; i < info->ulItemCount; ++i) {
+        lines.emplace_back(texts[i] != nullptr ? texts[i] : "");
       }
-      return MRFROMLONG(at);
+      InsertLines(*w, info->lItemIndex, lines);
+      return MRFROMLONG(info->ulItemCount);
     }
     case LM_DELETEITEM: {
       if (index < 0 || index >= count) {
@@ -164,6 +207,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (list != nullptr) {
         const QSignalBlocker blocker(list);
         list->clear();
+        list->ForgetLines();
       }
       return kTrue;
     case LM_SELECTITEM: {

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 #include <algorithm>
 
 #include "pm/pm_internal.h"
@@ -127,6 +128,39 @@ void FrameWidget::closeEvent(QCloseEvent* event) {
 // --------------------------------------------------------------------------------
 
 ListBoxWidget::ListBoxWidget(HWND hwnd, QWidget* parent) : QListWidget(parent), hwnd_(hwnd) {}
+
+// The list font is fixed-pitch, so a line is only measured when it has more characters than any
+// line before it.
+void ListBoxWidget::NoteLines(const QStringList& lines) {
+  qsizetype longest = -1;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > widest_chars_ &&
+        (longest < 0 || lines[i].size() > lines[longest].size())) {
+      longest = i;
+    }
+  }
+  if (longest < 0) {
+    return;
+  }
+  widest_chars_ = lines[longest].size();
+  const int pixels = fontMetrics().horizontalAdvance(lines[longest]);
+  if (pixels > widest_pixels_) {
+    widest_pixels_ = pixels;
+    scheduleDelayedItemsLayout();  // the one line size has changed
+  }
+}
+
+void ListBoxWidget::ForgetLines() {
+  widest_chars_ = 0;
+  widest_pixels_ = 0;
+  scheduleDelayedItemsLayout();
+}
+
+QSize ListBoxWidget::LineSize() const {
+  // The item view's text margins on both sides of a line.
+  const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  return {widest_pixels_ + margin, fontMetrics().height()};
+}
 
 void ListBoxWidget::BaseMouse(QMouseEvent* event) {
   switch (event->type()) {

@@ -58,6 +58,13 @@ class ListBoxWidget : public QListWidget {
   // Converts between viewport coordinates and list box coordinates (y upward).
   QPoint ToViewport(LONG x, LONG y) const;
 
+  // Every line has the same size: as high as the font's line, as wide as the widest line given
+  // so far. The list lays its lines out from that one size instead of measuring each line, which
+  // keeps appending tens of thousands of lines fast.
+  void NoteLines(const QStringList& lines);
+  void ForgetLines();
+  QSize LineSize() const;
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -70,6 +77,8 @@ class ListBoxWidget : public QListWidget {
   HWND hwnd_;
   QMouseEvent* current_event_ = nullptr;
   bool press_inside_[2] = {false, false};
+  qsizetype widest_chars_ = 0;  // the longest line given, in characters
+  int widest_pixels_ = 0;       // its width
 };
 
 // A push button. Enter and Esc go on to the dialog (its default procedure presses the default

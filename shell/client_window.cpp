@@ -63,8 +63,26 @@ void Enable(HWND client, ULONG id, BOOL enable) {
   WinEnableWindow(Control(client, id), enable);
 }
 
-void AppendLine(HWND client, ULONG list_id, const std::string& line) {
-  WinSendMsg(Control(client, list_id), LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(line.c_str()));
+// Appends the lines to the list in one message, so that the list takes them as one change.
+void AppendLines(HWND client, ULONG list_id, const std::vector<std::string>& lines) {
+  std::vector<PCSZ> texts;
+  texts.reserve(lines.size());
+  for (const std::string& line : lines) {
+    texts.push_back(line.c_str());
+  }
+  LBOXINFO where{LIT_END, static_cast<ULONG>(texts.size()), 0, 0};
+  WinSendMsg(Control(client, list_id), LM_INSERTMULTITEMS, MPFROMP(&where), MPFROMP(texts.data()));
+}
+
+// One line per entry of the account's register, made by line_of.
+std::vector<std::string> RegisterLines(const MYM& account,
+                                       std::string (*line_of)(const MYMAccount&)) {
+  std::vector<std::string> lines;
+  lines.reserve(account.usMYMAcctNum);
+  for (std::uint16_t i = 0; i < account.usMYMAcctNum; ++i) {
+    lines.push_back(line_of(account.mymaccount[i]));
+  }
+  return lines;
 }
 
 // The index of the account whose line is selected in the accounts list; none when no line is, or
@@ -100,6 +118,18 @@ void ShowReadError(HWND client, const char* subject, const std::string& path,
   const std::string text = FailureText(subject, path, "could not be read", status);
   WinMessageBox(HWND_DESKTOP, client, text.c_str(), szAppName, kReadErrorBoxId, MB_OK | MB_ERROR);
 }
+
+// The busy pointer over the program's windows while it lives: for the work of a command, never
+// around a box or dialog that waits for the user.
+class BusyPointer {
+ public:
+  BusyPointer() { WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE)); }
+  ~BusyPointer() {
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+  }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
 
 // The controls come with the first turn of the message loop, after the frame has been created.
 void RequestControls(HWND client) {
@@ -139,8 +169,9 @@ void ViewTransactions(HWND client) {
   if (account == nullptr) {
     return;
   }
-  for (std::uint16_t i = 0; i < account->usMYMAcctNum; ++i) {
-    AppendLine(client, kIdRegisterList, ViewedRegisterLine(account->mymaccount[i]));
+  {
+    const BusyPointer busy;
+    AppendLines(client, kIdRegisterList, RegisterLines(*account, ViewedRegisterLine));
   }
   Enable(client, kIdLoadTransactions, FALSE);
   Enable(client, kIdViewTransactions, TRUE);
@@ -237,21 +268,29 @@ std::vector<std::string>& LoadedFiles() {
 }
 
 Status LoadAccountsFromPath(HWND client, const std::string& path) {
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  Status status = LoadAccountList(path.c_str(), &table, &count);
+  Status status;
+  {
+    const BusyPointer busy;
+    MYM* table = nullptr;
+    std::uint16_t count = 0;
+    status = LoadAccountList(path.c_str(), &table, &count);
+    if (status) {
+      ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
+      mymL = table;
+      usMYMLCount = count;
+      LoadedFiles().push_back(path);
+      std::vector<std::string> lines;
+      lines.reserve(usMYMLCount);
+      for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
+        lines.push_back(AccountLine(mymL[i]));
+      }
+      AppendLines(client, kIdAccountList, lines);
+      Enable(client, kIdLoadAccounts, FALSE);
+    }
+  }
   if (!status) {
     ShowReadError(client, "account list", path, status);
-    return status;
   }
-  ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
-  mymL = table;
-  usMYMLCount = count;
-  LoadedFiles().push_back(path);
-  for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
-    AppendLine(client, kIdAccountList, AccountLine(mymL[i]));
-  }
-  Enable(client, kIdLoadAccounts, FALSE);
   return status;
 }
 
@@ -265,28 +304,39 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
     WinSendMsg(Control(client, kIdAccountList), LM_SELECTITEM, MPFROMSHORT(account),
                MPFROMLONG(TRUE));
   }
-  MYM& selected = mymL[account];
-  Status status = LoadRegister(path.c_str(), &selected);
+  Status status;
+  {
+    const BusyPointer busy;
+    MYM& selected = mymL[account];
+    status = LoadRegister(path.c_str(), &selected);
+    if (status) {
+      LoadedFiles().push_back(path);
+      AppendLines(client, kIdRegisterList, RegisterLines(selected, LoadedRegisterLine));
+      Enable(client, kIdLoadTransactions, FALSE);
+      Enable(client, kIdViewTransactions, TRUE);
+      Enable(client, kIdExportQif, TRUE);
+    }
+  }
   if (!status) {
     ShowReadError(client, "register", path, status);
-    return status;
   }
-  LoadedFiles().push_back(path);
-  for (std::uint16_t i = 0; i < selected.usMYMAcctNum; ++i) {
-    AppendLine(client, kIdRegisterList, LoadedRegisterLine(selected.mymaccount[i]));
-  }
-  Enable(client, kIdLoadTransactions, FALSE);
-  Enable(client, kIdViewTransactions, TRUE);
-  Enable(client, kIdExportQif, TRUE);
   return status;
 }
 
 // The box tells what really happened: completion only when the file was written.
-Status ExportQifToPath(HWND client, const std::string& path) {
+Status ExportQifToPath(HWND client, const std::string& path, bool extension_added) {
   Status status;
-  // Neither the account list nor a register it was made from may be replaced by it.
-  if (ExportQIF(path.c_str(), mymL, usMYMLCount, &status, {.inputs = LoadedFiles()}) == 0) {
-    const std::string text = "Export of QIF file " + path + " is complete";
+  bool written = false;
+  {
+    const BusyPointer busy;
+    // Neither the account list nor a register it was made from may be replaced by it.
+    written = ExportQIF(path.c_str(), mymL, usMYMLCount, &status, {.inputs = LoadedFiles()}) == 0;
+  }
+  if (written) {
+    std::string text = "Export of QIF file " + path + " is complete";
+    if (extension_added) {
+      text += "\n(.qif was added to the name given)";
+    }
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);
     return Status::Success();

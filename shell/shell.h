@@ -98,8 +98,9 @@ Status LoadAccountsFromPath(HWND client, const std::string& path);
 // the buttons offer View and Export. An index beyond the table is refused without a box.
 Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path);
 // Writes every account with its register to path as one QIF file and shows the completion box,
-// which names path. A path that is one of the loaded files, or read-only, is refused.
-Status ExportQifToPath(HWND client, const std::string& path);
+// which names path (and says that .qif was added to the name given, when extension_added). A
+// path that is one of the loaded files, or read-only, is refused.
+Status ExportQifToPath(HWND client, const std::string& path, bool extension_added = false);
 // The files the account table was read from: the account list, then each register, as loaded.
 std::vector<std::string>& LoadedFiles();
 

@@ -1,6 +1,8 @@
 // Windows and controls: creation, procedure chains, ids, texts, states, positions, list boxes.
 #include <QApplication>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QScrollBar>
 
 #include "pm/tests/fixture.h"
 
@@ -107,6 +109,45 @@ TEST_F(PmWindowTest, ListBoxMessages) {
   EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_QUERYITEMCOUNT, 0, 0)), 0u);
   EXPECT_EQ(Selection(), LIT_NONE);
   EXPECT_TRUE(pm::test::ShownItems(list_).empty());
+}
+
+TEST_F(PmWindowTest, InsertMultItemsInsertsInOrderAsOneChange) {
+  Insert("first");
+  Insert("last");
+  const PCSZ texts[] = {"two", "three", "four"};
+  LBOXINFO where{1, 3, 0, 0};
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_INSERTMULTITEMS, MPFROMP(&where), MPFROMP(texts))), 3u);
+  where = {LIT_END, 1, 0, 0};
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_INSERTMULTITEMS, MPFROMP(&where), MPFROMP(texts))), 1u);
+  const std::vector<std::string> expected = {"first", "two", "three", "four", "last", "two"};
+  EXPECT_EQ(pm::test::ListItems(list_), expected);
+  EXPECT_EQ(pm::test::ShownItems(list_), expected);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list_, LM_INSERTMULTITEMS, MPVOID, MPFROMP(texts))), 0u);
+  EXPECT_EQ(pm::test::ListItems(list_).size(), expected.size());
+}
+
+// Every line has one size, as wide as the widest line: the scroll bar reaches the end of the
+// widest line wherever it is, and the list forgets it when emptied.
+TEST_F(PmWindowTest, HorizontalScrollReachesTheEndOfTheWidestLine) {
+  QListWidget* list = nullptr;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* found = qobject_cast<QListWidget*>(widget); found != nullptr && found->isVisible()) {
+      list = found;
+    }
+  }
+  ASSERT_NE(list, nullptr);
+  const std::string wide(120, 'W');
+  for (const char* text : {"short", wide.c_str(), "short again"}) {
+    Insert(text);
+  }
+  pm::test::ProcessEvents();
+  const int needed = list->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+  EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), needed);
+
+  WinSendMsg(list_, LM_DELETEALL, 0, 0);
+  Insert("short");
+  pm::test::ProcessEvents();
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(PmWindowTest, SelectionTellsTheOwnerButDeletingAllDoesNot) {

@@ -550,6 +550,48 @@ TEST_F(WindowTest, PathStepsReturnTheFailureTheyShow) {
   EXPECT_THAT(boxes[2].text, HasSubstr(unwritable));
 }
 
+// The pointer that the register list saw whenever lines arrived.
+std::vector<HPOINTER> pointers_at_insert;
+PFNWP register_list_proc = nullptr;
+
+MRESULT PointerRecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == LM_INSERTITEM || msg == LM_INSERTMULTITEMS) {
+    pointers_at_insert.push_back(WinQueryPointer(HWND_DESKTOP));
+  }
+  return register_list_proc(hwnd, msg, mp1, mp2);
+}
+
+// The busy pointer shows while a command works, and is gone before any box waits for the user.
+TEST_F(WindowTest, BusyPointerWhileACommandWorksNeverOverABox) {
+  TempDir dir;
+  const HPOINTER wait = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+  const HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+  ASSERT_NE(wait, arrow);
+  pointers_at_insert.clear();
+  register_list_proc = WinSubclassWindow(Control(kIdRegisterList), PointerRecordingProc);
+
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  Press(kIdViewTransactions);
+  EXPECT_THAT(pointers_at_insert, ElementsAre(wait, wait));
+  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow);
+
+  std::vector<HPOINTER> at_boxes;
+  const auto record_pointer = [&at_boxes](HWND) {
+    at_boxes.push_back(WinQueryPointer(HWND_DESKTOP));
+  };
+  Select(1);
+  NextFileDialogChooses(dir / "missing.csv");
+  pm::test::OnNextModal(record_pointer);  // the error box
+  Press(kIdLoadTransactions);
+  NextFileDialogChooses(dir / "export.qif");
+  pm::test::OnNextModal(record_pointer);  // the completion box
+  Press(kIdExportQif);
+  EXPECT_THAT(at_boxes, ElementsAre(arrow, arrow));
+  EXPECT_EQ(pm::test::MessageBoxes().size(), 2u);
+  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow);
+}
+
 TEST_F(WindowTest, InstructionsComeFromF1AndTheMenu) {
   for (bool from_key : {true, false}) {
     SCOPED_TRACE(from_key ? "F1" : "menu");

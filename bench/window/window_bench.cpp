@@ -1,0 +1,176 @@
+// The desktop program's largest lists, driven through its real list box on Qt's offscreen
+// platform: loading a register of 65,535 entries (each with a memo and two category lines) until
+// its lines are laid out and painted, and View MYM Transactions on that register, into an empty
+// list and into a list that already holds three views (the fourth press).
+//
+// Counters: lines, the register list's lines after the command; max_rss_mb, the process's peak
+// resident memory so far.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pm/pm_test.h"
+#include "shell/ids.h"
+#include "shell/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntries = 65535;
+
+std::string AccountListText() {
+  return "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\",\"Type\"\r\n"
+         "\"Household Checking\",\"1234-5678\",\"*Checking\",\r\n";
+}
+
+std::string RegisterText() {
+  std::string text =
+      "\"Household Checking\",\"Register\"\r\n"
+      "\"Num\",\"Date\",\"Payee\",\"Status\",\"Payment\",\"Deposit\",\"Balance\"\r\n";
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string n = std::to_string(i);
+    text +=
+        "\"" + n + "\",\"12/03/97\",\"Grocer, Main Street\",\"R\",\"45.20\",\"\",\"1,954.80\",\r\n";
+    text += "\"Weekly shopping " + n + "\"\r\n";
+    text += ",\"40.20\",\"Food\",\"E\"\r\n";
+    text += ",\"5.00\",\"Household\",\"E\"\r\n";
+  }
+  return text;
+}
+
+// The two export files in a folder of their own, removed at the end.
+class Files {
+ public:
+  Files()
+      : folder_(fs::temp_directory_path() / ("pellucor-window-bench-" + std::to_string(getpid()))) {
+    fs::create_directories(folder_);
+    std::ofstream(accounts(), std::ios::binary) << AccountListText();
+    std::ofstream(register_file(), std::ios::binary) << RegisterText();
+  }
+  ~Files() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  std::string accounts() const { return (folder_ / "accounts.csv").string(); }
+  std::string register_file() const { return (folder_ / "register.csv").string(); }
+
+ private:
+  fs::path folder_;
+};
+
+const Files& TheFiles() {
+  static const Files files;
+  return files;
+}
+
+// The program up to its message loop with the account list loaded; ended when the benchmark ends.
+class Program {
+ public:
+  explicit Program(benchmark::State& state) {
+    pm::test::Reset();
+    if (!pellucor::StartProgram()) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
+    pm::test::ProcessEvents();
+    if (!pellucor::LoadAccountsFromPath(hwndClient, TheFiles().accounts())) {
+      state.SkipWithError("the account list did not load");
+    }
+    pm::test::ProcessEvents();
+  }
+  ~Program() {
+    pellucor::ReleaseAccountTable();
+    pellucor::EndProgram();
+    pm::test::Reset();
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  static HWND RegisterList() { return WinWindowFromID(hwndClient, pellucor::kIdRegisterList); }
+  static LONG Lines() {
+    return static_cast<LONG>(WinSendMsg(RegisterList(), LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+  }
+  static void EmptyRegisterList() {
+    WinSendMsg(RegisterList(), LM_DELETEALL, MPVOID, MPVOID);
+    pm::test::ProcessEvents();
+  }
+  static void View() {
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(pellucor::kIdViewTransactions),
+               MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+  }
+  // Lets the list lay its lines out and paints it, as the screen would show it.
+  static void Show() {
+    pm::test::ProcessEvents();
+    benchmark::DoNotOptimize(pm::test::Grab(RegisterList()).rgb.data());
+  }
+};
+
+void Counters(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["lines"] = static_cast<double>(Program::Lines());
+  state.counters["max_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_LoadLargeRegister(benchmark::State& state) {
+  const Program program(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program::EmptyRegisterList();
+    state.ResumeTiming();
+    if (!pellucor::LoadRegisterFromPath(hwndClient, 0, TheFiles().register_file())) {
+      state.SkipWithError("the register did not load");
+      break;
+    }
+    Program::Show();
+  }
+  Counters(state);
+}
+BENCHMARK(BM_LoadLargeRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Arg: how many views the list holds already.
+void BM_ViewTransactions(benchmark::State& state) {
+  const Program program(state);
+  if (!pellucor::LoadRegisterFromPath(hwndClient, 0, TheFiles().register_file())) {
+    state.SkipWithError("the register did not load");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program::EmptyRegisterList();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      Program::View();
+    }
+    Program::Show();
+    state.ResumeTiming();
+    Program::View();
+    Program::Show();
+  }
+  Counters(state);
+}
+BENCHMARK(BM_ViewTransactions)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  benchmark::Initialize(&argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
