@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  pm::test::Install();  // boxes are answered at once, as in the GUI tests
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
