@@ -2,12 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/report.h"
 #include "io/encoding.h"
+#include "io/line_sink.h"
 #include "io/safe_file.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
@@ -52,56 +50,6 @@ int WriteAll(int fd, std::string_view bytes) {
   }
   return 0;
 }
-
-// Keeps the QIF text in large blocks until it is complete, so that nothing reaches standard output
-// when the conversion fails half-way; then writes it out block by block.
-class HeldOutput final : public LineSink {
- public:
-  HeldOutput() : LineSink("standard output") {}
-  HeldOutput(const HeldOutput&) = delete;
-  HeldOutput& operator=(const HeldOutput&) = delete;
-  ~HeldOutput() override {
-    for (const Block& block : blocks_) {
-      FreeBlock(block.bytes);
-    }
-  }
-
-  // Writes the text to fd; 0 or the errno value of the failure.
-  int WriteTo(int fd) const {
-    for (const Block& block : blocks_) {
-      if (const int error = WriteAll(fd, {block.bytes, block.used}); error != 0) {
-        return error;
-      }
-    }
-    return 0;
-  }
-
- private:
-  struct Block {
-    char* bytes;
-    std::size_t used;
-  };
-
-  void Put(std::string_view line) override {
-    while (!line.empty()) {
-      if (blocks_.empty() || blocks_.back().used == kLargeBlockSize) {
-        try {
-          blocks_.push_back({static_cast<char*>(AllocBlock(kLargeBlockSize)), 0});
-        } catch (const std::bad_alloc&) {
-          Fail("not enough memory to hold the output");
-          return;
-        }
-      }
-      Block& block = blocks_.back();
-      const std::size_t part = std::min(line.size(), kLargeBlockSize - block.used);
-      std::memcpy(block.bytes + block.used, line.data(), part);
-      block.used += part;
-      line.remove_prefix(part);
-    }
-  }
-
-  std::vector<Block> blocks_;
-};
 
 // An account reference of the form #N; N in *number (0 when it is too large to mean anything).
 bool IsNumberReference(std::string_view reference, std::size_t* number) {
@@ -271,15 +219,14 @@ class Run {
       if (const Status status = CheckOutputIsNoInput(out_fd_, "standard output", inputs); !status) {
         return FileError(status.message);
       }
-      HeldOutput output;
+      // The whole text is held until it is complete, so that nothing reaches standard output
+      // when the conversion fails half-way.
+      StringSink output("standard output");
       output.set_converter(converter_.get());
       if (WriteQIF(output, table_.accounts, table_.count) != 0) {
         return FileError(output.status().message);
       }
-      if (const int error = output.WriteTo(out_fd_); error != 0) {
-        return FileError("cannot write standard output: " + std::generic_category().message(error));
-      }
-      return kExitSuccess;
+      return Output(output.text());
     }
     Status status;
     if (ExportQIF(target.c_str(), table_.accounts, table_.count, &status,

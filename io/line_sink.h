@@ -6,6 +6,7 @@
 // particular output format.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,14 +77,22 @@ class LineSink {
   const TextConverter* converter_ = nullptr;
 };
 
-// Keeps the lines in memory, for a caller that puts them elsewhere only once all went well.
+// Keeps the lines in memory, for a caller that puts them elsewhere only once all went well (the
+// command line holds its standard output in one). Running out of memory is a failure like any
+// other.
 class StringSink final : public LineSink {
  public:
   explicit StringSink(std::string target = "the output") : LineSink(std::move(target)) {}
   const std::string& text() const { return text_; }
 
  private:
-  void Put(std::string_view line) override { text_.append(line); }
+  void Put(std::string_view line) override {
+    try {
+      text_.append(line);
+    } catch (const std::bad_alloc&) {
+      Fail("not enough memory to hold the output");
+    }
+  }
   std::string text_;
 };
 

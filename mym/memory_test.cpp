@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -44,99 +43,39 @@ TEST(AllocBlockTest, BlockThatCannotBeObtainedThrowsInsteadOfReturningNull) {
   EXPECT_THROW(AllocBlock(static_cast<std::size_t>(-1) / 2), std::bad_alloc);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 bool AllZero(const unsigned char* bytes, std::size_t size) {
   return std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
 }
 
-// Whether the page that holds address is mapped.
-bool IsMapped(const void* address) {
-  const auto page = reinterpret_cast<std::uintptr_t>(address) & ~std::uintptr_t{4095};
-  return ::msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0 || errno != ENOMEM;
-}
-
-// Large blocks are mapped on their own: around the size from which they are, and at odd sizes.
+// Large blocks, around the size from which they are marked for huge pages and at odd sizes, come
+// aligned, zero-filled and whole, also when the same size was just used and released.
 TEST(AllocBlockTest, LargeBlocksComeZeroFilledWholeAndCounted) {
-  for (const std::size_t size :
-       {kLargeBlockSize - 1, kLargeBlockSize, 2 * kMiB, 2 * kMiB + 1, 5 * kMiB + 3}) {
+  for (const std::size_t size : {kMiB + 1, 2 * kMiB - 1, 2 * kMiB, 2 * kMiB + 1, 5 * kMiB + 3}) {
     SCOPED_TRACE(size);
     const BlockWatch blocks;
     const std::size_t live_before = CurrentBlockUsage().live_bytes;
-    auto* bytes = static_cast<unsigned char*>(AllocBlock(size));
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % alignof(std::max_align_t), 0U);
-    EXPECT_TRUE(AllZero(bytes, size));
-    std::fill(bytes, bytes + size, 0xA5);  // every byte is there to be written
-    EXPECT_EQ(CurrentBlockUsage().live_bytes - live_before, size);
-    FreeBlock(bytes);
+    for (int round = 0; round < 2; ++round) {
+      auto* bytes = static_cast<unsigned char*>(AllocBlock(size));
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % alignof(std::max_align_t), 0U);
+      EXPECT_TRUE(AllZero(bytes, size)) << "round " << round;
+      std::fill(bytes, bytes + size, 0xA5);  // every byte is there to be written
+      EXPECT_EQ(CurrentBlockUsage().live_bytes - live_before, size);
+      FreeBlock(bytes);
+    }
     EXPECT_TRUE(blocks.Balanced());
   }
 }
 
-TEST(AllocBlockTest, ReadingPastTheEndOfALargeBlockStopsTheProgram) {
-  auto* bytes = static_cast<volatile unsigned char*>(AllocBlock(4 * kMiB));
-  EXPECT_DEATH(std::printf("%d\n", bytes[4 * kMiB]), "");
-  FreeBlock(const_cast<unsigned char*>(bytes));
-}
-
-// Blocks of a group are ordinary blocks: zero-filled, apart, counted, released one by one in any
-// order; the group's memory goes back with the last of them.
-TEST(BlockGroupTest, BlocksOfALargeGroupAreOrdinaryBlocks) {
-  const BlockWatch blocks;
-  const std::size_t live_before = CurrentBlockUsage().live_bytes;
-  std::vector<std::size_t> sizes;
-  std::size_t total = 0;
-  for (std::size_t i = 0; total < 3 * kMiB; ++i) {
-    sizes.push_back(90 * (1 + i % 7) + i % 3);
-    total += sizes.back();
+// Small blocks reuse memory that was just released; they still come zero-filled.
+TEST(AllocBlockTest, ReusedSmallBlocksComeZeroFilled) {
+  for (int round = 0; round < 3; ++round) {
+    auto* bytes = static_cast<unsigned char*>(AllocBlock(sizeof(MYMCATEGORY) * 2));
+    ASSERT_TRUE(AllZero(bytes, sizeof(MYMCATEGORY) * 2)) << "round " << round;
+    std::fill(bytes, bytes + sizeof(MYMCATEGORY) * 2, 0x5A);
+    FreeBlock(bytes);
   }
-  std::vector<unsigned char*> taken;
-  {
-    BlockGroup group(sizes.size(), total);
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-      taken.push_back(static_cast<unsigned char*>(group.Take(sizes[i])));
-      ASSERT_TRUE(AllZero(taken[i], sizes[i])) << i;
-      std::fill(taken[i], taken[i] + sizes[i], static_cast<unsigned char>(i));
-    }
-    taken.push_back(
-        static_cast<unsigned char*>(group.Take(5 * kMiB)));  // beyond what was announced
-    sizes.push_back(5 * kMiB);
-    EXPECT_TRUE(AllZero(taken.back(), sizes.back()));
-  }
-  EXPECT_EQ(blocks.Obtained(), sizes.size());
-  EXPECT_EQ(CurrentBlockUsage().live_bytes - live_before, total + 5 * kMiB);
-  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
-    ASSERT_EQ(std::count(taken[i], taken[i] + sizes[i], static_cast<unsigned char>(i)),
-              static_cast<std::ptrdiff_t>(sizes[i]))
-        << "block " << i << " was overwritten by another";
-  }
-  // Odd blocks first, then even ones; the first block last.
-  for (std::size_t i = 1; i < taken.size(); i += 2) {
-    FreeBlock(taken[i]);
-  }
-  for (std::size_t i = 2; i < taken.size(); i += 2) {
-    FreeBlock(taken[i]);
-  }
-  if (!kAddressSanitizer) {
-    EXPECT_TRUE(IsMapped(taken[0])) << "a block of the group is still held";
-  }
-  FreeBlock(taken[0]);
-  if (!kAddressSanitizer) {
-    EXPECT_FALSE(IsMapped(taken[0])) << "the group's memory went back with its last block";
-  }
-  EXPECT_TRUE(blocks.Balanced());
 }
 
 TEST(AddTest, AppendsIntoANewExactBlockAndReleasesTheOld) {

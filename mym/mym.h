@@ -124,11 +124,6 @@ inline constexpr std::size_t kMaxExportBytes = std::size_t{256} << 20;
 void* AllocBlock(std::size_t bytes);
 void FreeBlock(void* block);
 
-// Blocks of this size and more come straight from the system, on huge pages where it has them; a
-// block of exactly this size fills one huge page. Code that gathers data in blocks of a size of
-// its own choosing takes this one.
-inline constexpr std::size_t kLargeBlockSize = (std::size_t{2} << 20) - 16;
-
 // The line of a loaded file on which each of its records begins, counted from 1 with the header
 // lines: an account's line, or the first line of a register entry. Findings about a record name
 // it by this line.
