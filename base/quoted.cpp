@@ -20,7 +20,14 @@ std::string Escaped(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + Escaped(text) + "'";
+  // Appended piece by piece: GCC 12 at -O3 takes "'" + std::string for an overlapping copy (a
+  // false -Wrestrict alarm), which failed the Release build.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += Escaped(text);
+  quoted += '\'';
+  return quoted;
 }
 
 }  // namespace pellucor

@@ -399,8 +399,8 @@ Status RefuseOtherUsersEntry(const std::string& path, const struct stat& entry,
       (folder_info.st_mode & S_ISVTX) != 0 && (folder_info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   if (shared && entry.st_uid != ::geteuid() && entry.st_uid != folder_info.st_uid) {
     return Status::Failure("cannot write " + Quoted(shown) +
-                           ": it belongs to another user, in the " + "shared folder " +
-                           Quoted(folder) + "; choose another name");
+                           ": it belongs to another user, in the shared folder " + Quoted(folder) +
+                           "; choose another name");
   }
   return Status::Success();
 }

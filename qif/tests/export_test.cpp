@@ -102,5 +102,17 @@ TEST_F(ExportTest, AValueOutOfRangeFailsTheExportAndLeavesTheTarget) {
   EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
 }
 
+// The message quotes the record's texts with their control characters escaped, so that a name
+// cannot act on the terminal that shows it.
+TEST_F(ExportTest, AFailureQuotesRecordTextsWithControlCharactersEscaped) {
+  TestTable table({{"Card\x1b]0;owned\x07", "*Charge", "5e15\x1b[2J", {}}});
+  Status status;
+  EXPECT_NE(ExportQIF(target_.c_str(), table.data(), table.count(), &status), 0);
+  EXPECT_EQ(status.message, Message("cannot write ", target_,
+                                    ": account \"Card\\x1B]0;owned\\x07\": the credit limit "
+                                    "\"5e15\\x1B[2J\" is too large to be written exactly (10^15 "
+                                    "or more)"));
+}
+
 }  // namespace
 }  // namespace pellucor::testing
