@@ -40,7 +40,12 @@ bool IsDigitGroup(std::string_view text, std::size_t start) {
 
 }  // namespace
 
-Decimal Decimal::Read(std::string_view text) {
+Decimal Decimal::Read(std::string_view text, std::size_t* used) {
+  std::size_t ignored = 0;
+  if (used == nullptr) {
+    used = &ignored;
+  }
+  *used = 0;
   std::size_t pos = 0;
   while (pos < text.size() && IsSpace(text[pos])) {
     ++pos;
@@ -76,6 +81,7 @@ Decimal Decimal::Read(std::string_view text) {
   if (mantissa.empty()) {
     return Decimal();
   }
+  *used = pos;
 
   std::int64_t exponent = 0;
   if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
@@ -91,6 +97,7 @@ Decimal Decimal::Read(std::string_view text) {
         exponent = exponent * 10 + (text[exponent_pos] - '0');
       }
       ++exponent_pos;
+      *used = exponent_pos;
     }
     if (exponent_negative) {
       exponent = -exponent;

@@ -22,8 +22,10 @@ class Decimal {
  public:
   Decimal() = default;  // zero
 
-  // The number at the start of text, by the leading-number rule above.
-  static Decimal Read(std::string_view text);
+  // The number at the start of text, by the leading-number rule above. When used is given, it
+  // receives how many characters of text the number takes, leading white space included (0 for a
+  // text without a number): what follows them is not part of the number.
+  static Decimal Read(std::string_view text, std::size_t* used = nullptr);
 
   bool negative() const { return negative_; }  // also for a negative zero ("-0")
   bool IsZero() const { return digits_.empty(); }

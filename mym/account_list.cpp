@@ -4,76 +4,83 @@
 // exactly as long as it needs to be, and once to fill it.
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "mym/internal.h"
 #include "mym/mym.h"
+#include "mym/values.h"
 
 namespace pellucor {
 namespace {
 
 constexpr std::size_t kHeaderLines = 2;
 
-// The field that a column (counted from 0) of the account list fills; null for the columns that
-// are not kept.
-char* FieldOfColumn(MYM& account, std::size_t column) {
-  switch (column) {
-    case 0:
-      return account.Account_Name;
-    case 1:
-      return account.Account_Number;
-    case 2:
-      return account.Type;
-    case 3:
-      return account.Last_Chk_Num;
-    case 5:
-      return account.Num_Trans;
-    case 7:
-      return account.Last_Recon_Date;
-    case 8:
-      return account.balance;
-    case 10:
-      return account.Credit_Limit;
-    case 12:
-      return account.Cur_Bal;
-    default:
-      return nullptr;
+// The columns of an account line (counted from 0) that are kept, with the name findings give
+// them; the others (bank, opened, rate, due) are not kept.
+struct Column {
+  std::size_t index;
+  char (MYM::*field)[kMYMFieldSize];
+  const char* name;
+  bool amount;  // read as a number by the writer or the check
+};
+constexpr Column kColumns[] = {
+    {0, &MYM::Account_Name, "Account name", false},
+    {1, &MYM::Account_Number, "Account number", false},
+    {2, &MYM::Type, "Type", false},
+    {3, &MYM::Last_Chk_Num, "Last check number", false},
+    {5, &MYM::Num_Trans, "Transactions", false},
+    {7, &MYM::Last_Recon_Date, "Reconcile date", false},
+    {8, &MYM::balance, "Balance", true},
+    {10, &MYM::Credit_Limit, "Credit limit", true},
+    {12, &MYM::Cur_Bal, "Current balance", true},
+};
+constexpr std::size_t kAccountColumns = 13;
+
+const Column* ColumnOf(std::size_t index) {
+  for (const Column& column : kColumns) {
+    if (column.index == index) {
+      return &column;
+    }
   }
+  return nullptr;
 }
 
 bool IsBlankLine(const TextLines::Line& line) {
   return WithoutTrailingBlanks({line.text, line.size}).empty();
 }
 
-// Fills one account from its line. A quote that opens a field (one met while nothing has been
-// gathered) starts a quoted value in which commas are text; the next quote closes it. Any other
-// quote is dropped. A comma outside quotes ends a field; what follows the last such comma is not
-// a field. Text behind a closing quote still belongs to the value ('"abc"def,' gives 'abcdef').
-void ScanAccountLine(std::string_view line, MYM& account) {
-  char gathered[kMaxGathered];
-  std::size_t length = 0;
-  bool quoted = false;
-  std::size_t column = 0;
-  for (const char c : line) {
-    if (c == '"') {
-      if (quoted) {
-        quoted = false;
-      } else if (length == 0) {
-        quoted = true;
+// Fills one account from its line (values scanned by the account list's rule: text behind a
+// closing quote still belongs to the value). What follows the last comma is no field.
+void ScanAccountLine(std::string_view line, std::size_t number, MYM& account, ValueScanner& scanner,
+                     FindingList& findings) {
+  std::size_t index = 0;
+  std::vector<std::string_view> beyond;
+  const ScannedValue tail = scanner.Scan(line, [&](const ScannedValue& value) {
+    if (const Column* column = ColumnOf(index)) {
+      char* const field = account.*(column->field);
+      StoreField(field, kMYMFieldSize, value.text);
+      if (findings.kept()) {
+        findings.Stored(number, column->name, value, field);
       }
-    } else if (c == ',' && !quoted) {
-      if (char* field = FieldOfColumn(account, column)) {
-        StoreField(field, kMYMFieldSize, WithoutBlanks({gathered, length}));
-      }
-      ++column;
-      length = 0;
-    } else if (length < kMaxGathered) {
-      gathered[length++] = c;
+    } else if (index >= kAccountColumns && findings.kept() && !value.text.empty()) {
+      beyond.push_back(WithoutBlanks(value.raw));
+    }
+    ++index;
+  });
+  if (!findings.kept()) {
+    return;
+  }
+  findings.DroppedValues(number, "beyond the 13 columns of an account line", beyond);
+  findings.DroppedTail(number, tail);
+  for (const Column& column : kColumns) {
+    if (column.amount && column.index < index) {
+      findings.Amount(number, column.name, account.*(column.field));
     }
   }
 }
 
 MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                RecordLines* lines) {
+                RecordLines* lines, FindingList& findings) {
   char* const end = text + std::strlen(text);
   const LineEnd line_end = LineEndOf(text, end);
 
@@ -97,10 +104,11 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
     lines->reserve(accounts);
   }
   std::size_t filled = 0;
+  ValueScanner scanner(AfterClosingQuote::kGathered);
   TextLines cutting(text, end, line_end, /*cut=*/true);
   for (std::size_t number = 0; cutting.Next(&line); ++number) {
     if (number >= kHeaderLines && !IsBlankLine(line)) {
-      ScanAccountLine({line.text, line.size}, table.get()[filled++]);
+      ScanAccountLine({line.text, line.size}, number + 1, table.get()[filled++], scanner, findings);
       if (lines != nullptr) {
         lines->push_back(number + 1);
       }
@@ -113,7 +121,8 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
 }  // namespace
 
 MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                      RecordLines* lines) {
+                      RecordLines* lines, Findings* findings, std::string_view file) {
+  FindingList found(findings, file);
   std::uint16_t ignored_count = 0;
   if (count == nullptr) {
     count = &ignored_count;
@@ -123,13 +132,16 @@ MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source,
   MYM* table = nullptr;
   if (text != nullptr) {
     try {
-      table = BuildTable(text, count, source, &outcome, lines);
+      table = BuildTable(text, count, source, &outcome, lines, found);
     } catch (const std::bad_alloc&) {
       outcome = Status::Failure("not enough memory to read " + std::string(source));
     }
   }
-  if (!outcome && lines != nullptr) {
-    lines->clear();
+  if (!outcome) {
+    if (lines != nullptr) {
+      lines->clear();
+    }
+    found.TakeBack();
   }
   SetStatus(status, std::move(outcome));
   return table;
@@ -137,6 +149,8 @@ MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source,
 
 }  // namespace pellucor
 
-MYM* ParseMYMData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* status) {
-  return pellucor::ParseAccountList(tpszData, usMYMLCount, "the account list", status);
+MYM* ParseMYMData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* status,
+                  pellucor::Findings* findings) {
+  return pellucor::ParseAccountList(tpszData, usMYMLCount, "the account list", status, nullptr,
+                                    findings, "the account list");
 }

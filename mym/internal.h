@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/findings.h"
 #include "mym/mym.h"
 
 namespace pellucor {
@@ -116,15 +118,54 @@ char* ReadWholeFile(const char* path, Status* status);
 // "'path'", the way messages name a file.
 std::string QuotedPath(const char* path);
 
+// --- Findings --------------------------------------------------------------------------------
+
+struct ScannedValue;
+
+// The findings of one parse about one file, added in file order; nothing is kept when the caller
+// hands no list. A failed parse takes back what it added.
+class FindingList {
+ public:
+  FindingList(Findings* findings, std::string_view file)
+      : findings_(findings), file_(file), start_(findings == nullptr ? 0 : findings->size()) {}
+
+  bool kept() const { return findings_ != nullptr; }
+  void Add(FindingKind kind, std::size_t line, std::string what);
+  void TakeBack();
+
+  // A value stored into a field: a finding when the field could not hold it whole.
+  void Stored(std::size_t line, std::string_view field, const ScannedValue& value,
+              std::string_view stored);
+  // Register values: a finding when text behind the closing quote was dropped.
+  void BehindQuote(std::size_t line, std::string_view field, const ScannedValue& value);
+  // Values that go into no field, such as those beyond the columns of a line kind (where says
+  // which: "beyond the 7 columns of an entry line"); each as the line holds it.
+  void DroppedValues(std::size_t line, std::string_view where,
+                     const std::vector<std::string_view>& values);
+  // A line's tail that goes into no field.
+  void DroppedTail(std::size_t line, const ScannedValue& tail);
+  // An amount or credit limit: a finding when its number stops before a non-blank rest.
+  void Amount(std::size_t line, std::string_view field, std::string_view stored);
+  // A date's year (its third piece between slashes), read as a whole number.
+  void Year(std::size_t line, std::string_view field, std::string_view date);
+
+ private:
+  Findings* findings_;
+  std::string_view file_;
+  std::size_t start_;
+};
+
 // --- Parsers ---------------------------------------------------------------------------------
 
 // ParseMYMData and ParseMYMTransData with the name that failure messages give the text (a quoted
-// path, or "the account list" / "the register").
+// path, or "the account list" / "the register"), and the findings about it, kept under file.
 // When lines is given, it receives the line of each record (see RecordLines).
 MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                      RecordLines* lines = nullptr);
+                      RecordLines* lines = nullptr, Findings* findings = nullptr,
+                      std::string_view file = {});
 MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                          RecordLines* lines = nullptr);
+                          RecordLines* lines = nullptr, Findings* findings = nullptr,
+                          std::string_view file = {});
 
 inline void SetStatus(Status* status, Status value) {
   if (status != nullptr) {

@@ -14,7 +14,8 @@ struct TextBuffer {
 
 }  // namespace
 
-Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, RecordLines* lines) {
+Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, RecordLines* lines,
+                       Findings* findings) {
   if (lines != nullptr) {
     lines->clear();
   }
@@ -27,7 +28,8 @@ Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, Reco
     return status;
   }
   std::uint16_t loaded = 0;
-  MYM* accounts = ParseAccountList(buffer.text, &loaded, QuotedPath(path), &status, lines);
+  MYM* accounts =
+      ParseAccountList(buffer.text, &loaded, QuotedPath(path), &status, lines, findings, path);
   if (!status) {
     return status;
   }
@@ -36,7 +38,7 @@ Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, Reco
   return status;
 }
 
-Status LoadRegister(const char* path, MYM* account, RecordLines* lines) {
+Status LoadRegister(const char* path, MYM* account, RecordLines* lines, Findings* findings) {
   if (lines != nullptr) {
     lines->clear();
   }
@@ -49,7 +51,8 @@ Status LoadRegister(const char* path, MYM* account, RecordLines* lines) {
     return status;
   }
   std::uint16_t loaded = 0;
-  MYMAccount* entries = ParseRegister(buffer.text, &loaded, QuotedPath(path), &status, lines);
+  MYMAccount* entries =
+      ParseRegister(buffer.text, &loaded, QuotedPath(path), &status, lines, findings, path);
   if (!status) {
     return status;
   }

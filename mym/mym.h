@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/findings.h"
 #include "base/status.h"
 
 inline constexpr std::size_t kMYMFieldSize = 30;  // 29 characters and the NUL
@@ -82,7 +83,10 @@ char* OpenMYMFile(const char* pszFileName, pellucor::Status* status = nullptr);
 // Builds the account table from the text (cut in place into lines; null counts as empty) and
 // stores the number of accounts in *usMYMLCount. Null when there is no account, or when the table
 // would not fit its 16-bit count (then *status says so and nothing is returned).
-MYM* ParseMYMData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* status = nullptr);
+// When findings is given, what the reader noticed is added to it in file order (see
+// base/findings.h), naming the text "the account list".
+MYM* ParseMYMData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* status = nullptr,
+                  pellucor::Findings* findings = nullptr);
 
 // Releases the buffer of OpenMYMFile (null is fine). Returns 0.
 std::int32_t CloseMYMFile(char* pszData);
@@ -101,8 +105,10 @@ char* OpenMYMTransFile(const char* pszFileName, pellucor::Status* status = nullp
 
 // Builds a register from the text and stores its number of entries in *usMYMLCount. Null when it
 // holds no entry, or when a count would not fit 16 bits (then *status says so).
+// Findings as for ParseMYMData, naming the text "the register".
 MYMAccount* ParseMYMTransData(char* tpszData, std::uint16_t* usMYMLCount,
-                              pellucor::Status* status = nullptr);
+                              pellucor::Status* status = nullptr,
+                              pellucor::Findings* findings = nullptr);
 
 // Releases the buffer of OpenMYMTransFile (null is fine). Returns 0.
 std::int32_t CloseMYMTransFile(char* pszTransData);
@@ -133,9 +139,11 @@ using RecordLines = std::vector<std::size_t>;
 // LoadAccountList replaces *table/*count only on success (the old table is not released).
 // LoadRegister replaces the account's register (releasing the old one) only on success; on
 // failure the account is left exactly as it was. When lines is given, it receives the line of
-// each record on success (and is emptied on failure).
+// each record on success (and is emptied on failure). When findings is given, what the reader
+// noticed in the file is added to it in file order, under the path as given (nothing on failure).
 Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count,
-                       RecordLines* lines = nullptr);
-Status LoadRegister(const char* path, MYM* account, RecordLines* lines = nullptr);
+                       RecordLines* lines = nullptr, Findings* findings = nullptr);
+Status LoadRegister(const char* path, MYM* account, RecordLines* lines = nullptr,
+                    Findings* findings = nullptr);
 
 }  // namespace pellucor

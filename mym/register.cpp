@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "mym/internal.h"
 #include "mym/mym.h"
+#include "mym/values.h"
 
 namespace pellucor {
 namespace {
@@ -170,63 +173,12 @@ class CategoryCounter {
   MYMAccount* entry_;
 };
 
-// Scans the values of one line. Each character acts by the quoting state of the value it is in:
-//
-//   character      unquoted                           quoted       closed
-//   double quote   opens (quoted) if nothing is       closes       dropped
-//                  gathered yet, else dropped
-//   comma          ends the value                     gathered     ends the value
-//   other          gathered                           gathered     dropped
-//
-// A value gathers at most kMaxGathered characters. Each value a comma ends is handed to
-// on_value without its surrounding blanks. Returns what was gathered behind the last such comma,
-// untrimmed.
-template <typename OnValue>
-std::string_view ScanValues(std::string_view line, char (&gathered)[kMaxGathered],
-                            OnValue on_value) {
-  enum class Quoting { kUnquoted, kQuoted, kClosed };
-  Quoting quoting = Quoting::kUnquoted;
-  std::size_t length = 0;
-  const char* next = line.data();
-  const char* const end = next + line.size();
-  while (next < end) {
-    // A run of characters that are neither quote nor comma is gathered, or dropped, as a whole.
-    const char* const run = next;
-    while (next < end && *next != '"' && *next != ',') {
-      ++next;
-    }
-    if (quoting != Quoting::kClosed) {
-      const std::size_t take =
-          std::min(static_cast<std::size_t>(next - run), kMaxGathered - length);
-      std::memcpy(gathered + length, run, take);
-      length += take;
-    }
-    if (next == end) {
-      break;
-    }
-    if (*next++ == '"') {
-      if (quoting == Quoting::kQuoted) {
-        quoting = Quoting::kClosed;
-      } else if (quoting == Quoting::kUnquoted && length == 0) {
-        quoting = Quoting::kQuoted;
-      }
-    } else if (quoting == Quoting::kQuoted) {
-      if (length < kMaxGathered) {
-        gathered[length++] = ',';
-      }
-    } else {
-      on_value(WithoutBlanks({gathered, length}));
-      length = 0;
-      quoting = Quoting::kUnquoted;
-    }
-  }
-  return {gathered, length};
-}
-
-// Last walk: fills the register, whose entries and category arrays are already obtained.
+// Last walk: fills the register, whose entries and category arrays are already obtained. Values
+// are scanned by the register's rule: text behind a closing quote is dropped.
 class RegisterFiller {
  public:
-  RegisterFiller(MYMAccount* entries, RecordLines* lines) : entry_(entries), lines_(lines) {}
+  RegisterFiller(MYMAccount* entries, RecordLines* lines, FindingList& findings)
+      : entry_(entries), lines_(lines), findings_(findings) {}
 
   bool Line(std::string_view line, Mode mode, std::size_t number) {
     if (lines_ != nullptr && !in_entry_) {
@@ -235,13 +187,13 @@ class RegisterFiller {
     in_entry_ = true;
     switch (mode) {
       case Mode::kEntry:
-        ReadEntryLine(line);
+        ReadEntryLine(line, number);
         break;
       case Mode::kMemo:
-        ReadMemoLine(line);
+        ReadMemoLine(line, number);
         break;
       case Mode::kCategory:
-        ReadCategoryLine(line, entry_->MYMCat[next_category_++]);
+        ReadCategoryLine(line, number, entry_->MYMCat[next_category_++]);
         break;
     }
     return true;
@@ -255,56 +207,111 @@ class RegisterFiller {
   }
 
  private:
+  struct Field {
+    char* field;
+    const char* name;
+  };
+
+  // Stores a value into a field and tells what did not fit.
+  void Store(std::size_t number, const Field& field, const ScannedValue& value) {
+    StoreField(field.field, kMYMFieldSize, value.text);
+    if (findings_.kept()) {
+      findings_.Stored(number, field.name, value, field.field);
+      findings_.BehindQuote(number, field.name, value);
+    }
+  }
+
   // Values 1 to 7 are Num to sBalance; the rest is not kept.
-  void ReadEntryLine(std::string_view line) {
-    char* const fields[kEntryColumns] = {entry_->Num,     entry_->sDate, entry_->Payee,
-                                         entry_->sStatus, entry_->sOut,  entry_->sIn,
-                                         entry_->sBalance};
+  void ReadEntryLine(std::string_view line, std::size_t number) {
+    const Field fields[kEntryColumns] = {{entry_->Num, "Number"},      {entry_->sDate, "Date"},
+                                         {entry_->Payee, "Payee"},     {entry_->sStatus, "Status"},
+                                         {entry_->sOut, "Payment"},    {entry_->sIn, "Deposit"},
+                                         {entry_->sBalance, "Balance"}};
     std::size_t column = 0;
-    ScanValues(line, gathered_, [&](std::string_view value) {
+    std::vector<std::string_view> beyond;
+    const ScannedValue tail = scanner_.Scan(line, [&](const ScannedValue& value) {
       if (column < kEntryColumns) {
-        StoreField(fields[column], kMYMFieldSize, value);
+        Store(number, fields[column], value);
+      } else if (findings_.kept() && !value.text.empty()) {
+        beyond.push_back(WithoutBlanks(value.raw));
       }
       ++column;
     });
+    if (!findings_.kept()) {
+      return;
+    }
+    findings_.DroppedValues(number, "beyond the 7 columns of an entry line", beyond);
+    findings_.DroppedTail(number, tail);
+    if (column > 1) {
+      findings_.Year(number, "Date", entry_->sDate);
+    }
+    for (std::size_t i = 4; i < kEntryColumns && i < column; ++i) {
+      findings_.Amount(number, fields[i].name, fields[i].field);
+    }
   }
 
   // The memo is the text behind the line's last comma outside quotes, cut to 59 characters and
   // then trimmed. Values before it are not the transaction's columns and are not kept.
-  void ReadMemoLine(std::string_view line) {
-    const std::string_view memo = ScanValues(line, gathered_, [](std::string_view) {});
-    StoreField(entry_->sMemo, WithoutBlanks(memo.substr(0, kMYMMemoSize - 1)));
+  void ReadMemoLine(std::string_view line, std::size_t number) {
+    std::vector<std::string_view> before;
+    const ScannedValue memo = scanner_.Scan(line, [&](const ScannedValue& value) {
+      if (findings_.kept() && !WithoutBlanks(value.raw).empty()) {
+        before.push_back(WithoutBlanks(value.raw));
+      }
+    });
+    StoreField(entry_->sMemo, WithoutBlanks(memo.gathered.substr(0, kMYMMemoSize - 1)));
+    if (findings_.kept()) {
+      findings_.DroppedValues(number, "before the memo", before);
+      findings_.Stored(number, "Memo", memo, entry_->sMemo);
+      findings_.BehindQuote(number, "Memo", memo);
+    }
   }
 
   // Behind the leading comma, values 1 and 2 are Amount and Name, and Type is value 3, or the
   // line's last value when that is not empty (or when exactly two values came before it).
-  void ReadCategoryLine(std::string_view line, MYMCATEGORY& category) {
+  void ReadCategoryLine(std::string_view line, std::size_t number, MYMCATEGORY& category) {
     if (!line.empty() && line.front() == ',') {
       line.remove_prefix(1);
     }
-    char* const fields[kCategoryColumns] = {category.Amount, category.Name, category.Type};
+    const Field fields[kCategoryColumns] = {{category.Amount, "Category amount"},
+                                            {category.Name, "Category"},
+                                            {category.Type, "Category type"}};
     std::size_t column = 0;
-    const std::string_view last =
-        WithoutBlanks(ScanValues(line, gathered_, [&](std::string_view value) {
-          if (column < kCategoryColumns) {
-            StoreField(fields[column], kMYMFieldSize, value);
-          }
-          ++column;
-        }));
-    if (!last.empty() || column == 2) {
-      StoreField(category.Type, last);
+    std::vector<std::string_view> beyond;
+    const ScannedValue last = scanner_.Scan(line, [&](const ScannedValue& value) {
+      if (column < kCategoryColumns) {
+        Store(number, fields[column], value);
+      } else if (findings_.kept() && !value.text.empty()) {
+        beyond.push_back(WithoutBlanks(value.raw));
+      }
+      ++column;
+    });
+    if (!last.text.empty() || column == 2) {
+      if (findings_.kept() && column >= kCategoryColumns && category.Type[0] != '\0') {
+        findings_.Add(FindingKind::kDropped, number,
+                      std::string("Category type '") + category.Type +
+                          "' dropped for the line's last value '" + std::string(last.text) + "'");
+      }
+      Store(number, fields[2], last);
+    }
+    if (findings_.kept()) {
+      findings_.DroppedValues(number, "beyond the 3 columns of a category line", beyond);
+      if (column > 0) {
+        findings_.Amount(number, fields[0].name, category.Amount);
+      }
     }
   }
 
   MYMAccount* entry_;
-  RecordLines* lines_;     // the first line of each entry goes here, when given
+  RecordLines* lines_;  // the first line of each entry goes here, when given
+  FindingList& findings_;
   bool in_entry_ = false;  // a line of the current entry has been read
   std::size_t next_category_ = 0;
-  char gathered_[kMaxGathered];
+  ValueScanner scanner_{AfterClosingQuote::kDropped};
 };
 
 MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                          RecordLines* lines) {
+                          RecordLines* lines, FindingList& findings) {
   char* const end = text + std::strlen(text);
   const LineEnd line_end = LineEndOf(text, end);
 
@@ -337,7 +344,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
   if (lines != nullptr) {
     lines->reserve(entries);
   }
-  RegisterFiller filler(guard.entries, lines);
+  RegisterFiller filler(guard.entries, lines, findings);
   WalkRegister(text, end, line_end, /*cut=*/true, filler);
 
   MYMAccount* const result = guard.entries;
@@ -349,7 +356,8 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
 }  // namespace
 
 MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                          RecordLines* lines) {
+                          RecordLines* lines, Findings* findings, std::string_view file) {
+  FindingList found(findings, file);
   std::uint16_t ignored_count = 0;
   if (count == nullptr) {
     count = &ignored_count;
@@ -359,13 +367,16 @@ MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view sou
   MYMAccount* entries = nullptr;
   if (text != nullptr) {
     try {
-      entries = BuildRegister(text, count, source, &outcome, lines);
+      entries = BuildRegister(text, count, source, &outcome, lines, found);
     } catch (const std::bad_alloc&) {
       outcome = Status::Failure("not enough memory to read " + std::string(source));
     }
   }
-  if (!outcome && lines != nullptr) {
-    lines->clear();
+  if (!outcome) {
+    if (lines != nullptr) {
+      lines->clear();
+    }
+    found.TakeBack();
   }
   SetStatus(status, std::move(outcome));
   return entries;
@@ -373,7 +384,8 @@ MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view sou
 
 }  // namespace pellucor
 
-MYMAccount* ParseMYMTransData(char* tpszData, std::uint16_t* usMYMLCount,
-                              pellucor::Status* status) {
-  return pellucor::ParseRegister(tpszData, usMYMLCount, "the register", status);
+MYMAccount* ParseMYMTransData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* status,
+                              pellucor::Findings* findings) {
+  return pellucor::ParseRegister(tpszData, usMYMLCount, "the register", status, nullptr, findings,
+                                 "the register");
 }

@@ -14,6 +14,25 @@ struct FormatCase {
   const char* formatted;  // "%1.2f"
 };
 
+// Where the number stops: what follows is not part of it.
+TEST(DecimalTest, ReadTellsHowManyCharactersTheNumberTakes) {
+  struct Case {
+    const char* text;
+    std::size_t used;
+  };
+  const Case cases[] = {
+      {"", 0},         {"12.00", 5},   {"  12", 4},     {"12.00 CR", 5}, {"12-", 2},
+      {"$12", 0},      {"(12.00)", 0}, {"1 234.56", 1}, {"1.234,56", 5}, {"12abc", 2},
+      {"1,234.56", 8}, {"1,23", 1},    {"1e3", 3},      {"1e", 1},       {"1e+", 1},
+      {"1.5E-2x", 6},  {"-", 0},       {".", 0},        {"-.5", 3},      {"5.", 2},
+  };
+  for (const Case& c : cases) {
+    std::size_t used = 99;
+    Decimal::Read(c.text, &used);
+    EXPECT_EQ(used, c.used) << "text: '" << c.text << "'";
+  }
+}
+
 TEST(DecimalTest, ReadsTheLeadingNumberAndRoundsToHundredths) {
   const FormatCase cases[] = {
       {"12.5", "12.50"},

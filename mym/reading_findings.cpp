@@ -1,0 +1,130 @@
+// What the readers tell about the text they read: values cut to their fields, text dropped, and
+// numbers that stop before the end of their text. Each finding is one short sentence that quotes
+// the text involved as the file holds it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "money/decimal.h"
+#include "mym/internal.h"
+#include "mym/values.h"
+
+namespace pellucor {
+namespace {
+
+std::string Quote(std::string_view text) {
+  std::string quoted = "'";
+  quoted.append(text).append("'");
+  return quoted;
+}
+
+std::string Characters(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " character" : " characters");
+}
+
+}  // namespace
+
+void FindingList::Add(FindingKind kind, std::size_t line, std::string what) {
+  if (findings_ != nullptr) {
+    findings_->push_back({kind, std::string(file_), line, std::move(what)});
+  }
+}
+
+void FindingList::TakeBack() {
+  if (findings_ != nullptr) {
+    findings_->resize(start_);
+  }
+}
+
+void FindingList::Stored(std::size_t line, std::string_view field, const ScannedValue& value,
+                         std::string_view stored) {
+  if (findings_ == nullptr || value.length <= stored.size()) {
+    return;
+  }
+  Add(FindingKind::kCut, line,
+      std::string(field) + " cut to " + Characters(stored.size()) + " (" +
+          std::to_string(value.length) + " given), kept " + Quote(stored));
+}
+
+void FindingList::BehindQuote(std::size_t line, std::string_view field, const ScannedValue& value) {
+  if (findings_ == nullptr || WithoutBlanks(value.dropped).empty()) {
+    return;
+  }
+  Add(FindingKind::kDropped, line,
+      "Text behind the closing quote of " + std::string(field) +
+          " dropped: " + Quote(WithoutBlanks(value.dropped)));
+}
+
+void FindingList::DroppedValues(std::size_t line, std::string_view where,
+                                const std::vector<std::string_view>& values) {
+  if (findings_ == nullptr || values.empty()) {
+    return;
+  }
+  std::string what = values.size() == 1 ? "A value" : std::to_string(values.size()) + " values";
+  what.append(" ").append(where).append(" dropped: ");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    what.append(i == 0 ? "" : ", ").append(Quote(values[i]));
+  }
+  Add(FindingKind::kDropped, line, std::move(what));
+}
+
+void FindingList::DroppedTail(std::size_t line, const ScannedValue& tail) {
+  const std::string_view raw = WithoutBlanks(tail.raw);
+  if (findings_ == nullptr || raw.empty()) {
+    return;
+  }
+  Add(FindingKind::kDropped, line,
+      tail.open_quote ? "Quote never closed, the rest of the line dropped: " + Quote(raw)
+                      : "Text behind the last comma dropped: " + Quote(raw));
+}
+
+void FindingList::Amount(std::size_t line, std::string_view field, std::string_view stored) {
+  if (findings_ == nullptr) {
+    return;
+  }
+  std::size_t used = 0;
+  const Decimal value = Decimal::Read(stored, &used);
+  const std::string_view rest = stored.substr(used);
+  if (WithoutBlanks(rest).empty()) {
+    return;
+  }
+  const std::string read_as = value.InRange() ? value.FormatHundredths()
+                                              : std::string(WithoutBlanks(stored.substr(0, used)));
+  Add(FindingKind::kNumber, line,
+      std::string(field) + " " + Quote(stored) + " read as " + read_as + ", ignoring " +
+          Quote(rest));
+}
+
+// The writer takes the third piece of a date of three pieces as its year: leading white space, an
+// optional sign, digits.
+void FindingList::Year(std::size_t line, std::string_view field, std::string_view date) {
+  if (findings_ == nullptr) {
+    return;
+  }
+  const std::size_t first = date.find('/');
+  const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
+  if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
+    return;
+  }
+  const std::string_view year = date.substr(second + 1);
+  std::size_t pos = year.find_first_not_of(" \t\n\v\f\r");
+  if (pos == std::string_view::npos) {
+    return;
+  }
+  const std::size_t sign = pos;
+  if (year[pos] == '+' || year[pos] == '-') {
+    ++pos;
+  }
+  const std::size_t digits_end = std::min(year.find_first_not_of("0123456789", pos), year.size());
+  const std::string_view rest = year.substr(digits_end);
+  if (WithoutBlanks(rest).empty()) {
+    return;
+  }
+  const std::string_view number =
+      digits_end == pos ? std::string_view("0") : year.substr(sign, digits_end - sign);
+  Add(FindingKind::kNumber, line,
+      std::string(field) + " " + Quote(date) + ": the year reads as " + std::string(number) +
+          ", ignoring " + Quote(rest));
+}
+
+}  // namespace pellucor

@@ -1,0 +1,141 @@
+// The value scanner that both readers cut their lines with.
+//
+// A line is a row of values separated by commas. A double quote met while nothing of a value has
+// been gathered opens quoting, in which commas are text; the next double quote closes it. Any
+// other double quote is dropped. A comma outside quotes ends a value; what follows the last such
+// comma is the line's tail, which each reader treats in its own way. The two readers differ in
+// one rule only, what follows a closing quote:
+//
+//   character      unquoted                          quoted       behind the closing quote
+//   double quote   opens if nothing is gathered      closes       account list: as unquoted
+//                  yet, else dropped                              register: dropped
+//   comma          ends the value                    gathered     ends the value
+//   other          gathered                          gathered     account list: gathered
+//                                                                 register: dropped
+//
+// So '"abc"def,' gives 'abcdef' in the account list and 'abc' in a register. A value gathers at
+// most kMaxGathered characters; the scanner still counts how long it was.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "mym/internal.h"
+
+namespace pellucor {
+
+enum class AfterClosingQuote {
+  kGathered,  // the account list's rule
+  kDropped,   // the register's rule
+};
+
+struct ScannedValue {
+  std::string_view raw;       // the value as the line holds it, without the comma that ends it
+  std::string_view gathered;  // what was gathered, untrimmed: at most kMaxGathered characters
+  std::string_view text;      // gathered without blanks at either end
+  std::size_t length = 0;     // the length of text had nothing been left out by the limit
+  std::string_view dropped;   // register rule: what stood behind the closing quote (raw)
+  bool open_quote = false;    // the value ends inside quotes (only a line's tail can)
+};
+
+class ValueScanner {
+ public:
+  explicit ValueScanner(AfterClosingQuote rule) : rule_(rule) {}
+  ValueScanner(const ValueScanner&) = delete;
+  ValueScanner& operator=(const ValueScanner&) = delete;
+
+  // Calls on_value(const ScannedValue&) for each value that a comma ends, in order, and returns
+  // the tail. The views point into the line and into the scanner, valid until the next Scan.
+  template <typename OnValue>
+  ScannedValue Scan(std::string_view line, OnValue on_value);
+
+ private:
+  enum class Quoting { kUnquoted, kQuoted, kClosed };
+
+  void Gather(const char* run, std::size_t size) {
+    const std::size_t room = kMaxGathered - length_;
+    const std::size_t take = size < room ? size : room;
+    std::memcpy(gathered_ + length_, run, take);
+    length_ += take;
+    if (take < size) {
+      // Past the limit only the count is kept, and how many blanks end it.
+      const std::string_view rest(run + take, size - take);
+      const std::size_t last = rest.find_last_not_of(kBlank);
+      left_trailing_blanks_ = last == std::string_view::npos ? left_trailing_blanks_ + rest.size()
+                                                             : rest.size() - last - 1;
+      left_ += rest.size();
+    }
+  }
+
+  ScannedValue Value(const char* start, const char* end, Quoting quoting) const {
+    ScannedValue value;
+    value.raw = {start, static_cast<std::size_t>(end - start)};
+    value.gathered = {gathered_, length_};
+    value.text = WithoutBlanks(value.gathered);
+    value.length = value.text.size();
+    if (left_ > left_trailing_blanks_) {
+      const std::size_t leading = value.gathered.find_first_not_of(kBlank);
+      value.length = (leading == std::string_view::npos ? 0 : length_ - leading) + left_ -
+                     left_trailing_blanks_;
+    }
+    if (quoting == Quoting::kClosed) {
+      value.dropped = {closed_at_, static_cast<std::size_t>(end - closed_at_)};
+    }
+    value.open_quote = quoting == Quoting::kQuoted;
+    return value;
+  }
+
+  void Reset() {
+    length_ = 0;
+    left_ = 0;
+    left_trailing_blanks_ = 0;
+  }
+
+  AfterClosingQuote rule_;
+  char gathered_[kMaxGathered];
+  std::size_t length_ = 0;
+  std::size_t left_ = 0;                  // characters beyond the limit, not gathered
+  std::size_t left_trailing_blanks_ = 0;  // how many of them end in blanks
+  const char* closed_at_ = nullptr;       // just behind the closing quote
+};
+
+template <typename OnValue>
+ScannedValue ValueScanner::Scan(std::string_view line, OnValue on_value) {
+  Quoting quoting = Quoting::kUnquoted;
+  Reset();
+  const char* next = line.data();
+  const char* const end = next + line.size();
+  const char* start = next;
+  while (next < end) {
+    // A run of characters that are neither quote nor comma is gathered, or dropped, as a whole.
+    const char* const run = next;
+    while (next < end && *next != '"' && *next != ',') {
+      ++next;
+    }
+    if (quoting != Quoting::kClosed) {
+      Gather(run, static_cast<std::size_t>(next - run));
+    }
+    if (next == end) {
+      break;
+    }
+    if (*next++ == '"') {
+      if (quoting == Quoting::kQuoted) {
+        quoting = rule_ == AfterClosingQuote::kDropped ? Quoting::kClosed : Quoting::kUnquoted;
+        closed_at_ = next;
+      } else if (quoting == Quoting::kUnquoted && length_ == 0) {
+        quoting = Quoting::kQuoted;
+      }
+    } else if (quoting == Quoting::kQuoted) {
+      Gather(next - 1, 1);
+    } else {
+      on_value(Value(start, next - 1, quoting));
+      Reset();
+      quoting = Quoting::kUnquoted;
+      start = next;
+    }
+  }
+  return Value(start, end, quoting);
+}
+
+}  // namespace pellucor
