@@ -12,7 +12,8 @@ file(CHMOD ${PELLUCOR_XDG_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE 
 function(pellucor_add_test)
   cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock pellucor_warnings)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} pellucor_testing GTest::gtest GTest::gmock
+    pellucor_warnings)
   if(NOT ARG_GUI)
     target_link_libraries(${ARG_NAME} PRIVATE GTest::gtest_main)
   endif()

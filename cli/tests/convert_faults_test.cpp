@@ -28,11 +28,14 @@
 #include "cli/tests/test_files.h"
 #include "mym/block_usage.h"
 #include "qif/qif.h"
+#include "testing/files.h"
 
 namespace pellucor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
 
 const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
 const fs::path kGoldenQif = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata" / "samples.qif";

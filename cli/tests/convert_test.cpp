@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/tests/test_files.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
+#include "testing/files.h"
 
 extern char** environ;
 
@@ -22,6 +22,8 @@ namespace pellucor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
 
 const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
 const fs::path kTestData = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata";

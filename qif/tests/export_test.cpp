@@ -10,6 +10,7 @@
 
 #include "qif/qif.h"
 #include "qif/tests/test_records.h"
+#include "testing/files.h"
 
 namespace pellucor::testing {
 namespace {
@@ -17,20 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The bytes of a file; empty when it cannot be read.
-std::string ReadFile(const fs::path& path) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  std::string bytes(error ? 0 : size, '\0');
-  std::ifstream in(path, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // before + the quoted path + after, as the messages name files.
 std::string Message(std::string_view before, const fs::path& path, std::string_view after) {
   std::string message(before);
