@@ -3,11 +3,15 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings are errors in CI (CI=true); elsewhere, on a newer compiler, they stay warnings.
+WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
+# ccache, when the machine has it, makes rebuilds after a `make clean` or in a second checkout fast.
+LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 # Seconds each fuzz target runs: in `make fuzz`, and at the end of `make test`.
 FUZZ_SECONDS ?= 300
 TEST_FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test run bench fuzz format tidy clean screenshot
+.PHONY: all deps configure build check test run bench fuzz format tidy clean screenshot
 
 all: build
 
@@ -15,16 +19,19 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(LAUNCHER) -DPELLUCOR_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test of the normal build, then the same suite under the sanitizers (scripts/sanitize.sh),
-# then each fuzz target for TEST_FUZZ_SECONDS over its committed corpus, JOBS targets at a time
-# (scripts/fuzz.sh).
-test: build
+# The inner loop while changing the code: build, then every test of the normal build.
+check: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# What CI runs: `make check`, then the same suite under the sanitizers (scripts/sanitize.sh), then
+# each fuzz target for TEST_FUZZ_SECONDS over its committed corpus, JOBS targets at a time
+# (scripts/fuzz.sh).
+test: check
 	@bash scripts/sanitize.sh
 	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) bash scripts/fuzz.sh
 

@@ -1,7 +1,7 @@
 // Encoding: converts the records' 8-bit texts from the code page MYM wrote them in (CP850,
 // CP437, CP1252, ... as iconv names them) to UTF-8 while a QIF file is written.
 //
-// The readers keep texts as bytes; a converter given to the writer (ExportOptions, or
+// The readers keep texts as bytes; a converter given to the writer (WriteOptions, or
 // LineSink::set_converter) turns each text into UTF-8 as it is written. A byte that the code page
 // does not define fails the export with a message that names it.
 #pragma once
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/status.h"
-#include "qif/qif.h"
+#include "io/line_sink.h"
 
 namespace pellucor {
 
