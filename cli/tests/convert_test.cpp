@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/tests/test_files.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
 #include "testing/files.h"
