@@ -260,6 +260,10 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id);
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL WinIsWindowEnabled(HWND hwnd);
 BOOL WinShowWindow(HWND hwnd, BOOL fShow);
+// Gives the keyboard focus to hwnd, activating its top-level window when another one is active
+// (FALSE when hwnd cannot take it). WinQueryFocus: the window that has it, NULLHANDLE for none.
+BOOL WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
+HWND WinQueryFocus(HWND hwndDesktop);
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 // Copies the window text (as it was given) into pchBuffer, cut to cchBufferMax - 1; its length.
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
@@ -493,6 +497,10 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 inline constexpr ULONG MB_OK = 0x0000;
 inline constexpr ULONG MB_OKCANCEL = 0x0001;
+inline constexpr ULONG MB_YESNO = 0x0004;
+inline constexpr ULONG MB_DEFBUTTON1 = 0x0000;
+inline constexpr ULONG MB_DEFBUTTON2 = 0x0100;
+inline constexpr ULONG MB_QUERY = 0x0010;
 inline constexpr ULONG MB_NOICON = 0x0000;
 inline constexpr ULONG MB_INFORMATION = 0x0030;
 inline constexpr ULONG MB_WARNING = 0x0020;
@@ -502,6 +510,8 @@ inline constexpr ULONG MB_SYSTEMMODAL = 0x1000;
 inline constexpr ULONG MB_MOVEABLE = 0x4000;
 inline constexpr ULONG MBID_OK = 1;
 inline constexpr ULONG MBID_CANCEL = 2;
+inline constexpr ULONG MBID_YES = 6;
+inline constexpr ULONG MBID_NO = 7;
 inline constexpr ULONG MBID_ERROR = 0xFFFF;
 
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
@@ -542,6 +552,7 @@ inline constexpr ULONG DID_DIRECTORY_LB = 264;
 inline constexpr ULONG DID_FILES_TXT = 265;
 inline constexpr ULONG DID_FILES_LB = 266;
 inline constexpr ULONG DID_HELP_PB = 267;
+inline constexpr ULONG DID_MESSAGE_TXT = 268;  // why the last name typed was refused
 inline constexpr ULONG DID_OK_PB = DID_OK;
 inline constexpr ULONG DID_CANCEL_PB = DID_CANCEL;
 

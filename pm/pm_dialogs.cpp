@@ -1,8 +1,11 @@
 // Dialog boxes from templates, the default dialog procedure, and message boxes.
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "pm/pm_internal.h"
@@ -31,9 +34,35 @@ ULONG MessageBoxResult(QMessageBox::StandardButton button) {
       return MBID_OK;
     case QMessageBox::Cancel:
       return MBID_CANCEL;
+    case QMessageBox::Yes:
+      return MBID_YES;
+    case QMessageBox::No:
+      return MBID_NO;
     default:
       return MBID_ERROR;
   }
+}
+
+// A dialog whose owner's window is on the screen goes over the middle of that window, kept
+// inside the free area of the screen that shows it, whatever the template's position: on a large
+// screen, or on a second one, it opens where the user is looking. Its size stays as it is.
+void PlaceOverOwner(HWND dialog, HWND owner) {
+  Window* w = Find(dialog);
+  const QWidget* top = TopLevelWidget(owner);
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (w == nullptr || top == nullptr || !top->isVisible() || top->screen() == nullptr ||
+      primary == nullptr) {
+    return;
+  }
+  const QRect area = top->screen()->availableGeometry();
+  QRect placed(QPoint(0, 0), QSize(static_cast<int>(w->cx), static_cast<int>(w->cy)));
+  placed.moveCenter(top->frameGeometry().center());
+  placed.moveLeft(
+      std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+  placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+  w->x = placed.left();
+  w->y = primary->geometry().height() - placed.top() - placed.height();
+  PlaceWidget(*w);
 }
 
 }  // namespace
@@ -110,6 +139,7 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmo
       pfnDlgProc != nullptr ? pfnDlgProc : WinDefDlgProc, frame.frameFlags, frame.text,
       resource->id, pm::Scale(frame.x, units.x), pm::Scale(frame.y, units.y),
       pm::Scale(frame.cx, units.x), pm::Scale(frame.cy, units.y));
+  pm::PlaceOverOwner(dialog, hwndOwner);
   for (std::size_t i = 0; i < resource->itemCount; ++i) {
     const PMDLGITEM& item = resource->items[i];
     WinCreateWindow(dialog, item.windowClass, item.text, item.style, pm::Scale(item.x, units.x),
@@ -208,9 +238,23 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   } else if ((flStyle & 0x00F0) == MB_INFORMATION) {
     icon = QMessageBox::Information;
   }
-  const QMessageBox::StandardButtons buttons = (flStyle & 0x000F) == MB_OKCANCEL
-                                                   ? QMessageBox::Ok | QMessageBox::Cancel
-                                                   : QMessageBox::StandardButtons(QMessageBox::Ok);
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  QMessageBox::StandardButton second = QMessageBox::NoButton;
+  ULONG closed_result = MBID_OK;  // the answer when the box is closed without a button
+  switch (flStyle & 0x000F) {
+    case MB_OKCANCEL:
+      buttons = QMessageBox::Ok | QMessageBox::Cancel;
+      second = QMessageBox::Cancel;
+      closed_result = MBID_CANCEL;
+      break;
+    case MB_YESNO:
+      buttons = QMessageBox::Yes | QMessageBox::No;
+      second = QMessageBox::No;
+      closed_result = MBID_NO;
+      break;
+    default:
+      break;
+  }
   QWidget* qt_parent = pm::TopLevelWidget(hwndOwner);
   if (qt_parent == nullptr) {
     qt_parent = pm::TopLevelWidget(hwndParent);
@@ -225,7 +269,13 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   widget->setTextFormat(Qt::PlainText);
   widget->setWindowModality(Qt::ApplicationModal);
   box.widget = widget;
-  box.result = MBID_OK;
+  box.result = closed_result;
+  if (second != QMessageBox::NoButton) {
+    widget->setEscapeButton(second);
+    if ((flStyle & MB_DEFBUTTON2) != 0) {
+      widget->setDefaultButton(second);
+    }
+  }
   QObject::connect(widget, &QMessageBox::buttonClicked, [hwnd, widget](QAbstractButton* button) {
     if (Window* w = Find(hwnd)) {
       w->result = pm::MessageBoxResult(widget->standardButton(button));
@@ -238,6 +288,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     pm::WakeUp();
   });
   widget->show();
+  widget->activateWindow();  // the keyboard goes to the box, also where no window manager does it
   pm::RunModalLoop(hwnd, pm::ModalKind::kMessageBox);
   const Window* w = Find(hwnd);
   const ULONG result = w != nullptr ? w->result : MBID_ERROR;

@@ -2,12 +2,17 @@
 // files that match the pattern, and OK, Cancel and Help. Its windows are ordinary layer windows,
 // so the program's dialog procedure can find and subclass them.
 #include <fnmatch.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -28,7 +33,7 @@ namespace fs = std::filesystem;
 
 // Layout in dialog units, y upward from the dialog's lower-left corner.
 constexpr LONG kWidth = 280;
-constexpr LONG kHeight = 192;
+constexpr LONG kHeight = 204;
 constexpr ULONG kStaticStyle = WS_VISIBLE | SS_TEXT | DT_LEFT;
 constexpr ULONG kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
@@ -77,6 +82,41 @@ std::vector<std::string> SelectedItems(HWND list) {
         SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(index), 0)));
   }
   return selected;
+}
+
+// The label's own text is the full path; it shows as much as fits, with the middle left out, and
+// the whole path as its tooltip.
+void ElideDirectory(HWND dialog) {
+  const Window* line = Find(WinWindowFromID(dialog, DID_DIRECTORY_TXT));
+  auto* label = line != nullptr ? qobject_cast<QLabel*>(line->widget.data()) : nullptr;
+  if (label == nullptr) {
+    return;
+  }
+  const QString full = ToDisplay(line->text);
+  label->setText(label->fontMetrics().elidedText(full, Qt::ElideMiddle, label->width()));
+  label->setToolTip(full);
+}
+
+// Shows why on the line under the name field (empty: nothing to say).
+void Say(HWND dialog, const std::string& why) {
+  WinSetWindowText(WinWindowFromID(dialog, DID_MESSAGE_TXT), why.c_str());
+}
+
+// Refuses what was typed: says why, and sounds the warning.
+void Refuse(HWND dialog, const std::string& why, ULONG alarm = WA_WARNING) {
+  Say(dialog, why);
+  WinAlarm(HWND_DESKTOP, alarm);
+}
+
+// The home folder, for a leading ~; empty when there is none.
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return home;
+  }
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return {};
 }
 
 FileDialogState* StateOf(HWND dialog) {
@@ -131,20 +171,31 @@ void Refill(HWND dialog) {
   }
   const std::string where = "Directory: " + state->directory.string();
   WinSetWindowText(WinWindowFromID(dialog, DID_DIRECTORY_TXT), where.c_str());
+  ElideDirectory(dialog);
+  Say(dialog, "");
 }
 
 void ChangeDirectory(HWND dialog, const fs::path& directory) {
   FileDialogState* state = StateOf(dialog);
   std::error_code error;
-  if (state == nullptr || !fs::is_directory(directory, error)) {
-    WinAlarm(HWND_DESKTOP, WA_WARNING);
+  if (state == nullptr) {
+    return;
+  }
+  if (!fs::is_directory(directory, error)) {
+    Refuse(dialog, "There is no folder " + directory.lexically_normal().string() + ".");
     return;
   }
   state->directory = fs::weakly_canonical(directory, error);
   if (error) {
     state->directory = directory.lexically_normal();
   }
-  WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_ED), state->pattern.c_str());
+  const HWND entry = WinWindowFromID(dialog, DID_FILENAME_ED);
+  WinSetWindowText(entry, state->pattern.c_str());
+  if (const Window* field = Find(entry); field != nullptr) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field->widget.data()); edit != nullptr) {
+      edit->selectAll();  // the next name typed replaces the pattern
+    }
+  }
   Refill(dialog);
 }
 
@@ -178,10 +229,19 @@ void Accept(HWND dialog) {
   std::string name = entry != nullptr ? Trimmed(entry->text) : std::string();
   if (name.empty()) {
     if (selected.empty()) {
-      WinAlarm(HWND_DESKTOP, WA_WARNING);
+      Refuse(dialog, "Type a file name, or choose a file in the list.");
       return;
     }
     name = selected[0];
+  }
+  // A leading ~ (alone or before a slash) is the home folder.
+  if (name[0] == '~' && (name.size() == 1 || name[1] == '/')) {
+    const std::string home = HomeFolder();
+    if (home.empty()) {
+      Refuse(dialog, "There is no home folder for ~.");
+      return;
+    }
+    name = home + name.substr(1);
   }
 
   // A pattern filters the list again (after moving to the folder it names, if any).
@@ -210,7 +270,7 @@ void Accept(HWND dialog) {
   }
   // A new name is fine (a file to create), but its folder must exist.
   if (!fs::is_directory(path.parent_path(), error)) {
-    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    Refuse(dialog, "There is no folder " + path.parent_path().string() + ".");
     return;
   }
 
@@ -226,7 +286,8 @@ void Accept(HWND dialog) {
   // A path that would not fit the caller's buffer is refused rather than cut.
   for (const std::string& file : chosen) {
     if (file.size() >= CCHMAXPATH) {
-      WinAlarm(HWND_DESKTOP, WA_ERROR);
+      Refuse(dialog, "The path is longer than " + std::to_string(CCHMAXPATH - 1) + " characters.",
+             WA_ERROR);
       return;
     }
   }
@@ -293,6 +354,52 @@ void StartingPlace(const FILEDLG& fild, fs::path* directory, std::string* patter
 
 }  // namespace
 
+void LayOutFileDialog(HWND dialog) {
+  const Window* w = Find(dialog);
+  const QWidget* widget = w != nullptr ? w->widget.data() : nullptr;
+  if (widget == nullptr) {
+    return;
+  }
+  const DialogUnits units = DialogUnitsOf(QApplication::font());
+  auto px = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.x)); };
+  auto py = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.y)); };
+  const LONG grow_x = std::max<LONG>(0, widget->width() - px(kWidth));
+  const LONG grow_y = std::max<LONG>(0, widget->height() - py(kHeight));
+  const LONG left_grow = grow_x / 2;
+  for (Window* child : Children(dialog)) {
+    switch (child->id) {
+      case DID_FILENAME_TXT:
+      case DID_FILENAME_ED:
+      case DID_MESSAGE_TXT:
+      case DID_DIRECTORY_TXT:
+        child->cx = px(268) + grow_x;
+        child->y = py(child->id == DID_FILENAME_TXT  ? 189
+                      : child->id == DID_FILENAME_ED ? 176
+                      : child->id == DID_MESSAGE_TXT ? 164
+                                                     : 150) +
+                   grow_y;
+        break;
+      case DID_FILES_TXT:
+        child->x = px(144) + left_grow;
+        child->y = py(138) + grow_y;
+        break;
+      case DID_DIRECTORY_LB:
+        child->cx = px(130) + left_grow;
+        child->cy = py(108) + grow_y;
+        break;
+      case DID_FILES_LB:
+        child->x = px(144) + left_grow;
+        child->cx = px(130) + grow_x - left_grow;
+        child->cy = py(108) + grow_y;
+        break;
+      default:
+        break;  // the buttons
+    }
+  }
+  PlaceChildren(dialog);
+  ElideDirectory(dialog);
+}
+
 void FreeFileNames() {
   Layer& s = State();
   s.fq_pointers.clear();
@@ -332,9 +439,10 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
     title = (pfild->fl & FDS_SAVEAS_DIALOG) != 0 ? "Save As" : "Open";
   }
   const PFNWP proc = pfild->pfnDlgProc != nullptr ? pfild->pfnDlgProc : WinDefFileDlgProc;
-  const HWND dialog = pm::CreateDialogWindow(WindowKind::kFileDialog, hwndParent, hwndOwner, proc,
-                                             FCF_TITLEBAR | FCF_SYSMENU, title, DID_FILE_DIALOG,
-                                             at.x, at.y, px(pm::kWidth), py(pm::kHeight));
+  const HWND dialog =
+      pm::CreateDialogWindow(WindowKind::kFileDialog, hwndParent, hwndOwner, proc,
+                             FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER, title, DID_FILE_DIALOG,
+                             at.x, at.y, px(pm::kWidth), py(pm::kHeight));
   Window* w = Find(dialog);
   w->file_state = state;
 
@@ -345,8 +453,9 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   };
   const ULONG file_list_style = WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL |
                                 ((pfild->fl & FDS_MULTIPLESEL) != 0 ? LS_MULTIPLESEL : 0);
-  add(WC_STATIC, "File name:", pm::kStaticStyle, 6, 177, 268, 9, DID_FILENAME_TXT);
-  add(WC_ENTRYFIELD, name.c_str(), WS_VISIBLE | WS_TABSTOP, 6, 164, 268, 11, DID_FILENAME_ED);
+  add(WC_STATIC, "File name:", pm::kStaticStyle, 6, 189, 268, 9, DID_FILENAME_TXT);
+  add(WC_ENTRYFIELD, name.c_str(), WS_VISIBLE | WS_TABSTOP, 6, 176, 268, 11, DID_FILENAME_ED);
+  add(WC_STATIC, "", pm::kStaticStyle, 6, 164, 268, 9, DID_MESSAGE_TXT);
   add(WC_STATIC, "", pm::kStaticStyle, 6, 150, 268, 9, DID_DIRECTORY_TXT);
   add(WC_STATIC, "Files:", pm::kStaticStyle, 144, 138, 130, 9, DID_FILES_TXT);
   add(WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL, 6, 28, 130, 108, DID_DIRECTORY_LB);
@@ -356,6 +465,9 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   add(WC_BUTTON, "Cancel", pm::kButtonStyle, 62, 6, 50, 14, DID_CANCEL_PB);
   if ((pfild->fl & FDS_HELPBUTTON) != 0) {
     add(WC_BUTTON, "Help", pm::kButtonStyle, 118, 6, 50, 14, DID_HELP_PB);
+  }
+  if (QWidget* widget = w->widget.data()) {
+    widget->setMinimumSize(widget->size());  // it may grow, never shrink below its layout
   }
   pm::Refill(dialog);
 
@@ -367,6 +479,9 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
     if (const Window* field = Find(entry); field != nullptr) {
       if (QWidget* widget = field->widget.data()) {
         widget->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+          edit->selectAll();  // typing replaces the pattern
+        }
       }
     }
     pm::RunModalLoop(dialog, pm::ModalKind::kFileDialog);

@@ -192,6 +192,9 @@ void ShowDialog(HWND dialog);
 // Sound.
 bool PlayTone(ULONG frequency, ULONG duration);
 
+// Places a file dialog's windows for its present size (it may be made larger than it opens).
+void LayOutFileDialog(HWND dialog);
+
 // Frees the file names of the last file dialog.
 void FreeFileNames();
 

@@ -230,8 +230,15 @@ void PressButton(HWND dialog, ULONG id) {
   }
   if (w->kind == WindowKind::kMessageBox) {
     auto* box = static_cast<QMessageBox*>(w->widget.data());
-    QAbstractButton* button =
-        box->button(id == MBID_CANCEL ? QMessageBox::Cancel : QMessageBox::Ok);
+    QMessageBox::StandardButton which = QMessageBox::Ok;
+    if (id == MBID_CANCEL) {
+      which = QMessageBox::Cancel;
+    } else if (id == MBID_YES) {
+      which = QMessageBox::Yes;
+    } else if (id == MBID_NO) {
+      which = QMessageBox::No;
+    }
+    QAbstractButton* button = box->button(which);
     if (button != nullptr) {
       button->click();
     }

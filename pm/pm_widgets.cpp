@@ -248,6 +248,14 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // Enter presses the button that has the focus, as the space bar does.
+      if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        event->accept();
+        click();
+        return;
+      }
+      event->ignore();
+      return;
     case Qt::Key_Escape:
       event->ignore();  // the dialog's default procedure decides
       return;
@@ -290,7 +298,12 @@ void DialogWidget::closeEvent(QCloseEvent* event) {
 }
 
 void DialogWidget::resizeEvent(QResizeEvent* /*event*/) {
-  PlaceChildren(hwnd_);
+  const Window* w = Find(hwnd_);
+  if (w != nullptr && w->kind == WindowKind::kFileDialog) {
+    LayOutFileDialog(hwnd_);
+  } else {
+    PlaceChildren(hwnd_);
+  }
 }
 
 }  // namespace pm

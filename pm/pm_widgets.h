@@ -81,8 +81,7 @@ class ListBoxWidget : public QListWidget {
   int widest_pixels_ = 0;       // its width
 };
 
-// A push button. Enter and Esc go on to the dialog (its default procedure presses the default
-// button); space and the mouse click it.
+// A push button. Space, Enter and the mouse click it; Esc goes on to the dialog.
 class ButtonWidget : public QPushButton {
  public:
   ButtonWidget(HWND hwnd, QWidget* parent);

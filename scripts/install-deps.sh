@@ -11,6 +11,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfinance-qif-perl
   # desktop program
   qt6-base-dev libxkbcommon-dev libasound2-dev
+  # the desktop program's test with real key events: a virtual X server and key input
+  xvfb xdotool
   # fuzzing, sanitizers, memory checks
   clang libclang-rt-14-dev valgrind
 )

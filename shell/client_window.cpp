@@ -2,11 +2,16 @@
 //
 // ClientWindowProc only dispatches; each message and command has a small handler below. Every
 // command runs to its end inside the procedure; the file dialogs and boxes are modal.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "io/safe_file.h"
 #include "qif/qif.h"
 #include "shell/ids.h"
 #include "shell/shell.h"
@@ -54,6 +59,7 @@ constexpr PCSZ kInstructions = "No instructions yet, you are on your own.";
 constexpr ULONG kExportBoxId = 0;
 constexpr ULONG kInstructionsBoxId = 1;
 constexpr ULONG kReadErrorBoxId = 0;
+constexpr ULONG kReplaceBoxId = 3;
 
 HWND Control(HWND client, ULONG id) {
   return WinWindowFromID(client, id);
@@ -136,11 +142,18 @@ void RequestControls(HWND client) {
   WinPostMsg(client, kWmCreateControls, MPVOID, MPVOID);
 }
 
+// The keys work on the accounts list: at the start, and after every dialog and box, however it
+// was closed.
+void ReturnFocus(HWND client) {
+  WinSetFocus(HWND_DESKTOP, Control(client, kIdAccountList));
+}
+
 void CreateControls(HWND client) {
   for (const ControlSpec& control : kControls) {
     WinCreateWindow(client, control.window_class, control.text, control.style, control.x, control.y,
                     control.cx, control.cy, client, HWND_TOP, control.id, nullptr, nullptr);
   }
+  ReturnFocus(client);
 }
 
 // Each file command chooses a path in the file dialog, then hands it to its doing step; a
@@ -177,11 +190,46 @@ void ViewTransactions(HWND client) {
   Enable(client, kIdViewTransactions, TRUE);
 }
 
+// Whether exporting to path would replace a file that is there: an existing regular file. Files
+// that the writer refuses anyway (one this run has read, a read-only one) get no question; the
+// writer's refusal says why.
+bool ReplacesAFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 ||
+      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return true;
+  }
+  const bool input = !CheckOutputIsNoInput(fd, path, LoadedFiles());
+  ::close(fd);
+  return !input;
+}
+
+// "Replace 'path'?", No the default. True for Yes.
+bool ConfirmReplace(HWND client, const std::string& path) {
+  const std::string question = "Replace '" + path + "'?";
+  return WinMessageBox(HWND_DESKTOP, client, question.c_str(), kExportCaption, kReplaceBoxId,
+                       MB_YESNO | MB_DEFBUTTON2 | MB_QUERY | MB_MOVEABLE) == MBID_YES;
+}
+
+// A name without an extension gets ".qif". An existing file is replaced only when the user says
+// so; No opens the dialog again for another name.
 void ExportToQif(HWND client) {
   std::string path;
-  if (SelectFile(hwndFrame, "Select QIF Export File", "*.QIF", &path)) {
-    ExportQifToPath(client, path);
+  bool extension_added = false;
+  for (;;) {
+    if (!SelectFile(hwndFrame, "Select QIF Export File", "*.QIF", &path)) {
+      return;
+    }
+    extension_added = AddQifExtension(&path);
+    if (!ReplacesAFile(path) || ConfirmReplace(client, path)) {
+      break;
+    }
   }
+  ExportQifToPath(client, path, extension_added);
 }
 
 void RequestExit(HWND client) {
@@ -199,28 +247,34 @@ void ShowProductInformation(HWND client) {
   WinInvalidateRegion(client, NULLHANDLE, FALSE);
 }
 
+// Commands that show a dialog or box give the focus back to the accounts list afterwards.
 void RunCommand(HWND client, ULONG command) {
   switch (command) {
     case kIdLoadAccounts:
       LoadAccounts(client);
+      ReturnFocus(client);
       break;
     case kIdLoadTransactions:
       LoadTransactions(client);
+      ReturnFocus(client);
       break;
     case kIdViewTransactions:
       ViewTransactions(client);
       break;
     case kIdExportQif:
       ExportToQif(client);
+      ReturnFocus(client);
       break;
     case kCmdExit:
       RequestExit(client);
       break;
     case kCmdInstructions:
       ShowInstructions(client);
+      ReturnFocus(client);
       break;
     case kCmdProductInformation:
       ShowProductInformation(client);
+      ReturnFocus(client);
       break;
     default:
       break;
@@ -290,6 +344,7 @@ Status LoadAccountsFromPath(HWND client, const std::string& path) {
   }
   if (!status) {
     ShowReadError(client, "account list", path, status);
+    ReturnFocus(client);
   }
   return status;
 }
@@ -319,6 +374,7 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
   }
   if (!status) {
     ShowReadError(client, "register", path, status);
+    ReturnFocus(client);
   }
   return status;
 }
@@ -339,10 +395,12 @@ Status ExportQifToPath(HWND client, const std::string& path, bool extension_adde
     }
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);
+    ReturnFocus(client);
     return Status::Success();
   }
   const std::string text = FailureText("QIF file", path, "was not written", status);
   WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId, MB_OK | MB_ERROR);
+  ReturnFocus(client);
   return status;
 }
 

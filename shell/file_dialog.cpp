@@ -1,6 +1,7 @@
 // The file selection step: the standard file dialog, with the directory list subclassed so that a
 // click of mouse button 2 on it sounds a beep and asks for the directory pop-up menu.
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,11 @@ PFNWP pfnDirectoryLBWndProc = nullptr;
 namespace pellucor {
 namespace {
 
+std::string last_folder;  // of the file chosen last in this run; empty before the first
+
 static_assert(kFileDialogFlags == 0x589);
+
+constexpr ULONG kFileDialogHelpBoxId = 2;
 
 constexpr ULONG kPopupFlags =
     PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
@@ -36,6 +41,11 @@ void DirectoryCommand(MPARAM mp1) {
   }
 }
 
+void ShowHelp(HWND dialog) {
+  WinMessageBox(HWND_DESKTOP, dialog, kFileDialogHelp, szAppName, kFileDialogHelpBoxId,
+                MB_OK | MB_INFORMATION | MB_MOVEABLE);
+}
+
 void SubclassDirectoryList(HWND dialog) {
   const HWND list_box = WinWindowFromID(dialog, DID_DIRECTORY_LB);
   if (list_box != NULLHANDLE) {
@@ -45,6 +55,30 @@ void SubclassDirectoryList(HWND dialog) {
 
 }  // namespace
 
+const char* const kFileDialogHelp =
+    "Type the name of a file and press Enter, or choose the file in the list of files.\n"
+    "A name may be a whole path; a leading ~ stands for your home folder. A folder name (or a "
+    "double-click on a folder, or \"..\" for the folder above) opens that folder. A pattern such "
+    "as *.csv lists only the files that match it.\n"
+    "Tab moves between the name, the lists and the buttons; Escape or Cancel closes the dialog "
+    "without a file.";
+
+const std::string& LastFileFolder() {
+  return last_folder;
+}
+
+void ForgetLastFileFolder() {
+  last_folder.clear();
+}
+
+bool AddQifExtension(std::string* name) {
+  if (std::filesystem::path(*name).extension().empty()) {
+    *name += ".qif";
+    return true;
+  }
+  return false;
+}
+
 bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path) {
   std::string title_text(title);
   FILEDLG fild{};
@@ -52,7 +86,12 @@ bool SelectFile(HWND owner, const char* title, const char* pattern, std::string*
   fild.fl = kFileDialogFlags;
   fild.pszTitle = title_text.data();
   fild.pfnDlgProc = FileSubclassWndProc;
-  std::string_view(pattern).copy(fild.szFullFile, sizeof fild.szFullFile - 1);
+  // The pattern, after the last folder when there is one (and the two fit the field).
+  std::string initial = pattern;
+  if (!last_folder.empty() && last_folder.size() + 1 + initial.size() < sizeof fild.szFullFile) {
+    initial = last_folder + "/" + initial;
+  }
+  std::string_view(initial).copy(fild.szFullFile, sizeof fild.szFullFile - 1);
 
   WinFileDlg(HWND_DESKTOP, owner, &fild);
   if (fild.papszFQFilename != nullptr) {
@@ -63,6 +102,7 @@ bool SelectFile(HWND owner, const char* title, const char* pattern, std::string*
   }
   const std::string_view chosen(fild.szFullFile, sizeof fild.szFullFile);
   *path = std::string(chosen.substr(0, chosen.find('\0')));
+  last_folder = std::filesystem::path(*path).parent_path().string();
   return true;
 }
 
@@ -72,6 +112,11 @@ MRESULT FileSubclassWndProc(HWND hWnd, ULONG message, MPARAM mp1, MPARAM mp2) {
   switch (message) {
     case WM_INITDLG:
       pellucor::SubclassDirectoryList(hWnd);
+      break;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == DID_HELP_PB) {
+        pellucor::ShowHelp(hWnd);
+      }
       break;
     default:
       break;

@@ -78,8 +78,20 @@ inline constexpr ULONG kFileDialogFlags =
     FDS_CENTER | FDS_HELPBUTTON | FDS_INCLUDE_EAS | FDS_OPEN_DIALOG | FDS_MULTIPLESEL;
 
 // Runs the standard file dialog owned by owner, with this title and initial file pattern. True
-// when a file was chosen; its full path is then in *path (the first one, when several were).
+// when a file was chosen; its full path is then in *path (the first one, when several were). The
+// dialog opens in the folder of the file chosen last in this run, the first time in the working
+// folder.
 bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path);
+// The folder the next file dialog opens in; empty for the working folder.
+const std::string& LastFileFolder();
+// Forgets it: the next dialog opens in the working folder (a new run).
+void ForgetLastFileFolder();
+
+// The text of the file dialog's Help button.
+extern const char* const kFileDialogHelp;
+
+// The export's name: name with ".qif" added when its file name has no extension. True when added.
+bool AddQifExtension(std::string* name);
 
 // --- The window's commands
 // ------------------------------------------------------------------------

@@ -105,6 +105,7 @@ void EndProgram() {
   }
   hwndFrame = NULLHANDLE;
   hwndClient = NULLHANDLE;
+  ForgetLastFileFolder();
   hmq = NULLHANDLE;
   hab = NULLHANDLE;
   std::memset(szAppName, 0, sizeof szAppName);

@@ -1,7 +1,10 @@
 // The standard file dialog, set up the way the program sets it up.
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +237,124 @@ TEST_F(PmFileDialogTest, TheProgramCanSubclassTheDirectoryList) {
   EXPECT_EQ(pm::test::Tones()[0].duration, 100u);
   EXPECT_EQ(clicks_reaching_list, 1);
   EXPECT_EQ(std::string(fild.szFullFile), (folder_ / "B.CSV").string());
+}
+
+std::string TextOf(HWND dialog, ULONG id) {
+  return pm::test::WindowText(WinWindowFromID(dialog, id));
+}
+
+// A name that is refused says why on the line under the name field (besides the warning sound);
+// the dialog stays open, and the next step that works clears the line.
+TEST_F(PmFileDialogTest, ARefusedNameSaysWhyUnderTheNameField) {
+  struct Case {
+    std::string typed;
+    std::string why;
+  };
+  const std::string nowhere = (folder_ / "nowhere").string();
+  const Case cases[] = {
+      {"nowhere/a.csv", "There is no folder " + nowhere + "."},
+      {nowhere + "/", "There is no folder " + nowhere + "."},
+      {"  ", "Type a file name, or choose a file in the list."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string why;
+    std::string after;
+    bool open = false;
+    pm::test::OnNextModal([&](HWND dialog) {
+      pm::test::ClearRecords();
+      WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_ED), c.typed.c_str());
+      pm::test::PressButton(dialog, DID_OK);
+      why = TextOf(dialog, DID_MESSAGE_TXT);
+      open = pm::test::IsVisible(dialog);
+      WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_ED), "sub");
+      pm::test::PressButton(dialog, DID_OK);
+      after = TextOf(dialog, DID_MESSAGE_TXT);
+      pm::test::PressButton(dialog, DID_CANCEL);
+    });
+    FILEDLG fild = Dialog("Open MYM File", "*.csv");
+    WinFileDlg(HWND_DESKTOP, frame_, &fild);
+    EXPECT_EQ(why, c.why);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(after, "");
+    EXPECT_EQ(fild.ulFQFCount, 0u);
+  }
+}
+
+// A leading ~ is the home folder: alone or before a slash, in a folder, a file or a pattern.
+TEST_F(PmFileDialogTest, ALeadingTildeIsTheHomeFolder) {
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home != nullptr ? old_home : "";
+  setenv("HOME", (folder_ / "sub").c_str(), 1);
+  std::string directory;
+  pm::test::OnNextModal([&directory](HWND dialog) {
+    WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_ED), "~");
+    pm::test::PressButton(dialog, DID_OK);
+    directory = TextOf(dialog, DID_DIRECTORY_TXT);
+    pm::test::ChooseFile(dialog, "~/inner.csv");
+  });
+  FILEDLG fild = Dialog("Open MYM File", "*.csv");
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  if (old_home != nullptr) {
+    setenv("HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  EXPECT_EQ(directory, "Directory: " + (folder_ / "sub").string());
+  ASSERT_EQ(fild.ulFQFCount, 1u);
+  EXPECT_STREQ(fild.szFullFile, (folder_ / "sub" / "inner.csv").c_str());
+}
+
+// A long folder shows with its middle left out and whole as the tooltip; the dialog may grow
+// (never shrink), and its lines and lists grow with it.
+TEST_F(PmFileDialogTest, ALongFolderIsElidedAndTheDialogMayGrow) {
+  fs::path deep = folder_;
+  while (deep.string().size() < 220) {
+    deep /= "a-folder-with-a-long-name";
+  }
+  fs::create_directories(deep);
+  const std::string full = "Directory: " + deep.string();
+  QString shown;
+  QString tip;
+  QString shown_wider;
+  RECTL list_before{};
+  RECTL list_after{};
+  bool may_grow = false;
+  pm::test::OnNextModal([&](HWND dialog) {
+    const HWND line = WinWindowFromID(dialog, DID_DIRECTORY_TXT);
+    QLabel* label = nullptr;
+    QWidget* top = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (auto* found = qobject_cast<QLabel*>(widget);
+          found != nullptr && found->isVisible() && found->toolTip().startsWith("Directory: ")) {
+        label = found;
+        top = found->window();
+      }
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(pm::test::WindowText(line), full);
+    shown = label->text();
+    tip = label->toolTip();
+    may_grow = top->minimumSize() == top->size() && top->maximumSize() != top->size();
+    list_before = pm::test::WindowRect(WinWindowFromID(dialog, DID_FILES_LB));
+    top->resize(top->width() + 2000, top->height() + 100);
+    pm::test::ProcessEvents();
+    shown_wider = label->text();
+    list_after = pm::test::WindowRect(WinWindowFromID(dialog, DID_FILES_LB));
+    pm::test::PressButton(dialog, DID_CANCEL);
+  });
+  const std::string pattern = deep.string() + "/*.csv";
+  FILEDLG fild = Dialog("Open MYM File", pattern.c_str());
+  WinFileDlg(HWND_DESKTOP, frame_, &fild);
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith("Directory: "));
+  EXPECT_TRUE(shown.endsWith("a-folder-with-a-long-name"));
+  EXPECT_EQ(tip.toStdString(), full);
+  EXPECT_TRUE(may_grow);
+  EXPECT_EQ(shown_wider.toStdString(), full);
+  EXPECT_GT(list_after.xRight - list_after.xLeft, list_before.xRight - list_before.xLeft + 900);
+  EXPECT_EQ(list_after.yTop - list_after.yBottom, list_before.yTop - list_before.yBottom + 100);
+  EXPECT_EQ(list_after.yBottom, list_before.yBottom);
 }
 
 TEST_F(PmFileDialogTest, RefusesWhatItCannotShow) {

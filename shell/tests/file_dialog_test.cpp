@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,100 @@ TEST_F(FileDialogTest, HandsBackTheChosenPath) {
   std::string path;
   EXPECT_TRUE(SelectFile(hwndFrame, "Open MYM File", "*.csv", &path));
   EXPECT_EQ(path, chosen);
+}
+
+std::string DirectoryShown(HWND dialog) {
+  return pm::test::WindowText(WinWindowFromID(dialog, DID_DIRECTORY_TXT));
+}
+
+// The first dialog of a run opens in the working folder, every later one in the folder of the file
+// chosen last, whichever command chose it.
+TEST_F(FileDialogTest, OpensInTheFolderOfTheFileChosenLastInThisRun) {
+  TempDir dir;
+  const std::string elsewhere = dir / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  const std::string samples = std::filesystem::canonical(PELLUCOR_SAMPLES_DIR).string();
+  const std::string working = std::filesystem::current_path().string();
+  std::vector<std::string> shown;
+  const auto open = [&shown](const std::string& choose) {
+    pm::test::OnNextModal([&shown, choose](HWND dialog) {
+      shown.push_back(DirectoryShown(dialog));
+      if (choose.empty()) {
+        pm::test::PressButton(dialog, DID_CANCEL);
+      } else {
+        pm::test::ChooseFile(dialog, choose);
+      }
+    });
+    std::string path;
+    SelectFile(hwndFrame, "Open MYM File", "*.csv", &path);
+  };
+  open(Sample("wallet.csv"));
+  open("");  // a cancelled dialog changes nothing
+  open(elsewhere + "/export.qif");
+  open("");
+  EXPECT_THAT(shown, ElementsAre("Directory: " + working, "Directory: " + samples,
+                                 "Directory: " + samples, "Directory: " + elsewhere));
+
+  // A new run starts in the working folder again.
+  ReleaseAccountTable();
+  EndProgram();
+  pm::test::Reset();
+  ASSERT_TRUE(StartProgram());
+  pm::test::ProcessEvents();
+  shown.clear();
+  open("");
+  EXPECT_THAT(shown, ElementsAre("Directory: " + working));
+}
+
+// The pattern is selected when the dialog opens, so the first key typed replaces it.
+TEST_F(FileDialogTest, TypingANameReplacesThePattern) {
+  std::string typed;
+  pm::test::OnNextModal([&typed](HWND dialog) {
+    const HWND entry = WinWindowFromID(dialog, DID_FILENAME_ED);
+    pm::test::TypeText(entry, "wallet.csv");
+    typed = pm::test::WindowText(entry);
+    pm::test::PressButton(dialog, DID_CANCEL);
+  });
+  std::string path;
+  SelectFile(hwndFrame, "Open MYM File", "*.csv", &path);
+  EXPECT_EQ(typed, "wallet.csv");
+}
+
+TEST_F(FileDialogTest, HelpButtonShowsHelpAndTheDialogStaysOpen) {
+  bool open_after_help = false;
+  pm::test::OnNextModal([&open_after_help](HWND dialog) {
+    pm::test::PressButton(dialog, DID_HELP_PB);  // the help box is closed at once
+    pm::test::ProcessEvents();
+    open_after_help = pm::test::IsVisible(dialog);
+    pm::test::PressButton(dialog, DID_CANCEL);
+  });
+  std::string path;
+  EXPECT_FALSE(SelectFile(hwndFrame, "Open MYM File", "*.csv", &path));
+  EXPECT_TRUE(open_after_help);
+  const auto& boxes = pm::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kFileDialogHelp);
+  EXPECT_THAT(boxes[0].text, ::testing::HasSubstr("~"));
+  EXPECT_EQ(boxes[0].style & MB_INFORMATION, MB_INFORMATION);
+}
+
+TEST(QifExtensionTest, AddedOnlyWhenTheFileNameHasNone) {
+  struct Case {
+    const char* name;
+    const char* expected;
+    bool added;
+  };
+  const Case cases[] = {
+      {"/tmp/out", "/tmp/out.qif", true},           {"/tmp/out.qif", "/tmp/out.qif", false},
+      {"/tmp/out.QIF", "/tmp/out.QIF", false},      {"/tmp/out.txt", "/tmp/out.txt", false},
+      {"/tmp/v1.2/out", "/tmp/v1.2/out.qif", true},  // a dot in a folder name is no extension
+      {"/tmp/.hidden", "/tmp/.hidden.qif", true},    // nor is a leading dot
+  };
+  for (const Case& c : cases) {
+    std::string name = c.name;
+    EXPECT_EQ(AddQifExtension(&name), c.added) << c.name;
+    EXPECT_EQ(name, c.expected);
+  }
 }
 
 TEST_F(FileDialogTest, RightClickOnTheDirectoryListBeepsAndTheListStillGetsTheClick) {

@@ -592,6 +592,160 @@ TEST_F(WindowTest, BusyPointerWhileACommandWorksNeverOverABox) {
   EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow);
 }
 
+// A name typed without an extension gets ".qif", and the completion box names the real file.
+TEST_F(WindowTest, ExportAddsQifToANameWithoutExtensionAndSaysSo) {
+  TempDir dir;
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  pm::test::ClearRecords();
+  NextFileDialogChooses(dir / "export");
+  Press(kIdExportQif);
+  const auto& boxes = pm::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Export of QIF file " + (dir / "export.qif") +
+                               " is complete\n(.qif was added to the name given)");
+  EXPECT_FALSE(ReadFile(dir / "export.qif").empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "export"));
+}
+
+// An existing file is replaced only after Yes; No (the default) asks for another name.
+TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
+  TempDir dir;
+  const std::string target = dir / "export.qif";
+  WriteFile(target, "keep me");
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  pm::test::ClearRecords();
+
+  // No: the dialog comes again; cancelling it leaves the file alone.
+  NextFileDialogChooses(target);
+  pm::test::OnNextModal([](HWND box) { pm::test::PressButton(box, MBID_NO); });
+  NextFileDialogCancels();
+  Press(kIdExportQif);
+  ASSERT_EQ(pm::test::MessageBoxes().size(), 1u);
+  const auto question = pm::test::MessageBoxes()[0];
+  EXPECT_EQ(question.text, "Replace '" + target + "'?");
+  EXPECT_EQ(question.style & (MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2);
+  EXPECT_EQ(question.owner, hwndClient);
+  EXPECT_EQ(ReadFile(target), "keep me");
+
+  // A box closed without an answer is a No as well; then another name is written.
+  pm::test::ClearRecords();
+  NextFileDialogChooses(dir / "export");  // becomes export.qif, which exists
+  pm::test::OnNextModal([](HWND) {});     // the question, left unanswered
+  NextFileDialogChooses(dir / "other.qif");
+  Press(kIdExportQif);
+  ASSERT_EQ(pm::test::MessageBoxes().size(), 2u);
+  EXPECT_EQ(pm::test::MessageBoxes()[0].text, "Replace '" + target + "'?");
+  EXPECT_EQ(pm::test::MessageBoxes()[1].text,
+            "Export of QIF file " + (dir / "other.qif") + " is complete");
+  EXPECT_EQ(ReadFile(target), "keep me");
+
+  // Yes: replaced.
+  pm::test::ClearRecords();
+  NextFileDialogChooses(target);
+  pm::test::OnNextModal([](HWND box) { pm::test::PressButton(box, MBID_YES); });
+  Press(kIdExportQif);
+  ASSERT_EQ(pm::test::MessageBoxes().size(), 2u);
+  EXPECT_EQ(pm::test::MessageBoxes()[1].text, "Export of QIF file " + target + " is complete");
+  EXPECT_EQ(ReadFile(target), ReadFile(dir / "other.qif"));
+  // Two loads, then 2 + 2 + 1 export dialogs.
+  EXPECT_EQ(file_dialog_titles_.size(), 7u);
+  EXPECT_THAT(std::vector<std::string>(file_dialog_titles_.begin() + 2, file_dialog_titles_.end()),
+              ::testing::Each(std::string("Select QIF Export File")));
+}
+
+// Wherever the focus was and however the dialog or box closed, the keys then work on the accounts
+// list.
+TEST_F(WindowTest, FocusReturnsToTheAccountsListAfterEveryDialogAndBox) {
+  TempDir dir;
+  const HWND accounts = Control(kIdAccountList);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "at the start";
+  const auto from_button = [](ULONG id) {
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, Control(id)));
+    pm::test::ProcessEvents();
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), Control(id));
+  };
+
+  from_button(kIdLoadAccounts);
+  NextFileDialogCancels();
+  Press(kIdLoadAccounts);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after a cancelled dialog";
+
+  from_button(kIdLoadAccounts);
+  NextFileDialogChooses(dir / "missing.csv");
+  Press(kIdLoadAccounts);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after an error box";
+
+  from_button(kIdLoadAccounts);
+  LoadAccounts();
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after a chosen file";
+
+  Select(0);
+  from_button(kIdLoadTransactions);
+  pm::test::OnNextModal([](HWND dialog) {
+    // A double-click on the file in the list chooses it.
+    const HWND entry = WinWindowFromID(dialog, DID_FILENAME_ED);
+    WinSetWindowText(entry, Sample("household-checking.csv").c_str());
+    WinSendMsg(dialog, WM_CONTROL, MPFROM2SHORT(DID_FILES_LB, LN_ENTER),
+               WinWindowFromID(dialog, DID_FILES_LB));
+  });
+  Press(kIdLoadTransactions);
+  ASSERT_EQ(Register().size(), kHouseholdLoadedLines.size());
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after a double-click in the dialog";
+
+  from_button(kIdExportQif);
+  NextFileDialogChooses(dir / "export.qif");
+  Press(kIdExportQif);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after the completion box";
+
+  from_button(kIdViewTransactions);
+  pm::test::Key(hwndFrame, VK_F1);
+  pm::test::ProcessEvents();
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after the instructions box";
+
+  from_button(kIdViewTransactions);
+  pm::test::OnNextModal([](HWND dialog) { pm::test::Key(dialog, VK_NEWLINE); });
+  pm::test::ActivateMenuItem(hwndFrame, kCmdProductInformation);
+  pm::test::ProcessEvents();
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after the product information";
+}
+
+// Enter presses the push button that has the focus, as the space bar does.
+TEST_F(WindowTest, EnterPressesTheFocusedButton) {
+  for (const ULONG key : {VK_NEWLINE, VK_ENTER, VK_SPACE}) {
+    SCOPED_TRACE(key);
+    file_dialog_titles_.clear();
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, Control(kIdLoadAccounts)));
+    NextFileDialogCancels();
+    pm::test::Key(Control(kIdLoadAccounts), key);
+    pm::test::ProcessEvents();
+    EXPECT_THAT(file_dialog_titles_, ElementsAre("Open MYM File"));
+  }
+}
+
+// The product information opens over the middle of the main window, whole on its screen, at its
+// own size.
+TEST_F(WindowTest, ProductInformationOpensOverTheMainWindow) {
+  RECTL dialog{};
+  pm::test::OnNextModal([&dialog](HWND shown) {
+    dialog = pm::test::WindowRect(shown);
+    pm::test::PressButton(shown, DID_OK);
+  });
+  pm::test::ActivateMenuItem(hwndFrame, kCmdProductInformation);
+  pm::test::ProcessEvents();
+  const RECTL frame = pm::test::WindowRect(hwndFrame);
+  const RECTL desktop = pm::test::DesktopRect();
+  ASSERT_GT(dialog.xRight - dialog.xLeft, 100);
+  ASSERT_GT(dialog.yTop - dialog.yBottom, 100);
+  EXPECT_NEAR(dialog.xLeft + dialog.xRight, frame.xLeft + frame.xRight, 4);
+  EXPECT_NEAR(dialog.yBottom + dialog.yTop, frame.yBottom + frame.yTop, 60);
+  EXPECT_GE(dialog.xLeft, desktop.xLeft);
+  EXPECT_GE(dialog.yBottom, desktop.yBottom);
+  EXPECT_LE(dialog.xRight, desktop.xRight);
+  EXPECT_LE(dialog.yTop, desktop.yTop);
+}
+
 TEST_F(WindowTest, InstructionsComeFromF1AndTheMenu) {
   for (bool from_key : {true, false}) {
     SCOPED_TRACE(from_key ? "F1" : "menu");
