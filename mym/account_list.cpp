@@ -122,29 +122,10 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
 
 MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status,
                       RecordLines* lines, Findings* findings, std::string_view file) {
-  FindingList found(findings, file);
-  std::uint16_t ignored_count = 0;
-  if (count == nullptr) {
-    count = &ignored_count;
-  }
-  *count = 0;
-  Status outcome;
-  MYM* table = nullptr;
-  if (text != nullptr) {
-    try {
-      table = BuildTable(text, count, source, &outcome, lines, found);
-    } catch (const std::bad_alloc&) {
-      outcome = Status::Failure("not enough memory to read " + std::string(source));
-    }
-  }
-  if (!outcome) {
-    if (lines != nullptr) {
-      lines->clear();
-    }
-    found.TakeBack();
-  }
-  SetStatus(status, std::move(outcome));
-  return table;
+  return ParseText<MYM>(text, count, source, status, lines, findings, file,
+                        [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found) {
+                          return BuildTable(all, n, source, outcome, lines, found);
+                        });
 }
 
 }  // namespace pellucor

@@ -215,12 +215,8 @@ std::string QuotedPath(const char* path) {
 
 char* ReadWholeFile(const char* path, Status* status) {
   Status outcome;
-  char* text = nullptr;
-  try {
-    text = ReadOrFail(path, &outcome);
-  } catch (const std::bad_alloc&) {
-    outcome = Status::Failure("not enough memory to read " + QuotedPath(path));
-  }
+  char* const text = ReportingMemoryFailure(QuotedPath(path), &outcome,
+                                            [&] { return ReadOrFail(path, &outcome); });
   SetStatus(status, std::move(outcome));
   return text;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -171,6 +172,47 @@ inline void SetStatus(Status* status, Status value) {
   if (status != nullptr) {
     *status = std::move(value);
   }
+}
+
+// Runs read() and turns a block that cannot be obtained (std::bad_alloc) into a failure in
+// *outcome that names what was being read; the result is then empty. The one place where the
+// readers turn the exception into a status.
+template <typename Read>
+auto ReportingMemoryFailure(std::string_view what, Status* outcome, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    *outcome = Status::Failure("not enough memory to read " + std::string(what));
+    return {};
+  }
+}
+
+// What ParseAccountList and ParseRegister share around their building: a null count is allowed
+// and a null text is empty; on failure the record lines are emptied and the findings taken back.
+// build(text, count, &outcome, found) builds the records.
+template <typename Record, typename Build>
+Record* ParseText(char* text, std::uint16_t* count, std::string_view source, Status* status,
+                  RecordLines* lines, Findings* findings, std::string_view file, Build build) {
+  std::uint16_t ignored_count = 0;
+  if (count == nullptr) {
+    count = &ignored_count;
+  }
+  *count = 0;
+  FindingList found(findings, file);
+  Status outcome;
+  Record* records = nullptr;
+  if (text != nullptr) {
+    records = ReportingMemoryFailure(
+        source, &outcome, [&]() -> Record* { return build(text, count, &outcome, found); });
+  }
+  if (!outcome) {
+    if (lines != nullptr) {
+      lines->clear();
+    }
+    found.TakeBack();
+  }
+  SetStatus(status, std::move(outcome));
+  return records;
 }
 
 }  // namespace pellucor

@@ -58,19 +58,6 @@ void* ObtainRoom(std::size_t room) {
   return raw;
 }
 
-// A new array of count + 1 elements: the count elements of old, then element. old is released
-// only once the new array exists, so a failed append leaves it as it was.
-template <typename T>
-T* Append(const T& element, std::uint16_t count, T* old) {
-  T* grown = AllocArray<T>(std::size_t{count} + 1);
-  if (old != nullptr && count > 0) {
-    std::memcpy(static_cast<void*>(grown), old, count * sizeof(T));
-  }
-  grown[count] = element;
-  FreeBlock(old);
-  return grown;
-}
-
 }  // namespace
 
 // Blocks come zero-filled, like the committed pages of the platform this program comes from, so a
@@ -123,18 +110,6 @@ void FreeRegister(MYMAccount* entries, std::size_t count) {
 }
 
 }  // namespace pellucor
-
-MYM* Add(MYM mym, std::uint16_t usCount, MYM* MYMOld) {
-  return pellucor::Append(mym, usCount, MYMOld);
-}
-
-MYMAccount* AddTrans(MYMAccount mymaccount, std::uint16_t usCount, MYMAccount* MYMAccountOld) {
-  return pellucor::Append(mymaccount, usCount, MYMAccountOld);
-}
-
-MYMCATEGORY* AddCat(MYMCATEGORY mymcategory, std::uint16_t usCount, MYMCATEGORY* MYMCategoryOld) {
-  return pellucor::Append(mymcategory, usCount, MYMCategoryOld);
-}
 
 void FreeMYMData(MYM* mymL, std::uint16_t mymlCount) {
   if (mymL == nullptr) {

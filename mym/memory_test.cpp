@@ -16,17 +16,6 @@ namespace {
 
 using testing::BlockWatch;
 
-template <std::size_t N>
-void SetText(char (&field)[N], const std::string& text) {
-  std::snprintf(field, N, "%s", text.c_str());
-}
-
-MYM AccountNamed(const char* name) {
-  MYM account{};
-  SetText(account.Account_Name, name);
-  return account;
-}
-
 TEST(AllocBlockTest, BlocksComeZeroFilledAndAreCounted) {
   const BlockWatch blocks;
   auto* bytes = static_cast<unsigned char*>(AllocBlock(100));
@@ -76,48 +65,6 @@ TEST(AllocBlockTest, ReusedSmallBlocksComeZeroFilled) {
     std::fill(bytes, bytes + sizeof(MYMCATEGORY) * 2, 0x5A);
     FreeBlock(bytes);
   }
-}
-
-TEST(AddTest, AppendsIntoANewExactBlockAndReleasesTheOld) {
-  const BlockWatch blocks;
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  for (const char* name : {"A", "B", "C"}) {
-    table = Add(AccountNamed(name), count, table);
-    ++count;
-  }
-  EXPECT_STREQ(table[0].Account_Name, "A");
-  EXPECT_STREQ(table[1].Account_Name, "B");
-  EXPECT_STREQ(table[2].Account_Name, "C");
-  EXPECT_EQ(blocks.Obtained(), 3U);
-  EXPECT_EQ(blocks.Released(), 2U) << "each append releases the block before it";
-  EXPECT_EQ(CurrentBlockUsage().live_bytes, 3 * sizeof(MYM));
-  FreeMYMData(table, count);
-  EXPECT_TRUE(blocks.Balanced());
-}
-
-// Moving an entry moves the ownership of its category lines: they are released once, with the
-// register that holds the entry last.
-TEST(AddTest, AppendsMoveCategoryArraysWithTheirEntries) {
-  const BlockWatch blocks;
-  MYMAccount* entries = nullptr;
-  for (std::uint16_t i = 0; i < 3; ++i) {
-    MYMAccount entry{};
-    SetText(entry.Num, std::to_string(i));
-    for (std::uint16_t j = 0; j < i; ++j) {
-      MYMCATEGORY category{};
-      SetText(category.Amount, std::to_string(j));
-      entry.MYMCat = AddCat(category, entry.usMYMCatNum, entry.MYMCat);
-      ++entry.usMYMCatNum;
-    }
-    entries = AddTrans(entry, i, entries);
-  }
-  EXPECT_STREQ(entries[2].Num, "2");
-  ASSERT_EQ(entries[2].usMYMCatNum, 2);
-  EXPECT_STREQ(entries[2].MYMCat[1].Amount, "1");
-  EXPECT_EQ(entries[0].MYMCat, nullptr);
-  testing::ReleaseRegister(entries, 3);
-  EXPECT_TRUE(blocks.Balanced());
 }
 
 // A table of n accounts whose registers hold entries with c1 ... cn category lines is released

@@ -57,16 +57,7 @@ struct MYM {
   MYMAccount* mymaccount;      // the register; null while none is loaded
 };
 
-// --- Text splitting and trimming -------------------------------------------------------------
-
-// Cuts pszSplit in place at every occurrence of pszStr (overlapping matches included) and stores
-// in *pszArray a new array of pointers to the pieces; returns their number (matches + 1, at least
-// 1). The array belongs to the caller, who releases it with pellucor::FreeBlock. (A text of more
-// than 2^31 - 1 pieces, which the 32-bit result cannot count, throws std::length_error.)
-std::int32_t Split(char* pszSplit, const char* pszStr, char*** pszArray);
-
-// The first character of pszData that is not a blank (its NUL when there is none).
-char* TrimLeading(char* pszData);
+// --- Trimming --------------------------------------------------------------------------------
 
 // Cuts the blanks off the end of pszData in place, never its first character. Returns 0.
 int TrimTrailing(char* pszData);
@@ -91,10 +82,6 @@ MYM* ParseMYMData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* 
 // Releases the buffer of OpenMYMFile (null is fine). Returns 0.
 std::int32_t CloseMYMFile(char* pszData);
 
-// A new array of usCount + 1 records: those of MYMOld, then mym. MYMOld is released. (The readers
-// do not grow their arrays this way: they size each array once, exactly.)
-MYM* Add(MYM mym, std::uint16_t usCount, MYM* MYMOld);
-
 // Releases the account table with every register and every category array it owns.
 void FreeMYMData(MYM* mymL, std::uint16_t mymlCount);
 
@@ -113,7 +100,24 @@ MYMAccount* ParseMYMTransData(char* tpszData, std::uint16_t* usMYMLCount,
 // Releases the buffer of OpenMYMTransFile (null is fine). Returns 0.
 std::int32_t CloseMYMTransFile(char* pszTransData);
 
-// Append one element: a new array of usCount + 1 elements, the old one released.
+// --- For other callers ----------------------------------------------------------------------
+//
+// Entry points of the MYM module's interface that this program no longer calls itself: the
+// readers walk a text's lines in place and size every array once. They keep their contracts for
+// code written against that interface (mym/compatibility.cpp, tested in compatibility_test.cpp).
+
+// Cuts pszSplit in place at every occurrence of pszStr (overlapping matches included) and stores
+// in *pszArray a new array of pointers to the pieces; returns their number (matches + 1, at least
+// 1). The array belongs to the caller, who releases it with pellucor::FreeBlock. (A text of more
+// than 2^31 - 1 pieces, which the 32-bit result cannot count, throws std::length_error.)
+std::int32_t Split(char* pszSplit, const char* pszStr, char*** pszArray);
+
+// The first character of pszData that is not a blank (its NUL when there is none).
+char* TrimLeading(char* pszData);
+
+// Append one element: a new array of usCount + 1 elements, those of the old array and then the
+// new one; the old array is released (only once the new one exists).
+MYM* Add(MYM mym, std::uint16_t usCount, MYM* MYMOld);
 MYMAccount* AddTrans(MYMAccount mymaccount, std::uint16_t usCount, MYMAccount* MYMAccountOld);
 MYMCATEGORY* AddCat(MYMCATEGORY mymcategory, std::uint16_t usCount, MYMCATEGORY* MYMCategoryOld);
 

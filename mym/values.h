@@ -46,7 +46,8 @@ class ValueScanner {
   ValueScanner& operator=(const ValueScanner&) = delete;
 
   // Calls on_value(const ScannedValue&) for each value that a comma ends, in order, and returns
-  // the tail. The views point into the line and into the scanner, valid until the next Scan.
+  // the tail. The views point into the line and into the scanner: gathered and text are valid
+  // until the next value begins (the tail's until the next Scan).
   template <typename OnValue>
   ScannedValue Scan(std::string_view line, OnValue on_value);
 
@@ -59,11 +60,18 @@ class ValueScanner {
     std::memcpy(gathered_ + length_, run, take);
     length_ += take;
     if (take < size) {
-      // Past the limit only the count is kept, and how many blanks end it.
+      // Past the limit only counts are kept: how many characters, how many blanks end them, and
+      // how many blanks begin them before the first text (for a value that gathered only blanks).
       const std::string_view rest(run + take, size - take);
       const std::size_t last = rest.find_last_not_of(kBlank);
-      left_trailing_blanks_ = last == std::string_view::npos ? left_trailing_blanks_ + rest.size()
-                                                             : rest.size() - last - 1;
+      if (last == std::string_view::npos) {
+        left_trailing_blanks_ += rest.size();
+        left_leading_blanks_ += left_text_ ? 0 : rest.size();
+      } else {
+        left_trailing_blanks_ = rest.size() - last - 1;
+        left_leading_blanks_ += left_text_ ? 0 : rest.find_first_not_of(kBlank);
+        left_text_ = true;
+      }
       left_ += rest.size();
     }
   }
@@ -74,10 +82,11 @@ class ValueScanner {
     value.gathered = {gathered_, length_};
     value.text = WithoutBlanks(value.gathered);
     value.length = value.text.size();
-    if (left_ > left_trailing_blanks_) {
+    if (left_text_) {
       const std::size_t leading = value.gathered.find_first_not_of(kBlank);
-      value.length = (leading == std::string_view::npos ? 0 : length_ - leading) + left_ -
-                     left_trailing_blanks_;
+      value.length = leading == std::string_view::npos
+                         ? left_ - left_leading_blanks_ - left_trailing_blanks_
+                         : length_ - leading + left_ - left_trailing_blanks_;
     }
     if (quoting == Quoting::kClosed) {
       value.dropped = {closed_at_, static_cast<std::size_t>(end - closed_at_)};
@@ -90,13 +99,17 @@ class ValueScanner {
     length_ = 0;
     left_ = 0;
     left_trailing_blanks_ = 0;
+    left_leading_blanks_ = 0;
+    left_text_ = false;
   }
 
   AfterClosingQuote rule_;
   char gathered_[kMaxGathered];
   std::size_t length_ = 0;
   std::size_t left_ = 0;                  // characters beyond the limit, not gathered
-  std::size_t left_trailing_blanks_ = 0;  // how many of them end in blanks
+  std::size_t left_trailing_blanks_ = 0;  // how many blanks end them
+  std::size_t left_leading_blanks_ = 0;   // how many blanks come before the first text in them
+  bool left_text_ = false;                // whether they hold anything but blanks
   const char* closed_at_ = nullptr;       // just behind the closing quote
 };
 
