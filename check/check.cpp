@@ -1,6 +1,8 @@
 #include "check/check.h"
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -69,6 +71,63 @@ std::string_view TransferTarget(std::string_view category) {
   return category.substr(1, category.size() - 2);
 }
 
+// An exact amount or sum of amounts in hundredths: a 64-bit count while it fits (every amount
+// that can be written does, and so do sums of them but for absurd ones), a Decimal beyond.
+class Sum {
+ public:
+  Sum() = default;
+  // The value of a figure: its hundredths when it can be written, else the exact value.
+  static Sum Of(const Decimal& value) {
+    Sum sum;
+    if (value.InRange()) {
+      sum.small_ = value.WrittenHundredths();
+    } else {
+      sum.big_ = value;
+    }
+    return sum;
+  }
+
+  Sum& operator+=(const Sum& other) {
+    std::int64_t result = 0;
+    if (!big_ && !other.big_ && !__builtin_add_overflow(small_, other.small_, &result)) {
+      small_ = result;
+    } else {
+      big_ = ToDecimal() + other.ToDecimal();
+    }
+    return *this;
+  }
+  Sum& operator-=(const Sum& other) { return *this += -other; }
+  Sum operator-() const {
+    Sum negated = *this;
+    if (big_ || small_ == std::numeric_limits<std::int64_t>::min()) {
+      negated.big_ = ToDecimal().Negated();
+    } else {
+      negated.small_ = -small_;
+    }
+    return negated;
+  }
+  friend Sum operator+(Sum a, const Sum& b) { return a += b; }
+  friend Sum operator-(Sum a, const Sum& b) { return a -= b; }
+  friend bool operator==(const Sum& a, const Sum& b) {
+    return !a.big_ && !b.big_ ? a.small_ == b.small_ : a.ToDecimal() == b.ToDecimal();
+  }
+
+  // A text that tells sums apart, for keys (values beyond 64 bits share one).
+  std::string KeyText() const { return big_ ? "large" : std::to_string(small_); }
+
+  bool IsZero() const { return big_ ? big_->IsZero() : small_ == 0; }
+  bool negative() const { return big_ ? big_->negative() && !big_->IsZero() : small_ < 0; }
+  Decimal ToDecimal() const { return big_ ? *big_ : Decimal::FromHundredths(small_); }
+
+ private:
+  std::int64_t small_ = 0;
+  std::optional<Decimal> big_;  // the value, once it does not fit small_
+};
+
+std::string FormatMoney(const Sum& value) {
+  return FormatMoney(value.ToDecimal());
+}
+
 // A transfer: a category line naming an account, in some account's register.
 struct Transfer {
   std::size_t account = 0;  // whose register holds it
@@ -77,12 +136,12 @@ struct Transfer {
   std::string_view target;  // the account it names
   std::string_view date;    // as the register holds it
   std::string date_key;
-  Decimal amount;  // as written: the entry's amount, or the split line's
+  Sum amount;  // as written: the entry's amount, or the split line's
   bool matched = false;
 };
 
 std::string TransferWords(const Transfer& transfer) {
-  const bool from = !transfer.amount.negative() || transfer.amount.IsZero();
+  const bool from = !transfer.amount.negative();
   return "the transfer of " + FormatMoney(transfer.amount) + (from ? " from [" : " to [") +
          std::string(transfer.target) + "]";
 }
@@ -106,6 +165,7 @@ class Checker {
     }
     result_.accounts.resize(count_);
     reasons_.resize(count_);
+    arriving_.resize(count_);
     for (std::size_t i = 0; i < count_; ++i) {
       CheckRegister(i);
     }
@@ -164,8 +224,8 @@ class Checker {
 
   // An amount text as the writer writes it (rounded to hundredths), negated for a payment. One
   // that cannot be written counts as zero and is told.
-  Decimal Written(std::string_view text, bool negate, std::string_view what, std::size_t account,
-                  std::size_t entry) {
+  Sum Written(std::string_view text, bool negate, std::string_view what, std::size_t account,
+              std::size_t entry) {
     const Decimal value = Decimal::Read(text);
     if (!value.InRange()) {
       AboutEntry(account, entry,
@@ -175,17 +235,14 @@ class Checker {
       Because(account, kTooLarge,
               "the " + std::string(what) + " " + std::string(text) + " on line " +
                   std::to_string(EntryLine(account, entry)) + " is too large to be written");
-      return Decimal();
+      return Sum();
     }
-    const Decimal rounded = value.RoundedToHundredths();
-    return negate ? rounded.Negated() : rounded;
+    const Sum written = Sum::Of(value);
+    return negate ? -written : written;
   }
 
   // A figure of MYM's, as the reader of a report sees it: rounded to hundredths when it can be.
-  static Decimal Figure(std::string_view text) {
-    const Decimal value = Decimal::Read(text);
-    return value.InRange() ? value.RoundedToHundredths() : value;
-  }
+  static Sum Figure(std::string_view text) { return Sum::Of(Decimal::Read(text)); }
 
   void CheckRegister(std::size_t i) {
     const MYM& mym = table_[i];
@@ -194,11 +251,15 @@ class Checker {
     account.register_file = RegisterName(i);
     account.entries = mym.usMYMAcctNum;
     account.listed_entries = WholeNumber(mym.Num_Trans);
+    std::optional<Sum> balance;
+    std::optional<Sum> current_balance;
     if (mym.balance[0] != '\0') {
-      account.balance = Figure(mym.balance);
+      balance = Figure(mym.balance);
+      account.balance = balance->ToDecimal();
     }
     if (mym.Cur_Bal[0] != '\0') {
-      account.current_balance = Figure(mym.Cur_Bal);
+      current_balance = Figure(mym.Cur_Bal);
+      account.current_balance = current_balance->ToDecimal();
     }
     if (!HasRegister(i)) {
       account.verdict = Verdict::kNoRegister;
@@ -206,37 +267,38 @@ class Checker {
     }
 
     bool running_told = false;
-    Decimal running;
+    Sum payments;
+    Sum deposits;
+    Sum opening;
+    Sum running;
     for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
       const MYMAccount& entry = mym.mymaccount[k];
       const bool payment = entry.sOut[0] != '\0';
-      const Decimal amount =
+      const Sum amount =
           Written(payment ? entry.sOut : entry.sIn, payment, payment ? "payment" : "deposit", i, k);
       if (payment) {
-        account.payments -= amount;
+        payments -= amount;
       } else {
-        account.deposits += amount;
+        deposits += amount;
       }
 
       const bool stated = entry.sBalance[0] != '\0';
       if (k == 0 && stated) {
-        const Decimal first = Figure(entry.sBalance);
-        if (first.InRange()) {
-          account.opening = first - amount;
-        }
-        if (!account.opening.IsZero()) {
+        const Sum first = Figure(entry.sBalance);
+        opening = first - amount;
+        if (!opening.IsZero()) {
           AboutEntry(i, k,
                      "the register does not start at zero: the first entry's balance " +
                          FormatMoney(first) + " less its amount " + FormatMoney(amount) + " is " +
-                         FormatMoney(account.opening) +
+                         FormatMoney(opening) +
                          ", which the QIF cannot carry; finance programs will start the account "
                          "at zero");
         }
-        running = account.opening;
+        running = opening;
       }
       running += amount;
       if (stated && !running_told) {
-        const Decimal given = Figure(entry.sBalance);
+        const Sum given = Figure(entry.sBalance);
         if (given != running) {
           running_told = true;
           AboutEntry(i, k,
@@ -251,7 +313,7 @@ class Checker {
 
       split_amounts_.clear();
       if (entry.usMYMCatNum >= 2) {
-        Decimal splits;
+        Sum splits;
         for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
           split_amounts_.push_back(Written(entry.MYMCat[c].Amount, payment, "split amount", i, k));
           splits += split_amounts_.back();
@@ -267,8 +329,11 @@ class Checker {
       }
       CollectTransfers(i, k, amount);
     }
-    account.computed = running;
-    account.arriving = running - account.opening;
+    account.payments = payments.ToDecimal();
+    account.deposits = deposits.ToDecimal();
+    account.opening = opening.ToDecimal();
+    account.computed = running.ToDecimal();
+    arriving_[i] = running - opening;
 
     if (account.listed_entries && *account.listed_entries != account.entries) {
       AboutAccount(i, "the register holds " + std::to_string(account.entries) +
@@ -276,12 +341,12 @@ class Checker {
       Because(i, kEntryCount,
               "MYM's list says " + std::to_string(*account.listed_entries) + " entries");
     }
-    if (account.balance && *account.balance != account.computed) {
+    if (balance && *balance != running) {
       AboutAccount(i, "the register's entries add up to " + FormatMoney(account.computed) +
                           "; the list's balance is " + FormatMoney(*account.balance));
       Because(i, kListBalance, "MYM's list says " + FormatMoney(*account.balance));
     }
-    if (account.current_balance && *account.current_balance != account.computed) {
+    if (current_balance && *current_balance != running) {
       AboutAccount(i, "the register's entries add up to " + FormatMoney(account.computed) +
                           "; the list's current balance is " +
                           FormatMoney(*account.current_balance));
@@ -292,7 +357,7 @@ class Checker {
 
   // The transfers of an entry: its one category, or its split lines (split_amounts_ holds their
   // amounts as written).
-  void CollectTransfers(std::size_t i, std::size_t k, const Decimal& amount) {
+  void CollectTransfers(std::size_t i, std::size_t k, const Sum& amount) {
     const MYMAccount& entry = table_[i].mymaccount[k];
     for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
       const std::string_view target = TransferTarget(entry.MYMCat[c].Name);
@@ -313,14 +378,15 @@ class Checker {
 
   // The key under which a transfer waits for its other side.
   static std::string Key(std::size_t account, std::string_view target, const std::string& date,
-                         const Decimal& amount) {
+                         const Sum& amount) {
     std::string key = std::to_string(account);
+    key.reserve(key.size() + target.size() + date.size() + 24);
     key += '\n';
     key.append(target);
     key += '\n';
     key += date;
     key += '\n';
-    key += FormatMoney(amount);
+    key += amount.KeyText();
     return key;
   }
 
@@ -358,7 +424,7 @@ class Checker {
                        "programs will create its side alone");
         continue;
       }
-      const Decimal other_amount = transfer.amount.Negated();
+      const Sum other_amount = -transfer.amount;
       const auto [first, last] =
           waiting.equal_range(Key(to, from_name, transfer.date_key, other_amount));
       bool found = false;
@@ -380,7 +446,7 @@ class Checker {
                      " naming [" + std::string(from_name) +
                      "] that day); finance programs will create that side, and " + to_name +
                      " will differ from MYM's balance by " + FormatMoney(other_amount));
-      result_.accounts[to].arriving += other_amount;
+      arriving_[to] += other_amount;
       Because(to, kMissingSide,
               "they add the other side of " + std::string(from_name) + "'s transfer of " +
                   FormatMoney(transfer.amount) + " on " + std::string(transfer.date) + " (" +
@@ -391,6 +457,7 @@ class Checker {
 
   void Conclude(std::size_t i) {
     AccountCheck& account = result_.accounts[i];
+    account.arriving = arriving_[i].ToDecimal();
     if (account.verdict == Verdict::kNoRegister) {
       const bool counted = account.listed_entries && *account.listed_entries > 0;
       if (account.balance && !account.balance->IsZero()) {
@@ -436,7 +503,8 @@ class Checker {
   std::unordered_map<std::string, std::size_t> by_name_;
   std::vector<std::array<std::string, kReasonCount>> reasons_;
   std::vector<Transfer> transfers_;
-  std::vector<Decimal> split_amounts_;  // of the entry being checked
+  std::vector<Sum> split_amounts_;  // of the entry being checked
+  std::vector<Sum> arriving_;       // by account: what finance programs will show
 };
 
 }  // namespace

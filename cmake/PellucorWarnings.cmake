@@ -6,3 +6,9 @@ target_compile_options(pellucor_warnings INTERFACE
 if(PELLUCOR_WERROR)
   target_compile_options(pellucor_warnings INTERFACE -Werror)
 endif()
+# GCC 12 at -O2/-O3 takes "text" + std::string for an overlapping copy (a false -Wrestrict alarm
+# inside libstdc++, GCC bug 105329); without this a Release build (make bench) fails on plain
+# string concatenation.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(pellucor_warnings INTERFACE -Wno-restrict)
+endif()

@@ -183,6 +183,23 @@ std::string Decimal::FormatHundredths(int min_width) const {
   return text;
 }
 
+std::int64_t Decimal::WrittenHundredths() const {
+  const auto hundredths = static_cast<std::int64_t>(Hundredths());
+  return negative_ ? -hundredths : hundredths;
+}
+
+Decimal Decimal::FromHundredths(std::int64_t hundredths) {
+  // The magnitude as unsigned, so that the most negative count has one too.
+  const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths)
+                                                 : static_cast<std::uint64_t>(hundredths);
+  char text[24];
+  char* const end = std::to_chars(text, text + sizeof text, magnitude).ptr;
+  Decimal result;
+  result.SetDigits(std::string(text, end), -2);
+  result.negative_ = hundredths < 0;
+  return result;
+}
+
 Decimal Decimal::RoundedToHundredths() const {
   char text[24];
   char* const end = std::to_chars(text, text + sizeof text, Hundredths()).ptr;

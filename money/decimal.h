@@ -44,6 +44,11 @@ class Decimal {
   // The value that FormatHundredths writes, as a number: the same rounding, the sign kept (also
   // on a zero). Only for values InRange().
   Decimal RoundedToHundredths() const;
+  // The same as a whole number of hundredths, negative for a negative value: 2110.57 gives
+  // 211057. Only for values InRange(), whose hundredths stay below 10^17.
+  std::int64_t WrittenHundredths() const;
+  // A whole number of hundredths as a value: FromHundredths(-31240) is -312.40.
+  static Decimal FromHundredths(std::int64_t hundredths);
 
   // Exact sums and differences; a zero result is positive. The digits of the two operands may
   // span at most kMaxSpan places together (any two values InRange() with at most a few hundred

@@ -318,6 +318,21 @@ TEST_F(CheckTest, AnAmountTooLargeToBeWrittenIsTold) {
                   "written"});
 }
 
+// Sums beyond 64 bits of hundredths stay exact.
+TEST_F(CheckTest, SumsOfTheLargestAmountsStayExact) {
+  std::string entries;
+  for (int i = 0; i < 110; ++i) {
+    entries += Entry("1/1/98", "", "900,000,000,000,000.00", "");
+  }
+  const Outcome agreeing =
+      Check(Account("Big", "110", "99,000,000,000,000,000.00", ""), {{0, {"big.csv", entries}}});
+  EXPECT_EQ(agreeing.findings, Lines{});
+  EXPECT_EQ(agreeing.check.accounts[0].computed, Decimal::Read("99e15"));
+  const Outcome differing =
+      Check(Account("Big", "110", "99,000,000,000,000,000.01", ""), {{0, {"big.csv", entries}}});
+  EXPECT_EQ(differing.check.accounts[0].verdict, Verdict::kDiffers);
+}
+
 TEST_F(CheckTest, AnAccountWithoutARegisterArrivesEmpty) {
   const Outcome outcome =
       Check(Account("Savings", "2", "-5,000.00", "5,012.50") + Account("Empty", "0", "0.00", "") +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -143,10 +144,16 @@ TEST(DecimalTest, RoundsToTheHundredthsThatAreWritten) {
       {"999999999999999.995", "1000000000000000.00"},
   };
   for (const FormatCase& c : cases) {
-    const Decimal rounded = Decimal::Read(c.text).RoundedToHundredths();
+    const Decimal read = Decimal::Read(c.text);
+    const Decimal rounded = read.RoundedToHundredths();
     EXPECT_EQ(rounded.FormatHundredths(), c.formatted) << c.text;
     EXPECT_EQ(rounded, Decimal::Read(c.formatted)) << c.text;
+    EXPECT_EQ(Decimal::FromHundredths(read.WrittenHundredths()), rounded) << c.text;
   }
+  EXPECT_EQ(Decimal::Read("-2,110.57").WrittenHundredths(), -211057);
+  EXPECT_EQ(Decimal::Read("999999999999999.994").WrittenHundredths(), 99999999999999999);
+  EXPECT_EQ(Decimal::FromHundredths(INT64_MIN), Decimal::Read("-92233720368547758.08"));
+  EXPECT_EQ(Decimal::FromHundredths(0).negative(), false);
 }
 
 struct SumCase {
