@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/safe_file.h"
@@ -136,6 +139,11 @@ class BusyPointer {
   BusyPointer(const BusyPointer&) = delete;
   BusyPointer& operator=(const BusyPointer&) = delete;
 };
+
+// How the boxes about the check name a file: its name without the folder, which the user chose.
+std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
 
 // The controls come with the first turn of the message loop, after the frame has been created.
 void RequestControls(HWND client) {
@@ -321,18 +329,26 @@ std::vector<std::string>& LoadedFiles() {
   return files;
 }
 
+TableOrigin& LoadedOrigin() {
+  static TableOrigin origin;
+  return origin;
+}
+
 Status LoadAccountsFromPath(HWND client, const std::string& path) {
   Status status;
   {
     const BusyPointer busy;
     MYM* table = nullptr;
     std::uint16_t count = 0;
-    status = LoadAccountList(path.c_str(), &table, &count);
+    RecordLines record_lines;
+    status = LoadAccountList(path.c_str(), &table, &count, &record_lines);
     if (status) {
       ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
       mymL = table;
       usMYMLCount = count;
       LoadedFiles().push_back(path);
+      LoadedOrigin() = {{FileName(path), std::move(record_lines)},
+                        std::vector<TableOrigin::File>(count)};
       std::vector<std::string> lines;
       lines.reserve(usMYMLCount);
       for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
@@ -363,9 +379,13 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
   {
     const BusyPointer busy;
     MYM& selected = mymL[account];
-    status = LoadRegister(path.c_str(), &selected);
+    RecordLines record_lines;
+    status = LoadRegister(path.c_str(), &selected, &record_lines);
     if (status) {
       LoadedFiles().push_back(path);
+      std::vector<TableOrigin::File>& registers = LoadedOrigin().registers;
+      registers.resize(std::max<std::size_t>(registers.size(), usMYMLCount));
+      registers[account] = {FileName(path), std::move(record_lines)};
       AppendLines(client, kIdRegisterList, RegisterLines(selected, LoadedRegisterLine));
       Enable(client, kIdLoadTransactions, FALSE);
       Enable(client, kIdViewTransactions, TRUE);
@@ -393,6 +413,8 @@ Status ExportQifToPath(HWND client, const std::string& path, bool extension_adde
     if (extension_added) {
       text += "\n(.qif was added to the name given)";
     }
+    // What arrives, checked against MYM's own figures.
+    text += "\n\n" + CheckLines(CheckTable(mymL, usMYMLCount, LoadedOrigin(), nullptr));
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);
     ReturnFocus(client);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/findings.h"
+#include "check/check.h"
 #include "mym/mym.h"
 #include "pm/pm.h"
 
@@ -115,6 +117,22 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
 Status ExportQifToPath(HWND client, const std::string& path, bool extension_added = false);
 // The files the account table was read from: the account list, then each register, as loaded.
 std::vector<std::string>& LoadedFiles();
+// Where the records of the account table came from, for the check after an export.
+TableOrigin& LoadedOrigin();
+
+// --- What the boxes add
+// ----------------------------------------------------------------------------
+
+// At most this many accounts, and this many findings, are shown in a box; the rest are counted.
+inline constexpr std::size_t kBoxAccounts = 4;
+inline constexpr std::size_t kBoxFindings = 5;
+
+// The lines that the export's completion box adds: how many accounts agree with MYM's balances
+// and, for each that does not (the first kBoxAccounts), its first reason.
+std::string CheckLines(const TableCheck& check);
+// The box after a load in which the readers noticed something: how many findings, and the first
+// kBoxFindings with their line numbers.
+std::string ReadFindingsText(const std::string& path, const Findings& findings);
 
 // --- Lines of the two lists
 // -----------------------------------------------------------------------

@@ -18,6 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 const std::vector<std::string> kSampleAccountLines = {
     "Household Checking - 1234-5678",  "Rainy Day Savings - 8765-4321",
@@ -197,7 +198,22 @@ TEST_F(WindowTest, WholeRoadOnTheSamplesListsEveryStepAndExportsWhatTheConverter
   EXPECT_EQ(Buttons(), "-E-E");
   const auto& boxes = pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Export of QIF file " + qif + " is complete");
+  // The box adds what the check of the table found: the accounts that do not agree with MYM's
+  // balances, each with its first reason.
+  EXPECT_EQ(
+      boxes[0].text,
+      "Export of QIF file " + qif +
+          " is complete\n\n"
+          "2 of 6 accounts agree with MYM's balances.\n"
+          "Household Checking: finance programs will show 2,050.57: they add the other side "
+          "of Wallet's transfer of 60.00 on 12/02/97 (wallet.csv:3), which this register "
+          "does not hold\n"
+          "Rainy Day Savings: no register; its 2 entries and its balance of 5,000.00 will not "
+          "arrive (the QIF carries no opening balance for it)\n"
+          "Retirement 401K: no register; its balance of 18,250.00 will not arrive (the QIF "
+          "carries no opening balance for it)\n"
+          "House: no register; its balance of 120,000.00 will not arrive (the QIF carries no "
+          "opening balance for it)");
   EXPECT_EQ(boxes[0].caption, "QIF Export Results");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_INFORMATION);
   EXPECT_EQ(boxes[0].parent, HWND_DESKTOP);
@@ -518,7 +534,9 @@ TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
   const std::string qif = dir / "export.qif";
   ASSERT_TRUE(ExportQifToPath(hwndClient, qif));
   ASSERT_EQ(pm::test::MessageBoxes().size(), 1u);
-  EXPECT_EQ(pm::test::MessageBoxes()[0].text, "Export of QIF file " + qif + " is complete");
+  EXPECT_THAT(pm::test::MessageBoxes()[0].text,
+              StartsWith("Export of QIF file " + qif +
+                         " is complete\n\n2 of 6 accounts agree with MYM's balances.\n"));
   EXPECT_EQ(ReadFile(qif), ConvertWithCommandLine(dir / "converter.qif"));
   EXPECT_FALSE(file_dialog_opened);
 }
