@@ -337,7 +337,8 @@ class Checker {
 
     if (account.listed_entries && *account.listed_entries != account.entries) {
       AboutAccount(i, "the register holds " + std::to_string(account.entries) +
-                          " entries; the list says " + std::to_string(*account.listed_entries));
+                          (account.entries == 1 ? " entry" : " entries") + "; the list says " +
+                          std::to_string(*account.listed_entries));
       Because(i, kEntryCount,
               "MYM's list says " + std::to_string(*account.listed_entries) + " entries");
     }

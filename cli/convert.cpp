@@ -90,8 +90,9 @@ class Run {
       }
     }
     origin_.account_list.name = options_.accounts_file;
-    if (const Status status = LoadAccountList(options_.accounts_file.c_str(), &table_.accounts,
-                                              &table_.count, &origin_.account_list.lines);
+    if (const Status status =
+            LoadAccountList(options_.accounts_file.c_str(), &table_.accounts, &table_.count,
+                            &origin_.account_list.lines, &findings_);
         !status) {
       return FileError(status.message);
     }
@@ -117,7 +118,7 @@ class Run {
       TableOrigin::File& file = origin_.registers[chosen[i]];
       file.name = options_.registers[i].file;
       if (const Status status =
-              LoadRegister(file.name.c_str(), &table_.accounts[chosen[i]], &file.lines);
+              LoadRegister(file.name.c_str(), &table_.accounts[chosen[i]], &file.lines, &findings_);
           !status) {
         return FileError(status.message);
       }

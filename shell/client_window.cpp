@@ -63,6 +63,7 @@ constexpr ULONG kExportBoxId = 0;
 constexpr ULONG kInstructionsBoxId = 1;
 constexpr ULONG kReadErrorBoxId = 0;
 constexpr ULONG kReplaceBoxId = 3;
+constexpr ULONG kReadFindingsBoxId = 0;
 
 HWND Control(HWND client, ULONG id) {
   return WinWindowFromID(client, id);
@@ -154,6 +155,17 @@ void RequestControls(HWND client) {
 // was closed.
 void ReturnFocus(HWND client) {
   WinSetFocus(HWND_DESKTOP, Control(client, kIdAccountList));
+}
+
+// After a load in which the reader noticed something: one box with how many findings and the
+// first few. A load without findings shows nothing.
+void ShowReadFindings(HWND client, const std::string& path, const Findings& findings) {
+  if (!findings.empty()) {
+    const std::string text = ReadFindingsText(path, findings);
+    WinMessageBox(HWND_DESKTOP, client, text.c_str(), szAppName, kReadFindingsBoxId,
+                  MB_OK | MB_WARNING);
+    ReturnFocus(client);
+  }
 }
 
 void CreateControls(HWND client) {
@@ -336,12 +348,13 @@ TableOrigin& LoadedOrigin() {
 
 Status LoadAccountsFromPath(HWND client, const std::string& path) {
   Status status;
+  Findings reading;  // what the reader noticed
   {
     const BusyPointer busy;
     MYM* table = nullptr;
     std::uint16_t count = 0;
     RecordLines record_lines;
-    status = LoadAccountList(path.c_str(), &table, &count, &record_lines);
+    status = LoadAccountList(path.c_str(), &table, &count, &record_lines, &reading);
     if (status) {
       ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
       mymL = table;
@@ -361,6 +374,8 @@ Status LoadAccountsFromPath(HWND client, const std::string& path) {
   if (!status) {
     ShowReadError(client, "account list", path, status);
     ReturnFocus(client);
+  } else {
+    ShowReadFindings(client, path, reading);
   }
   return status;
 }
@@ -376,11 +391,12 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
                MPFROMLONG(TRUE));
   }
   Status status;
+  Findings reading;  // what the reader noticed
   {
     const BusyPointer busy;
     MYM& selected = mymL[account];
     RecordLines record_lines;
-    status = LoadRegister(path.c_str(), &selected, &record_lines);
+    status = LoadRegister(path.c_str(), &selected, &record_lines, &reading);
     if (status) {
       LoadedFiles().push_back(path);
       std::vector<TableOrigin::File>& registers = LoadedOrigin().registers;
@@ -395,6 +411,8 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
   if (!status) {
     ShowReadError(client, "register", path, status);
     ReturnFocus(client);
+  } else {
+    ShowReadFindings(client, path, reading);
   }
   return status;
 }

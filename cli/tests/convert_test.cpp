@@ -459,6 +459,31 @@ TEST_F(ConvertTest, AScreenfulOfFindingsPerKindWithTheirControlCharactersEscaped
   EXPECT_EQ(written.find('\x1B'), std::string::npos);
 }
 
+// What the readers noticed and what the check found come together, in file order.
+TEST_F(ConvertTest, FindingsOfTheReadersAndOfTheCheckInFileOrder) {
+  const fs::path accounts = directory_ / "accounts.csv";
+  WriteFile(accounts,
+            "H1\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\"\",\"\",\"2\",\"\",\"\",\"-12.00\",\r\n");
+  const fs::path cash = directory_ / "cash.csv";
+  WriteFile(cash,
+            "H1\r\nH2\r\n"
+            "\"\",\"1/1/98\",\"A payee whose name is longer than its "
+            "field\",\"\",\"$12\",\"\",\"\",\r\n");
+  const Outcome outcome =
+      Run({"--check", "--strict", "-r", "Cash", cash.string(), accounts.string()});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "pellucor-convert: 4 findings (--strict)\n");
+  EXPECT_EQ(
+      outcome.told,
+      accounts.string() + ":3: Cash: the register holds 1 entry; the list says 2\n" +
+          accounts.string() +
+          ":3: Cash: the register's entries add up to 0.00; the list's balance is -12.00\n" +
+          cash.string() +
+          ":3: Payee cut to 29 characters (43 given), kept 'A payee whose name is longer '\n" +
+          cash.string() + ":3: Payment '$12' read as 0.00, ignoring '$12'\n" +
+          "Cash: 1 entry, balance 0.00; MYM's list says -12.00\n");
+}
+
 TEST_F(ConvertTest, AReportThatCannotBeWrittenFailsTheRun) {
   const fs::path output = directory_ / "samples.qif";
   const std::string report = (directory_ / "missing" / "report.txt").string();

@@ -541,6 +541,33 @@ TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
   EXPECT_FALSE(file_dialog_opened);
 }
 
+// A load in which the reader noticed something shows one box with the first findings; the
+// samples show none.
+TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
+  TempDir dir;
+  ASSERT_TRUE(LoadAccountsFromPath(hwndClient, Sample("accounts.csv")));
+  EXPECT_THAT(pm::test::MessageBoxes(), IsEmpty());
+  const std::string path = dir / "wallet.csv";
+  std::string text = "H1\r\nH2\r\n";
+  for (int i = 0; i < 7; ++i) {
+    text += "\"\",\"1/1/98\",\"Payee\",\"\",\"$" + std::to_string(i) + "\",\"\",\"\",\r\n";
+  }
+  WriteFile(path, text);
+  ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 3, path));
+  const auto& boxes = pm::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "7 findings while reading " + path +
+                               ":\n"
+                               "line 3: Payment '$0' read as 0.00, ignoring '$0'\n"
+                               "line 4: Payment '$1' read as 0.00, ignoring '$1'\n"
+                               "line 5: Payment '$2' read as 0.00, ignoring '$2'\n"
+                               "line 6: Payment '$3' read as 0.00, ignoring '$3'\n"
+                               "line 7: Payment '$4' read as 0.00, ignoring '$4'\n"
+                               "and 2 more (pellucor-convert --report FILE lists them all)");
+  EXPECT_EQ(boxes[0].style, MB_OK | MB_WARNING);
+  EXPECT_EQ(mymL[3].usMYMAcctNum, 7u);
+}
+
 // Each doing step reports a failure both in its box and to its caller, and changes nothing.
 TEST_F(WindowTest, PathStepsReturnTheFailureTheyShow) {
   TempDir dir;
