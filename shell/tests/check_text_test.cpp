@@ -39,10 +39,11 @@ TEST(CheckLinesTest, StaysWithinABox) {
         Account("A\x1B" + std::to_string(i), Verdict::kDiffers, std::string(300, 'x')));
   }
   const std::string text = CheckLines(check);
-  const std::string cut = "A\\x1B0: " + std::string(200 - 3 - 8, 'x') + "...";
-  EXPECT_EQ(text, "0 of 7 accounts agree with MYM's balances.\n" + cut + "\n" +
-                      cut.replace(4, 1, "1") + "\n" + cut.replace(4, 1, "2") + "\n" +
-                      cut.replace(4, 1, "3") +
+  const auto cut = [](int i) {
+    return "A\\x1B" + std::to_string(i) + ": " + std::string(200 - 3 - 8, 'x') + "...";
+  };
+  EXPECT_EQ(text, "0 of 7 accounts agree with MYM's balances.\n" + cut(0) + "\n" + cut(1) + "\n" +
+                      cut(2) + "\n" + cut(3) +
                       "\nand 3 more accounts (pellucor-convert --check tells all)");
 }
 
