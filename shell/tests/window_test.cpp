@@ -647,8 +647,8 @@ TEST_F(WindowTest, ExportAddsQifToANameWithoutExtensionAndSaysSo) {
   Press(kIdExportQif);
   const auto& boxes = pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Export of QIF file " + (dir / "export.qif") +
-                               " is complete\n(.qif was added to the name given)");
+  EXPECT_THAT(boxes[0].text, StartsWith("Export of QIF file " + (dir / "export.qif") +
+                                        " is complete\n(.qif was added to the name given)\n\n"));
   EXPECT_FALSE(ReadFile(dir / "export.qif").empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "export"));
 }
@@ -682,8 +682,8 @@ TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
   Press(kIdExportQif);
   ASSERT_EQ(pm::test::MessageBoxes().size(), 2u);
   EXPECT_EQ(pm::test::MessageBoxes()[0].text, "Replace '" + target + "'?");
-  EXPECT_EQ(pm::test::MessageBoxes()[1].text,
-            "Export of QIF file " + (dir / "other.qif") + " is complete");
+  EXPECT_THAT(pm::test::MessageBoxes()[1].text,
+              StartsWith("Export of QIF file " + (dir / "other.qif") + " is complete\n\n"));
   EXPECT_EQ(ReadFile(target), "keep me");
 
   // Yes: replaced.
@@ -692,7 +692,8 @@ TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
   pm::test::OnNextModal([](HWND box) { pm::test::PressButton(box, MBID_YES); });
   Press(kIdExportQif);
   ASSERT_EQ(pm::test::MessageBoxes().size(), 2u);
-  EXPECT_EQ(pm::test::MessageBoxes()[1].text, "Export of QIF file " + target + " is complete");
+  EXPECT_THAT(pm::test::MessageBoxes()[1].text,
+              StartsWith("Export of QIF file " + target + " is complete\n\n"));
   EXPECT_EQ(ReadFile(target), ReadFile(dir / "other.qif"));
   // Two loads, then 2 + 2 + 1 export dialogs.
   EXPECT_EQ(file_dialog_titles_.size(), 7u);
