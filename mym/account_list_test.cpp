@@ -187,7 +187,8 @@ TEST(AccountListTest, TextIsCutIntoLinesInPlace) {
         std::pair{"H1\nH2\nA,\n"s, "H1\0H2\0A,\0"s}, std::pair{"H1\rH2\rA,"s, "H1\0H2\0A,"s}}) {
     std::string text = before;
     std::uint16_t count = 0;
-    FreeMYMData(ParseMYMData(text.data(), &count), count);
+    MYM* const table = ParseMYMData(text.data(), &count);
+    FreeMYMData(table, count);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(text, after);
   }

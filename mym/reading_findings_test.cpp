@@ -36,14 +36,16 @@ std::vector<Expected> Simplified(const Findings& findings, const std::string& fi
 std::vector<Expected> AccountListFindings(std::string text) {
   Findings findings;
   std::uint16_t count = 0;
-  FreeMYMData(ParseMYMData(text.data(), &count, nullptr, &findings), count);
+  MYM* const table = ParseMYMData(text.data(), &count, nullptr, &findings);
+  FreeMYMData(table, count);
   return Simplified(findings, "the account list");
 }
 
 std::vector<Expected> RegisterFindings(std::string text) {
   Findings findings;
   std::uint16_t count = 0;
-  testing::ReleaseRegister(ParseMYMTransData(text.data(), &count, nullptr, &findings), count);
+  MYMAccount* const entries = ParseMYMTransData(text.data(), &count, nullptr, &findings);
+  testing::ReleaseRegister(entries, count);
   return Simplified(findings, "the register");
 }
 
