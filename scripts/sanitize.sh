@@ -4,10 +4,9 @@
 # ctest. Any sanitizer report fails its test: UBSan halts on the first error, LSan reports leaks
 # when a test binary ends.
 #
-# The desktop program's GUI tests run with leak detection on like every other test: Qt on the
-# offscreen platform leaves nothing that LeakSanitizer reports, so no suppressions are needed. A
-# test that asks for an impossible block expects the allocator to fail, not to abort the process
-# (allocator_may_return_null).
+# The desktop program's GUI tests run with leak detection on like every other test. Qt on the
+# offscreen platform leaves nothing that LeakSanitizer reports; under a real X server (the real-key
+# test) libdbus keeps one buffer, listed in scripts/lsan-suppressions.txt.
 #
 #   SANITIZE_BUILD=build-asan     the build folder (default)
 set -euo pipefail
@@ -20,6 +19,8 @@ sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-om
 # The same options for the test runs and for the test discovery that runs each test binary at
 # build time.
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+# Leaks inside system libraries (libdbus under a real X server) are listed there, not hidden here.
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 echo "== sanitize: building the tests with AddressSanitizer and UndefinedBehaviorSanitizer in $build"
