@@ -6,7 +6,8 @@
 #
 # The desktop program's GUI tests run with leak detection on like every other test. Qt on the
 # offscreen platform leaves nothing that LeakSanitizer reports; under a real X server (the real-key
-# test) libdbus keeps one buffer, listed in scripts/lsan-suppressions.txt.
+# test) libdbus keeps one buffer, listed in scripts/lsan-suppressions.txt. A test that asks for an
+# impossible block expects the allocator to fail, not to abort the process (allocator_may_return_null).
 #
 #   SANITIZE_BUILD=build-asan     the build folder (default)
 set -euo pipefail
