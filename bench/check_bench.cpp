@@ -17,29 +17,22 @@
 #include <map>
 #include <string>
 
+#include "bench/inputs.h"
 #include "check/check.h"
 #include "cli/report.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
+#include "testing/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using pellucor::bench::Amount;
+using pellucor::bench::kAccountListHeader;
+using pellucor::bench::RegisterHeader;
 
-constexpr int kEntries = 65535;
+constexpr int kEntries = pellucor::bench::kLargestRegister;
 constexpr int kAccounts = 200;
-
-std::string Amount(long long cents) {
-  std::string text = cents < 0 ? "-" : "";
-  cents = cents < 0 ? -cents : cents;
-  std::string whole = std::to_string(cents / 100);
-  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) {
-    whole.insert(static_cast<std::size_t>(at), 1, ',');
-  }
-  text +=
-      whole + "." + static_cast<char>('0' + cents % 100 / 10) + static_cast<char>('0' + cents % 10);
-  return text;
-}
 
 struct Inputs {
   fs::path directory;
@@ -52,10 +45,8 @@ struct Inputs {
 Inputs Generate(const fs::path& directory) {
   Inputs inputs{directory, directory / "accounts.csv", directory / "register.csv",
                 directory / "other.csv", directory / "out.qif"};
-  std::string main_register =
-      "\"Account 0\",\"Register\"\r\n"
-      "\"Num\",\"Date\",\"Payee\",\"Status\",\"Payment\",\"Deposit\",\"Balance\"\r\n";
-  std::string other_register = main_register;
+  std::string main_register = RegisterHeader("Account 0");
+  std::string other_register = RegisterHeader("Account 1");
   long long balance = 0;
   long long other_balance = 0;
   int other_entries = 0;
@@ -93,9 +84,7 @@ Inputs Generate(const fs::path& directory) {
   std::ofstream(inputs.other_register, std::ios::binary) << other_register;
 
   std::ofstream out(inputs.accounts, std::ios::binary);
-  out << "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\",\"Type\",\"Last Check\","
-         "\"Bank\",\"Transactions\",\"Opened\",\"Reconciled\",\"Balance\",\"Rate\","
-         "\"Credit Limit\",\"Due\",\"Current Balance\"\r\n";
+  out << kAccountListHeader;
   for (int i = 0; i < kAccounts; ++i) {
     const int entries = i == 0 ? kEntries : i == 1 ? other_entries : 0;
     const long long account_balance = i == 0 ? balance : i == 1 ? other_balance : i * 12345LL;
@@ -222,12 +211,12 @@ class Reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string pattern = (fs::temp_directory_path() / "pellucor-check-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("check_bench: mkdtemp");
+  const pellucor::testing::TempDir folder;
+  if (folder.path().empty()) {
+    std::perror("check_bench: no folder for the inputs");
     return 1;
   }
-  g_inputs = Generate(pattern);
+  g_inputs = Generate(folder.path());
   std::printf(
       "inputs: %d accounts, a register of %d entries and one of its transfers' other "
       "sides, %.1f MB\n",
@@ -251,6 +240,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  fs::remove_all(g_inputs.directory);
   return 0;
 }

@@ -17,39 +17,22 @@
 #include <string>
 #include <vector>
 
+#include "bench/inputs.h"
 #include "mym/block_usage.h"
 #include "mym/mym.h"
 
 namespace {
 
 constexpr int kAccounts = 10000;
-constexpr int kTransactions = 65535;
+constexpr int kTransactions = pellucor::bench::kLargestRegister;
 
 std::string AccountListText() {
-  std::string text =
-      "\"Account List\",\"12/31/97\"\r\n"
-      "\"Name\",\"Number\",\"Type\",\"Last Check\",\"Bank\",\"Transactions\",\"Opened\","
-      "\"Reconciled\",\"Balance\",\"Rate\",\"Credit Limit\",\"Due\",\"Current Balance\"\r\n";
+  std::string text = pellucor::bench::kAccountListHeader;
   for (int i = 0; i < kAccounts; ++i) {
     const std::string n = std::to_string(i);
     text += "\"Account " + n + "\",\"1234-" + n + "\",\"*Checking\",\"" + n +
             "\",\"First Federal\",\"6\",\"01/02/95\",\"11/30/97\",\"2,110.57\",\"0\",\"\",\"\","
             "\"2,110.57\",\r\n";
-  }
-  return text;
-}
-
-std::string RegisterText() {
-  std::string text =
-      "\"Household Checking\",\"Register\"\r\n"
-      "\"Num\",\"Date\",\"Payee\",\"Status\",\"Payment\",\"Deposit\",\"Balance\"\r\n";
-  for (int i = 0; i < kTransactions; ++i) {
-    const std::string n = std::to_string(i);
-    text +=
-        "\"" + n + "\",\"12/03/97\",\"Grocer, Main Street\",\"R\",\"45.20\",\"\",\"1,954.80\",\r\n";
-    text += "\"Weekly shopping " + n + "\"\r\n";
-    text += ",\"40.20\",\"Food\",\"E\"\r\n";
-    text += ",\"5.00\",\"Household\",\"E\"\r\n";
   }
   return text;
 }
@@ -112,7 +95,7 @@ void BM_ParseMYMData(benchmark::State& state) {
 BENCHMARK(BM_ParseMYMData)->Unit(benchmark::kMillisecond);
 
 void BM_ParseMYMTransData(benchmark::State& state) {
-  RunParse(state, RegisterText(), [](char* text, benchmark::State& s) {
+  RunParse(state, pellucor::bench::LargestRegisterText(), [](char* text, benchmark::State& s) {
     std::uint16_t count = 0;
     MYMAccount* entries = ParseMYMTransData(text, &count);
     benchmark::DoNotOptimize(entries);
@@ -130,7 +113,7 @@ BENCHMARK(BM_ParseMYMTransData)->Unit(benchmark::kMillisecond);
 
 // What the fresh copy per iteration costs, for comparison; not part of the figures above.
 void BM_CopyRegisterText(benchmark::State& state) {
-  const std::string text = RegisterText();
+  const std::string text = pellucor::bench::LargestRegisterText();
   std::vector<char> work(text.size() + 1);
   for (auto _ : state) {
     std::memcpy(work.data(), text.c_str(), text.size() + 1);

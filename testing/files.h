@@ -1,14 +1,16 @@
 // Test support shared by every module's tests: whole files read and written byte for byte, and a
-// fresh folder for each test. Only tests use it.
+// fresh folder for each test. Tests and benchmarks use it; the program does not.
 #pragma once
 
 #include <stdlib.h>  // mkdtemp
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace pellucor::testing {
 
@@ -27,6 +29,16 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The names of what a folder holds, sorted.
+inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A new, empty folder under the system's temporary folder, removed with everything in it when
 // the TempDir goes. An empty path when none could be made (the test then fails on its files).
 class TempDir {
@@ -39,7 +51,12 @@ class TempDir {
     }
   }
   ~TempDir() {
+    if (path_.empty()) {
+      return;
+    }
+    // A test may have taken the write bit off the folder; give it back so that it can go.
     std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;

@@ -18,16 +18,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/inputs.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
+#include "testing/files.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using pellucor::bench::Amount;
+using pellucor::bench::kAccountListHeader;
+using pellucor::bench::RegisterHeader;
 
-constexpr int kEntries = 65535;
+constexpr int kEntries = pellucor::bench::kLargestRegister;
 constexpr int kAccounts = 200;
 
 struct Inputs {
@@ -37,17 +42,6 @@ struct Inputs {
   std::uintmax_t bytes = 0;
 };
 
-std::string Amount(int cents) {
-  std::string text = std::to_string(cents / 100);
-  for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) {
-    text.insert(static_cast<std::size_t>(at), 1, ',');
-  }
-  text += '.';
-  text += static_cast<char>('0' + cents % 100 / 10);
-  text += static_cast<char>('0' + cents % 10);
-  return text;
-}
-
 // Writes an account list of kAccounts accounts of every type and a register of kEntries entries
 // (alternately payments and deposits, each with a memo line and two category lines).
 Inputs Generate(const fs::path& directory) {
@@ -56,9 +50,7 @@ Inputs Generate(const fs::path& directory) {
   Inputs inputs{directory, directory / "accounts.csv", directory / "register.csv", 0};
   {
     std::ofstream out(inputs.accounts, std::ios::binary);
-    out << "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\",\"Type\",\"Last Check\","
-           "\"Bank\",\"Transactions\",\"Opened\",\"Reconciled\",\"Balance\",\"Rate\","
-           "\"Credit Limit\",\"Due\",\"Current Balance\"\r\n";
+    out << kAccountListHeader;
     for (int i = 0; i < kAccounts; ++i) {
       out << "\"Account " << i << "\",\"" << 1000 + i << "-" << 7 * i << "\",\"" << kTypes[i % 6]
           << "\",\"1043\",\"First Federal\",\"6\",\"01/02/95\",\"11/30/97\",\"" << Amount(i * 12345)
@@ -68,8 +60,7 @@ Inputs Generate(const fs::path& directory) {
   }
   {
     std::ofstream out(inputs.register_file, std::ios::binary);
-    out << "\"Account 0\",\"Register\"\r\n"
-           "\"Num\",\"Date\",\"Payee\",\"Status\",\"Payment\",\"Deposit\",\"Balance\"\r\n";
+    out << RegisterHeader("Account 0");
     for (int i = 0; i < kEntries; ++i) {
       const int cents = 100 + (i * 7919) % 500000;
       const std::string amount = Amount(cents);
@@ -200,12 +191,12 @@ int main(int argc, char** argv) {
   --argc;
   ++argv;
 
-  std::string pattern = (fs::temp_directory_path() / "pellucor-convert-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("convert_bench: mkdtemp");
+  const pellucor::testing::TempDir folder;
+  if (folder.path().empty()) {
+    std::perror("convert_bench: no folder for the inputs");
     return 1;
   }
-  g_inputs = Generate(pattern);
+  g_inputs = Generate(folder.path());
   std::printf(
       "inputs: %d accounts, a register of %d entries (memo and two category lines each), "
       "%.1f MB\n",
@@ -238,6 +229,5 @@ int main(int argc, char** argv) {
     std::printf("\npeak memory of pellucor-convert: %.1f MB resident for %.1f MB of input\n",
                 rss->second, static_cast<double>(g_inputs.bytes) / 1e6);
   }
-  fs::remove_all(g_inputs.directory);
   return 0;
 }

@@ -13,61 +13,36 @@
 #include <QByteArray>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/inputs.h"
 #include "pm/pm_test.h"
 #include "shell/ids.h"
 #include "shell/shell.h"
+#include "testing/files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kEntries = 65535;
+constexpr int kEntries = pellucor::bench::kLargestRegister;
 
 std::string AccountListText() {
   return "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\",\"Type\"\r\n"
          "\"Household Checking\",\"1234-5678\",\"*Checking\",\r\n";
 }
 
-std::string RegisterText() {
-  std::string text =
-      "\"Household Checking\",\"Register\"\r\n"
-      "\"Num\",\"Date\",\"Payee\",\"Status\",\"Payment\",\"Deposit\",\"Balance\"\r\n";
-  for (int i = 0; i < kEntries; ++i) {
-    const std::string n = std::to_string(i);
-    text +=
-        "\"" + n + "\",\"12/03/97\",\"Grocer, Main Street\",\"R\",\"45.20\",\"\",\"1,954.80\",\r\n";
-    text += "\"Weekly shopping " + n + "\"\r\n";
-    text += ",\"40.20\",\"Food\",\"E\"\r\n";
-    text += ",\"5.00\",\"Household\",\"E\"\r\n";
-  }
-  return text;
-}
-
 // The two export files in a folder of their own, removed at the end.
 class Files {
  public:
-  Files()
-      : folder_(fs::temp_directory_path() / ("pellucor-window-bench-" + std::to_string(getpid()))) {
-    fs::create_directories(folder_);
-    std::ofstream(accounts(), std::ios::binary) << AccountListText();
-    std::ofstream(register_file(), std::ios::binary) << RegisterText();
+  Files() {
+    pellucor::testing::WriteFile(accounts(), AccountListText());
+    pellucor::testing::WriteFile(register_file(), pellucor::bench::LargestRegisterText());
   }
-  ~Files() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  Files(const Files&) = delete;
-  Files& operator=(const Files&) = delete;
 
-  std::string accounts() const { return (folder_ / "accounts.csv").string(); }
-  std::string register_file() const { return (folder_ / "register.csv").string(); }
+  std::string accounts() const { return folder_ / "accounts.csv"; }
+  std::string register_file() const { return folder_ / "register.csv"; }
 
  private:
-  fs::path folder_;
+  pellucor::testing::TempDir folder_;
 };
 
 const Files& TheFiles() {

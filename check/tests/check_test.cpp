@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "testing/files.h"
 
 namespace pellucor {
 namespace {
@@ -44,17 +44,11 @@ struct Outcome {
 
 class CheckTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "check-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
   std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << text;
-    return (dir_ / name).string();
+    testing::WriteFile(dir_.path() / name, text);
+    return dir_ / name;
   }
 
   // Loads the list and the registers (account index, file name, lines after the headers) as the
@@ -90,7 +84,7 @@ class CheckTest : public ::testing::Test {
     return outcome;
   }
 
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 using Lines = std::vector<std::string>;

@@ -34,20 +34,12 @@ namespace pellucor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileNames;
 using testing::ReadFile;
 using testing::WriteFile;
 
 const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
 const fs::path kGoldenQif = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata" / "samples.qif";
-
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(directory)) {
-    names.push_back(item.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 enum class Operation { kOpen, kWrite, kSync, kSetMode, kLink, kClose, kRename, kSyncFolder };
 
@@ -161,13 +153,6 @@ std::string Reason(Operation operation, const std::string& folder) {
   return "";
 }
 
-struct Outcome {
-  int exit_code = -1;
-  std::string err;   // the program's messages
-  std::string told;  // findings and the line per account
-  std::string out;
-};
-
 // A register of the given number of entries, each with a memo and two category lines.
 std::string GeneratedRegister(int entries) {
   std::string text = "\"Account\",\"Register\"\r\n\"Num\",\"Date\",\"Payee\"\r\n";
@@ -185,14 +170,9 @@ std::string GeneratedRegister(int entries) {
 class ConvertFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pellucor-faults-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    output_directory_ = directory_ / "out";
+    ASSERT_FALSE(directory_.empty());
     fs::create_directory(output_directory_);
-    target_ = output_directory_ / "converted.qif";
   }
-  void TearDown() override { fs::remove_all(directory_); }
 
   // Runs the conversion in this process; standard output and messages are kept.
   Outcome Convert(const std::vector<std::string>& args, FileOps* file_ops) {
@@ -236,7 +216,7 @@ class ConvertFaultTest : public ::testing::Test {
         EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(n, ops.count() + 1) << "every operation has had its turn";
-        EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+        EXPECT_EQ(FileNames(output_directory_), std::vector<std::string>{"converted.qif"});
         converted_ = ReadFile(target_);
         break;
       }
@@ -252,12 +232,12 @@ class ConvertFaultTest : public ::testing::Test {
       if (operation == Operation::kSyncFolder) {
         // The rename is done by then: the new file is in place, and the run failed all the same.
         EXPECT_EQ(ReadFile(target_).rfind("!Option:AutoSwitch\r\n", 0), 0U);
-        EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+        EXPECT_EQ(FileNames(output_directory_), std::vector<std::string>{"converted.qif"});
       } else if (existed) {
         EXPECT_EQ(ReadFile(target_), previous);
-        EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+        EXPECT_EQ(FileNames(output_directory_), std::vector<std::string>{"converted.qif"});
       } else {
-        EXPECT_EQ(Names(output_directory_), std::vector<std::string>{});
+        EXPECT_EQ(FileNames(output_directory_), std::vector<std::string>{});
       }
       if (n > 1000) {
         ADD_FAILURE() << "the conversion never succeeds";
@@ -267,9 +247,10 @@ class ConvertFaultTest : public ::testing::Test {
     return failed;
   }
 
-  fs::path directory_;
-  fs::path output_directory_;  // holds nothing but the target
-  fs::path target_;
+  testing::TempDir temp_;
+  const fs::path directory_ = temp_.path();
+  const fs::path output_directory_ = directory_ / "out";  // holds nothing but the target
+  const fs::path target_ = output_directory_ / "converted.qif";
   std::string converted_;  // the target after the run that succeeded
 };
 
@@ -421,7 +402,7 @@ TEST_F(ConvertFaultTest, InputsAndFoldersWithoutPermissionAreReported) {
     EXPECT_EQ(outcome.err, "pellucor-convert: " + c.message + "\n");
   }
   EXPECT_EQ(ReadFile(target_), "previous content");
-  EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+  EXPECT_EQ(FileNames(output_directory_), std::vector<std::string>{"converted.qif"});
   EXPECT_FALSE(fs::exists(elsewhere));
   fs::permissions(output_directory_, fs::perms::owner_all);
 }
@@ -496,7 +477,7 @@ TEST_F(ConvertFaultTest, RegistersBeyondTheCountsAreRefused) {
     EXPECT_LE(CurrentBlockUsage().peak_bytes - live_before, c.text.size() + 1 + sizeof(MYM));
     EXPECT_EQ(CurrentBlockUsage().live_bytes, live_before);
     EXPECT_EQ(ReadFile(target_), "previous content");
-    EXPECT_EQ(Names(output_directory_), std::vector<std::string>{"converted.qif"});
+    EXPECT_EQ(FileNames(output_directory_), std::vector<std::string>{"converted.qif"});
   }
 }
 

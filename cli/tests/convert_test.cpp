@@ -30,21 +30,9 @@ const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
 const fs::path kTestData = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata";
 constexpr const char* kHint = "Try 'pellucor-convert --help' for more information.\n";
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;   // the program's messages
-  std::string told;  // findings and the line per account
-};
-
 class ConvertTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pellucor-convert-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
+  void SetUp() override { ASSERT_FALSE(directory_.empty()); }
 
   // Runs pellucor-convert in the folder cwd. Standard output goes to out_path when given.
   // With append, standard output is opened to append to out_path, as ">>" does.
@@ -82,15 +70,11 @@ class ConvertTest : public ::testing::Test {
     return outcome;
   }
 
+  // What the folder holds besides the captured standard output and error.
   std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(directory_)) {
-      const std::string name = item.path().filename().string();
-      if (name != "stdout" && name != "stderr") {
-        names.push_back(name);
-      }
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = testing::FileNames(directory_);
+    std::erase_if(names,
+                  [](const std::string& name) { return name == "stdout" || name == "stderr"; });
     return names;
   }
 
@@ -110,7 +94,8 @@ class ConvertTest : public ::testing::Test {
     return all;
   }
 
-  fs::path directory_;
+  testing::TempDir temp_;
+  const fs::path directory_ = temp_.path();
 };
 
 TEST_F(ConvertTest, ListsTheAccountsAsTheWindowDoes) {

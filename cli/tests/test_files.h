@@ -8,6 +8,15 @@
 
 namespace pellucor {
 
+// One run of pellucor-convert: its exit status, what it wrote to standard output, and its
+// standard error split by SplitTold.
+struct Outcome {
+  int exit_code = -1;
+  std::string out;
+  std::string err;   // the program's messages
+  std::string told;  // findings and the line per account
+};
+
 // Splits what pellucor-convert wrote to standard error: the program's messages (lines that begin
 // with "pellucor-convert: ", and the hint to --help) stay in *err; the findings and the line per
 // account, which follow no prefix, go to *told.

@@ -5,16 +5,10 @@
 #include <string>
 
 #include "base/status.h"
+#include "io/tests/code_pages.h"
 
 namespace pellucor::testing {
 namespace {
-
-std::unique_ptr<CodePageToUtf8> OpenOrFail(const std::string& code_page) {
-  Status status;
-  auto converter = CodePageToUtf8::Open(code_page, &status);
-  EXPECT_TRUE(status.ok) << status.message;
-  return converter;
-}
 
 TEST(EncodingTest, ConvertsCodePageBytesToUtf8) {
   struct Case {

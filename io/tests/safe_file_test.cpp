@@ -23,37 +23,19 @@
 #include <string>
 #include <vector>
 
+#include "testing/files.h"
+
 namespace pellucor {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The bytes of a file; empty when it cannot be read.
-std::string ReadFile(const fs::path& path) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  std::string bytes(error ? 0 : size, '\0');
-  std::ifstream in(path, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::FileNames;
+using testing::ReadFile;
+using testing::WriteFile;
 
 std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
-}
-
-std::vector<std::string> DirectoryNames(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(directory)) {
-    names.push_back(item.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 unsigned ModeOf(const fs::path& path) {
@@ -253,30 +235,21 @@ std::string RunAs(const OtherUser& user, const std::function<std::string()>& act
 
 class SafeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pellucor-safe-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    target_ = directory_ / "out.qif";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(directory_, fs::perms::owner_all, ignored);
-    fs::remove_all(directory_, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(directory_.empty()); }
 
   Status Write(const fs::path& target, const WriteOptions& options = {}) {
     return WriteFileSafely(target.string(), options, WriteLines);
   }
 
-  fs::path directory_;
-  fs::path target_;
+  testing::TempDir temp_;
+  const fs::path directory_ = temp_.path();
+  const fs::path target_ = directory_ / "out.qif";
 };
 
 TEST_F(SafeFileTest, WritesTheFileAndNothingBesideIt) {
   EXPECT_TRUE(Write(target_).ok);
   EXPECT_EQ(ReadFile(target_), kExpected);
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
 }
 
 TEST_F(SafeFileTest, ReplacesAnExistingFileWhole) {
@@ -332,7 +305,7 @@ TEST_F(SafeFileTest, ReportsAFolderThatCannotHoldTheFile) {
       EXPECT_EQ(Write(c.target, {.file_ops = &ops}).message, c.message);
     }
   }
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"plain"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"plain"});
 }
 
 // The new file is private from the moment it exists: never readable by others, whatever the
@@ -347,7 +320,7 @@ TEST_F(SafeFileTest, TheNewFileIsPrivateUntilItTakesTheTargetsPlace) {
       struct stat info {};
       ::fstat(fd, &info);
       modes_while_written.push_back(info.st_mode & 07777);
-      names_while_written = DirectoryNames(directory_);
+      names_while_written = FileNames(directory_);
       return FailingFileOps::Write(fd, bytes, written);
     }
     int Rename(const std::string& from, const std::string& to) override {
@@ -483,7 +456,7 @@ TEST_F(SafeFileTest, TheNewFileKeepsTheGroupAndNoSetIdBits) {
   EXPECT_EQ(Write(target_, {.file_ops = &failing}).message,
             "cannot write " + Quoted(target_) + ": Input/output error");
   EXPECT_EQ(ReadFile(target_), "old");
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
 }
 
 // The file's bytes reach the disk before it takes the target's place, and the folder after.
@@ -513,7 +486,7 @@ TEST_F(SafeFileTest, AFailedWriteAtAnyLineLeavesTheTargetAsItWasAndNoTemporaryFi
                 "cannot write " + Quoted(target_) + ": No space left on device");
       EXPECT_EQ(failing.writes(), line);  // nothing is attempted after the failure
       EXPECT_EQ(ReadFile(target_), "previous content");
-      EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+      EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
     }
   }
 }
@@ -536,7 +509,7 @@ TEST_F(SafeFileTest, AShortWriteGoesOnAndAFullDiskSaysSo) {
   EXPECT_EQ(Write(target_, {.file_ops = &full}).message,
             "cannot write " + Quoted(target_) + ": No space left on device");
   EXPECT_EQ(ReadFile(target_), "previous content");
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
 
   FailingFileOps short_once(Operation::kShortWrite, 1, 0);
   EXPECT_TRUE(Write(target_, {.file_ops = &short_once}).ok);
@@ -577,7 +550,7 @@ TEST_F(SafeFileTest, EveryFailingOperationIsReportedAndCleanedUp) {
       FailingFileOps failing(c.operation, 1, c.error, named_only);
       EXPECT_EQ(Write(target_, {.file_ops = &failing, .block_size = 0}).message, c.message);
       EXPECT_EQ(ReadFile(target_), "previous content");
-      EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+      EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
     }
   }
 }
@@ -593,7 +566,7 @@ TEST_F(SafeFileTest, AFolderThatCannotBeSyncedFailsTheExport) {
                 " could not be synced to the disk, so it may not survive a power cut: "
                 "Input/output error");
   EXPECT_EQ(ReadFile(target_), kExpected);
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
 }
 
 TEST_F(SafeFileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
@@ -634,7 +607,7 @@ TEST_F(SafeFileTest, ATakenTemporaryNameIsPassedOver) {
     EXPECT_TRUE(Write(target_, {.file_ops = &ops}).ok);
     EXPECT_EQ(ops.taken_, 2);
     EXPECT_EQ(ReadFile(target_), kExpected);
-    EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+    EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
   }
 }
 
@@ -665,7 +638,7 @@ TEST_F(SafeFileTest, TheLongestNamesAreWritten) {
       EXPECT_EQ(temporary_name.size() - mark, 13U);
       EXPECT_EQ(name.substr(0, mark), temporary_name.substr(0, mark)) << "cut from the name";
       EXPECT_EQ(mark % (name == accented ? 2 : 1), 0U) << "cut between characters";
-      EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{name});
+      EXPECT_EQ(FileNames(directory_), std::vector<std::string>{name});
       fs::remove(target);
     }
   }
@@ -687,7 +660,7 @@ TEST_F(SafeFileTest, RefusesATargetThatIsAnInput) {
                   ", which would be lost; choose another output file");
   }
   EXPECT_EQ(ReadFile(input), "the register export");
-  EXPECT_EQ(DirectoryNames(directory_),
+  EXPECT_EQ(FileNames(directory_),
             (std::vector<std::string>{"accounts.csv", "hard.csv", "link.csv", "register.csv"}));
   EXPECT_TRUE(Write(target_, {.inputs = inputs}).ok);
 }
@@ -697,7 +670,7 @@ TEST_F(SafeFileTest, RefusesAReadOnlyTarget) {
   ::chmod(target_.c_str(), 0444);
   EXPECT_EQ(Write(target_).message, Quoted(target_) + " is read-only");
   EXPECT_EQ(ReadFile(target_), "kept");
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
 
   // A file that others may write but this user may not, in a folder this user may write.
   const OtherUser nobody = Nobody();
@@ -732,7 +705,7 @@ TEST_F(SafeFileTest, AFolderThatTakesNoNewFileIsNamedWithWhatToDo) {
                   }),
             message);
   EXPECT_EQ(ReadFile(target_), "kept");
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
 }
 
 // SIGINT, SIGTERM and SIGHUP remove the temporary file, then end the program as they would have.
@@ -785,7 +758,7 @@ TEST_F(SafeFileTest, ASignalRemovesTheTemporaryFileAndEndsTheProgram) {
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal_number);
     EXPECT_EQ(ReadFile(target_), "previous content");
-    std::vector<std::string> names = DirectoryNames(directory_);
+    std::vector<std::string> names = FileNames(directory_);
     if (c.signal_number == SIGKILL && c.named_only) {
       ASSERT_EQ(names.size(), 2U);
       EXPECT_EQ(names[0], "out.qif");
@@ -904,7 +877,7 @@ TEST_F(SafeFileTest, WritesIntoANamedDescriptorAsItIs) {
                 ", which would be lost; choose another output file");
   ::close(fd);
   EXPECT_EQ(Write(name).message, "cannot write '" + name + "': Bad file descriptor");
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"appended.txt"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"appended.txt"});
 }
 
 // Names are quoted in messages with their control characters escaped.

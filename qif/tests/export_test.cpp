@@ -1,7 +1,6 @@
 // ExportQIF on disk: the file it leaves, and what a failure of the QIF writer leaves (the target as
 // it was, no temporary file). The rules of writing files safely are tested with io/safe_file.h.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The bytes of a file; empty when it cannot be read.
 // before + the quoted path + after, as the messages name files.
 std::string Message(std::string_view before, const fs::path& path, std::string_view after) {
   std::string message(before);
@@ -25,24 +23,9 @@ std::string Message(std::string_view before, const fs::path& path, std::string_v
   return message;
 }
 
-std::vector<std::string> DirectoryNames(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(directory)) {
-    names.push_back(item.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class ExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pellucor-export-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    target_ = directory_ / "out.qif";
-  }
-  void TearDown() override { fs::remove_all(directory_); }
+  void SetUp() override { ASSERT_FALSE(directory_.empty()); }
 
   // Exports the sample table; returns ExportQIF's result.
   int Export(const fs::path& target, Status* status, const ExportOptions& options = {}) {
@@ -51,8 +34,9 @@ class ExportTest : public ::testing::Test {
 
   std::string Expected() { return RenderQIF(table_); }
 
-  fs::path directory_;
-  fs::path target_;
+  TempDir temp_;
+  const fs::path directory_ = temp_.path();
+  const fs::path target_ = directory_ / "out.qif";
   TestTable table_{{{"Household",
                      "*Checking",
                      "",
@@ -74,7 +58,7 @@ TEST_F(ExportTest, WritesTheFileAndNothingBesideIt) {
   EXPECT_EQ(Export(target_, &status), 0);
   EXPECT_TRUE(status.ok) << status.message;
   EXPECT_EQ(ReadFile(target_), Expected());
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
 }
 
 TEST_F(ExportTest, AValueOutOfRangeFailsTheExportAndLeavesTheTarget) {
@@ -86,7 +70,7 @@ TEST_F(ExportTest, AValueOutOfRangeFailsTheExportAndLeavesTheTarget) {
                                     ": account \"Card\": the credit limit \"5e15\" is too large "
                                     "to be written exactly (10^15 or more)"));
   EXPECT_EQ(ReadFile(target_), "previous content");
-  EXPECT_EQ(DirectoryNames(directory_), std::vector<std::string>{"out.qif"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
 }
 
 // The message quotes the record's texts with their control characters escaped, so that a name

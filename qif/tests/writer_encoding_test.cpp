@@ -3,17 +3,11 @@
 #include <string>
 
 #include "io/encoding.h"
+#include "io/tests/code_pages.h"
 #include "qif/tests/test_records.h"
 
 namespace pellucor::testing {
 namespace {
-
-std::unique_ptr<CodePageToUtf8> OpenOrFail(const std::string& code_page) {
-  Status status;
-  auto converter = CodePageToUtf8::Open(code_page, &status);
-  EXPECT_TRUE(status.ok) << status.message;
-  return converter;
-}
 
 TEST(EncodingTest, TheWriterConvertsRecordTextsButNotItsOwnLines) {
   auto converter = OpenOrFail("CP850");
