@@ -34,20 +34,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number, and a server on it.
-display=90
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X${display}" ] && break
-  sleep 0.1
-done
+# shellcheck source=scripts/xvfb.sh
+source "$root/scripts/xvfb.sh"
+if ! start_xvfb 90 1280x800x24 "$work/xvfb.log"; then
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 
 mkdir -m 700 "$work/runtime"
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
   "$build/shell/pellucor-screenshot" "$root/samples" "$work/main-window.ppm"
 mkdir -p "$(dirname "$out")"
 convert "$work/main-window.ppm" -strip "png:$out"

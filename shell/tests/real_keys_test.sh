@@ -34,20 +34,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number, and a server on it.
-display=110
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X${display}" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -e "/tmp/.X11-unix/X${display}" ] || skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
-export DISPLAY=":$display"
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+start_xvfb 110 1280x1024x24 "$work/xvfb.log" ||
+  skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
 
 # Home holds the exports; the program starts in an empty folder of its own.
 home="$work/home"
