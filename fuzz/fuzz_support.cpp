@@ -8,34 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "testing/files.h"
+
 namespace pellucor::fuzzing {
-namespace {
-
-// Removes the private folder when the process ends through exit() or a return from main.
-class FolderOwner {
- public:
-  FolderOwner() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "pellucor-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      Fail("cannot make a private temporary folder");
-    }
-    path_ = pattern;
-  }
-  ~FolderOwner() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  FolderOwner(const FolderOwner&) = delete;
-  FolderOwner& operator=(const FolderOwner&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-}  // namespace
 
 void Fail(std::string_view what) {
   std::fprintf(stderr, "fuzz check failed: %.*s\n", static_cast<int>(what.size()), what.data());
@@ -102,8 +77,12 @@ void BlockBalance::Check(std::string_view what) const {
 }
 
 const std::filesystem::path& PrivateFolder() {
-  static const FolderOwner owner;
-  return owner.path();
+  // Removed when the process ends through exit() or a return from main.
+  static const testing::TempDir folder;
+  if (folder.path().empty()) {
+    Fail("cannot make a private temporary folder");
+  }
+  return folder.path();
 }
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {

@@ -9,6 +9,7 @@
 #include "mym/block_usage.h"
 #include "mym/mym.h"
 #include "mym/test_support.h"
+#include "testing/other_user.h"
 
 namespace pellucor {
 namespace {
@@ -104,15 +105,22 @@ TEST_P(FileReadingTest, ReadOnlyFileIsReadAndLeftUnchanged) {
   EXPECT_EQ(std::filesystem::file_size(path), 12U);
 }
 
+// Read by a user that permissions apply to (nobody, when the tests run as root).
 TEST_P(FileReadingTest, UnreadableFileIsAFailure) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root reads every file";
+  const testing::OtherUser user = testing::Unprivileged();
+  if (!user.why_not.empty()) {
+    GTEST_SKIP() << user.why_not;
   }
+  std::filesystem::permissions(
+      dir_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
   const std::string path = WriteFile("secret.csv", "H1\r\n");
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  Status status;
-  EXPECT_EQ(Open(path, &status), nullptr);
-  EXPECT_EQ(status.message, "cannot read '" + path + "': Permission denied");
+  const std::string message = testing::RunAs(user, [&] {
+    Status status;
+    char* text = Open(path, &status);
+    return text == nullptr ? status.message : "read";
+  });
+  EXPECT_EQ(message, "cannot read '" + path + "': Permission denied");
 }
 
 // A pipe has no size to read at once; it is read to its end, however long.

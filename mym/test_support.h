@@ -14,33 +14,25 @@
 
 #include "mym/block_usage.h"
 #include "mym/mym.h"
+#include "testing/files.h"
 
 namespace pellucor::testing {
 
 // Gives each test a fresh folder of its own, removed afterwards.
 class TempDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mym-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   // Writes contents byte for byte into a file of the folder; returns its path.
   std::string WriteFile(const std::string& name, const std::string& contents) const {
-    const std::filesystem::path path = dir_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    return path.string();
+    testing::WriteFile(dir_ / name, contents);
+    return PathOf(name);
   }
 
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
-  std::filesystem::path dir_;
+  TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 // The blocks obtained and released since it was made.

@@ -6,11 +6,8 @@
 // inputs of sizes beyond what the records can count.
 #include <errno.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +26,7 @@
 #include "mym/block_usage.h"
 #include "qif/qif.h"
 #include "testing/files.h"
+#include "testing/other_user.h"
 
 namespace pellucor {
 namespace {
@@ -307,52 +305,34 @@ TEST_F(ConvertFaultTest, EveryWriteOfALargerFileFailsCleanly) {
             std::vector<Operation>(static_cast<std::size_t>(writes), Operation::kWrite));
 }
 
-// Runs the conversion in a child process as the user nobody (as the user it is, when that is not
-// root), so that permissions are in force. False, with the reason in *why, when that cannot be.
+// Runs the conversion in a child process as a user that permissions apply to (nobody when the
+// tests run as root). False, with the reason in *why, when that cannot be.
 bool ConvertUnprivileged(const std::vector<std::string>& args, Outcome* outcome, std::string* why) {
-  uid_t uid = ::getuid();
-  gid_t gid = ::getgid();
-  if (::geteuid() == 0) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) {
-      *why = "the tests run as root and there is no user 'nobody' to run the conversion as";
-      return false;
-    }
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-  }
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) {
-    *why = "no pipe";
+  const testing::OtherUser user = testing::Unprivileged();
+  if (!user.why_not.empty()) {
+    *why = user.why_not;
     return false;
   }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 ||
-                             ::setuid(uid) != 0 || ::geteuid() == 0)) {
-      ::_exit(120);
-    }
-    std::FILE* err = ::fdopen(pipe_fds[1], "w");
-    const int null_fd = ::open("/dev/null", O_WRONLY);
+  // The child answers with its exit code, a line end, and what it wrote to standard error.
+  const std::string answer = testing::RunAs(user, [&] {
+    char* err_text = nullptr;
+    std::size_t err_size = 0;
+    std::FILE* err = ::open_memstream(&err_text, &err_size);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const std::vector<std::string_view> views(args.begin(), args.end());
     const int exit_code = RunConvert(views, null_fd, err);
-    std::fflush(err);
-    ::_exit(exit_code);
-  }
-  ::close(pipe_fds[1]);
-  char buffer[4096];
-  for (ssize_t got = 0; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    outcome->err.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  outcome->exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (outcome->exit_code == 120) {
-    *why = "could not become the user 'nobody'";
+    std::fclose(err);
+    std::string result = std::to_string(exit_code) + "\n" + std::string(err_text, err_size);
+    std::free(err_text);
+    return result;
+  });
+  const std::size_t line_end = answer.find('\n');
+  if (answer.starts_with("child failed") || line_end == std::string::npos) {
+    *why = answer;
     return false;
   }
+  outcome->exit_code = std::stoi(answer.substr(0, line_end));
+  outcome->err = answer.substr(line_end + 1);
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "testing/files.h"
+#include "testing/other_user.h"
 
 namespace pellucor {
 namespace {
@@ -31,7 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::FileNames;
+using testing::Nobody;
+using testing::OtherUser;
 using testing::ReadFile;
+using testing::RunAs;
 using testing::WriteFile;
 
 std::string Quoted(const fs::path& path) {
@@ -171,67 +175,6 @@ class FailingFileOps : public FileOps {
   std::string created_;
   std::string synced_folder_;
 };
-
-// The user nobody, for the rules about other users; the reason when the tests cannot be them.
-struct OtherUser {
-  uid_t uid = 0;
-  gid_t gid = 0;
-  std::string why_not;  // empty when the tests can run as them
-};
-
-OtherUser Nobody() {
-  OtherUser user;
-  if (::geteuid() != 0) {
-    user.why_not = "only root can act as a second user, and the tests do not run as root";
-    return user;
-  }
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) {
-    user.why_not = "there is no user 'nobody'";
-    return user;
-  }
-  user.uid = nobody->pw_uid;
-  user.gid = nobody->pw_gid;
-  return user;
-}
-
-// Runs action as that user in a child process; what it returns comes back. "child failed: ..."
-// when the child could not become the user.
-std::string RunAs(const OtherUser& user, const std::function<std::string()>& action) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) {
-    return "child failed: no pipe";
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    std::string result = "child failed: cannot become the user";
-    if (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0) {
-      result = action();
-    }
-    const char* data = result.data();
-    std::size_t left = result.size();
-    while (left > 0) {
-      const ssize_t written = ::write(pipe_fds[1], data, left);
-      if (written <= 0) {
-        break;
-      }
-      data += written;
-      left -= static_cast<std::size_t>(written);
-    }
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string result;
-  char buffer[4096];
-  for (ssize_t got = 0; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    result.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return result;
-}
 
 class SafeFileTest : public ::testing::Test {
  protected:

@@ -1,6 +1,4 @@
 // The standard file dialog, set up the way the program sets it up.
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <fstream>
 
 #include "pm/tests/fixture.h"
+#include "testing/files.h"
 
 namespace pm_testing {
 namespace {
@@ -24,9 +23,8 @@ class PmFileDialogTest : public LayerTest {
   void SetUp() override {
     LayerTest::SetUp();
     CreateFrame();
-    std::string pattern = (fs::temp_directory_path() / "pm-filedlg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = fs::canonical(pattern);
+    ASSERT_FALSE(temp_.path().empty());
+    folder_ = fs::canonical(temp_.path());
     for (const char* name : {"a.csv", "B.CSV", "notes.txt", ".hidden.csv", "sub/inner.csv"}) {
       fs::create_directories((folder_ / name).parent_path());
       std::ofstream(folder_ / name) << "x";
@@ -36,7 +34,6 @@ class PmFileDialogTest : public LayerTest {
   }
   void TearDown() override {
     fs::current_path(previous_directory_);
-    fs::remove_all(folder_);
     LayerTest::TearDown();
   }
 
@@ -49,6 +46,7 @@ class PmFileDialogTest : public LayerTest {
     return fild;
   }
 
+  pellucor::testing::TempDir temp_;
   fs::path folder_;
   fs::path previous_directory_;
 };
