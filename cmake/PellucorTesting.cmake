@@ -1,9 +1,14 @@
 # pellucor_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [GUI])
 #
 # Builds one GoogleTest binary and registers its tests with CTest. GUI tests run on Qt's offscreen
-# platform with a private runtime folder, so they need no display.
+# platform (PELLUCOR_TEST_PLATFORM) with a private runtime folder, so they need no display.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+# The screen GUI tests run on: Qt's offscreen platform with one screen described by a file of
+# pm/tests/screens/ (the platform's own default, 800 x 800, is smaller than the main window).
+set(PELLUCOR_TEST_SCREENS ${PROJECT_SOURCE_DIR}/pm/tests/screens)
+set(PELLUCOR_TEST_PLATFORM "offscreen:configfile=${PELLUCOR_TEST_SCREENS}/1280x1024-96dpi.json")
 
 set(PELLUCOR_XDG_RUNTIME ${CMAKE_BINARY_DIR}/xdg-runtime)
 file(MAKE_DIRECTORY ${PELLUCOR_XDG_RUNTIME})
@@ -22,7 +27,7 @@ function(pellucor_add_test)
     PELLUCOR_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
   set(env "")
   if(ARG_GUI)
-    set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${PELLUCOR_XDG_RUNTIME}")
+    set(env "QT_QPA_PLATFORM=${PELLUCOR_TEST_PLATFORM};XDG_RUNTIME_DIR=${PELLUCOR_XDG_RUNTIME}")
   endif()
   gtest_discover_tests(${ARG_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -242,10 +242,15 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
 // Creates a frame with the flags in *pflCreateFlags, the resources with idResources from hmod
 // (NULLHANDLE: the program's own), and a client of class pszClientClass; the client receives
 // WM_CREATE before this returns. The frame makes no window-list entry (see WinAddSwitchEntry).
-// The client is sized 920 x 560 and the frame centred on the screen. Closing the frame (title bar
-// button, system menu, window manager) sends WM_CLOSE to the frame, which hands it to the client:
-// the frame never closes by itself (WinDefWindowProc answers WM_CLOSE by posting WM_QUIT). Menu
-// items and accelerator keys send WM_COMMAND (mp2 CMDSRC_MENU or CMDSRC_ACCELERATOR) the same way.
+// The client is sized 920 x 560 and the frame centred on the free area of the screen. Where the
+// frame, with its menu bar and decorations, would not fit that area, its client and every window
+// in it are laid out smaller by one factor: the program goes on working in the same pixels
+// (positions, WinQueryWindowRect, mouse positions, painting), which stand for fewer of the
+// screen's. The frame cannot be made smaller than the size at which every window of its client is
+// whole. Closing the frame (title bar button, system menu, window manager) sends WM_CLOSE to the
+// frame, which hands it to the client: the frame never closes by itself (WinDefWindowProc answers
+// WM_CLOSE by posting WM_QUIT). Menu items and accelerator keys send WM_COMMAND (mp2 CMDSRC_MENU
+// or CMDSRC_ACCELERATOR) the same way.
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
                         PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
                         HWND* phwndClient);
@@ -484,7 +489,8 @@ inline constexpr ULONG DID_OK = 1;
 inline constexpr ULONG DID_CANCEL = 2;
 inline constexpr ULONG DID_ERROR = 0xFFFF;
 
-// Loads template idDlg, sends WM_INITDLG to pfnDlgProc and runs the dialog modally until
+// Loads template idDlg (dialog units, made smaller where the dialog would not fit the free area of
+// its owner's screen), sends WM_INITDLG to pfnDlgProc and runs the dialog modally until
 // WinDismissDlg; returns the value given to it (DID_ERROR when there is no such template).
 // Modal windows run a nested loop that also dispatches posted messages; WM_QUIT stays queued for
 // the program's own loop.

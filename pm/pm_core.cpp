@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "pm/pm_internal.h"
@@ -133,14 +134,97 @@ void PlaceWidget(const Window& window) {
   if (widget == nullptr) {
     return;
   }
-  int parent_height = 0;
   if (window.parent == HWND_DESKTOP) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    parent_height = screen != nullptr ? screen->geometry().height() : 0;
-  } else if (const QWidget* container = ContainerWidget(window.parent)) {
-    parent_height = container->height();
+    const int screen_height = screen != nullptr ? screen->geometry().height() : 0;
+    widget->setGeometry(window.x, screen_height - window.y - window.cy, window.cx, window.cy);
+    return;
   }
-  widget->setGeometry(window.x, parent_height - window.y - window.cy, window.cx, window.cy);
+  const QWidget* container = ContainerWidget(window.parent);
+  const int parent_height = container != nullptr ? container->height() : 0;
+  // Edges rather than lengths, so that windows that touch in the layout still touch when scaled.
+  const double scale = ScaleOf(window.parent);
+  const int left = ToQtPixels(window.x, scale);
+  const int right = ToQtPixels(window.x + window.cx, scale);
+  const int bottom = ToQtPixels(window.y, scale);
+  const int top = ToQtPixels(window.y + window.cy, scale);
+  widget->setGeometry(left, parent_height - top, right - left, top - bottom);
+}
+
+double FitScale(QSize layout, QSize fixed, const QRect& area) {
+  // Below this nothing in a window can be used anyway; a smaller screen shows part of it.
+  constexpr double kSmallest = 0.25;
+  if (layout.width() <= 0 || layout.height() <= 0 || area.isEmpty()) {
+    return 1.0;
+  }
+  const double across = static_cast<double>(area.width() - fixed.width()) / layout.width();
+  const double down = static_cast<double>(area.height() - fixed.height()) / layout.height();
+  return std::clamp(std::min(across, down), kSmallest, 1.0);
+}
+
+QRect AvailableArea(const QWidget* widget) {
+  const QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
+  if (screen == nullptr) {
+    screen = QGuiApplication::primaryScreen();
+  }
+  return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+QMargins KnownFrameMargins(const QWidget* widget) {
+  const auto margins_of = [](const QWidget* top) {
+    const QRect inner = top->geometry();
+    const QRect outer = top->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  };
+  if (widget != nullptr && widget->windowHandle() != nullptr) {
+    if (const QMargins own = margins_of(widget); !own.isNull()) {
+      return own;
+    }
+  }
+  // A window that has not been shown may not know its decorations yet; the program's other
+  // windows have the same kind.
+  for (const QWidget* top : QApplication::topLevelWidgets()) {
+    if (top != widget && top->isVisible() && top->isWindow()) {
+      if (const QMargins other = margins_of(top); !other.isNull()) {
+        return other;
+      }
+    }
+  }
+  return {};
+}
+
+QRect KeptInside(QRect r, const QRect& area) {
+  if (area.isEmpty()) {
+    return r;
+  }
+  r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+  r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+  return r;
+}
+
+double ScaleOf(HWND hwnd) {
+  const Window* w = Find(hwnd);
+  while (w != nullptr && w->parent != HWND_DESKTOP) {
+    const Window* parent = Find(w->parent);
+    if (parent == nullptr) {
+      break;
+    }
+    w = parent;
+  }
+  return w != nullptr ? w->scale : 1.0;
+}
+
+int ToQtPixels(LONG layer, double scale) {
+  return static_cast<int>(std::lround(static_cast<double>(layer) * scale));
+}
+
+LONG ToLayerPixels(int qt, double scale) {
+  return static_cast<LONG>(std::floor(static_cast<double>(qt) / scale + 1e-9));
+}
+
+LONG ToLayerLength(int qt, double scale) {
+  return static_cast<LONG>(std::ceil(static_cast<double>(qt) / scale - 1e-9));
 }
 
 void PlaceChildren(HWND parent) {
@@ -392,6 +476,12 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   w.widget = window_class.create_widget(w, pm::ContainerWidget(hwndParent));
   pm::ApplyText(w);
   pm::PlaceWidget(w);
+  if (const Window* parent = Find(hwndParent); parent != nullptr) {
+    if (const Window* frame = Find(parent->parent);
+        frame != nullptr && frame->kind == WindowKind::kFrame && frame->client == parent->hwnd) {
+      pm::KeepClientVisible(frame->hwnd);
+    }
+  }
   if (QWidget* widget = w.widget.data()) {
     widget->setEnabled((flStyle & WS_DISABLED) == 0);
   }

@@ -44,8 +44,9 @@ ULONG MessageBoxResult(QMessageBox::StandardButton button) {
 }
 
 // A dialog whose owner's window is on the screen goes over the middle of that window, kept
-// inside the free area of the screen that shows it, whatever the template's position: on a large
-// screen, or on a second one, it opens where the user is looking. Its size stays as it is.
+// (with its decorations) inside the free area of the screen that shows it, whatever the template's
+// position: on a large screen, or on a second one, it opens where the user is looking. Its size
+// stays as it is.
 void PlaceOverOwner(HWND dialog, HWND owner) {
   Window* w = Find(dialog);
   const QWidget* top = TopLevelWidget(owner);
@@ -55,11 +56,11 @@ void PlaceOverOwner(HWND dialog, HWND owner) {
     return;
   }
   const QRect area = top->screen()->availableGeometry();
-  QRect placed(QPoint(0, 0), QSize(static_cast<int>(w->cx), static_cast<int>(w->cy)));
+  const QMargins margins = KnownFrameMargins(nullptr);
+  QRect placed(QPoint(0, 0),
+               QSize(static_cast<int>(w->cx), static_cast<int>(w->cy)).grownBy(margins));
   placed.moveCenter(top->frameGeometry().center());
-  placed.moveLeft(
-      std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
-  placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+  placed = KeptInside(placed, area).marginsRemoved(margins);
   w->x = placed.left();
   w->y = primary->geometry().height() - placed.top() - placed.height();
   PlaceWidget(*w);
@@ -70,6 +71,18 @@ void PlaceOverOwner(HWND dialog, HWND owner) {
 DialogUnits DialogUnitsOf(const QFont& font) {
   const QFontMetrics metrics(font);
   return DialogUnits{metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
+}
+
+double FitDialogUnits(DialogUnits* units, LONG cx, LONG cy, HWND owner) {
+  const QMargins margins = KnownFrameMargins(nullptr);
+  const QSize layout(static_cast<int>(std::lround(static_cast<double>(cx) * units->x)),
+                     static_cast<int>(std::lround(static_cast<double>(cy) * units->y)));
+  const double fit =
+      FitScale(layout, QSize(margins.left() + margins.right(), margins.top() + margins.bottom()),
+               AvailableArea(TopLevelWidget(owner)));
+  units->x *= fit;
+  units->y *= fit;
+  return fit;
 }
 
 HWND CreateDialogWindow(WindowKind kind, HWND parent, HWND owner, PFNWP proc, ULONG frame_flags,
@@ -132,8 +145,9 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE /*hmo
   if (resource == nullptr || State().hab == NULLHANDLE) {
     return DID_ERROR;
   }
-  const pm::DialogUnits units = pm::DialogUnitsOf(QApplication::font());
   const PMDLGITEM& frame = resource->frame;
+  pm::DialogUnits units = pm::DialogUnitsOf(QApplication::font());
+  pm::FitDialogUnits(&units, frame.cx, frame.cy, hwndOwner);
   const HWND dialog = pm::CreateDialogWindow(
       WindowKind::kDialog, hwndParent, hwndOwner,
       pfnDlgProc != nullptr ? pfnDlgProc : WinDefDlgProc, frame.frameFlags, frame.text,

@@ -25,6 +25,7 @@ struct FileDialogState {
   std::filesystem::path directory;
   std::string pattern;  // as the user gave it, matched without regard to case
   FILEDLG* fild = nullptr;
+  double fit = 1.0;  // how much the layout was made smaller to fit the screen
 };
 
 namespace {
@@ -310,19 +311,21 @@ void Accept(HWND dialog) {
 }
 
 // Where the dialog goes: centred on the screen (its parent is the desktop), or over its owner
-// when it is not asked to centre.
+// when it is not asked to centre; with its decorations, inside the free area of the screen.
 POINTL Position(HWND owner, bool centre, LONG cx, LONG cy) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect desktop = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+  const QWidget* top = TopLevelWidget(owner);
   QRect around = desktop;
-  if (!centre) {
-    if (const QWidget* top = TopLevelWidget(owner); top != nullptr && top->isVisible()) {
-      around = top->geometry();
-    }
+  if (!centre && top != nullptr && top->isVisible()) {
+    around = top->geometry();
   }
-  const int left = around.center().x() - static_cast<int>(cx) / 2;
-  const int top = around.center().y() - static_cast<int>(cy) / 2;
-  return POINTL{std::max(left, 0), std::max(desktop.height() - top - static_cast<int>(cy), 0)};
+  const QMargins margins = KnownFrameMargins(nullptr);
+  QRect placed(QPoint(0, 0), QSize(static_cast<int>(cx), static_cast<int>(cy)).grownBy(margins));
+  placed.moveCenter(around.center());
+  const QRect inner = KeptInside(placed, AvailableArea(top)).marginsRemoved(margins);
+  return POINTL{std::max(inner.left(), 0),
+                std::max(desktop.height() - inner.top() - static_cast<int>(cy), 0)};
 }
 
 void StartingPlace(const FILEDLG& fild, fs::path* directory, std::string* pattern,
@@ -360,7 +363,11 @@ void LayOutFileDialog(HWND dialog) {
   if (widget == nullptr) {
     return;
   }
-  const DialogUnits units = DialogUnitsOf(QApplication::font());
+  DialogUnits units = DialogUnitsOf(QApplication::font());
+  if (w->file_state != nullptr) {
+    units.x *= w->file_state->fit;
+    units.y *= w->file_state->fit;
+  }
   auto px = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.x)); };
   auto py = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.y)); };
   const LONG grow_x = std::max<LONG>(0, widget->width() - px(kWidth));
@@ -428,7 +435,8 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   pm::StartingPlace(*pfild, &state->directory, &state->pattern, &name);
   state->fild = pfild;
 
-  const pm::DialogUnits units = pm::DialogUnitsOf(QApplication::font());
+  pm::DialogUnits units = pm::DialogUnitsOf(QApplication::font());
+  state->fit = pm::FitDialogUnits(&units, pm::kWidth, pm::kHeight, hwndOwner);
   auto px = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.x)); };
   auto py = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.y)); };
   const POINTL at =

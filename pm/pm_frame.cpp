@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <cstring>
 
 #include "pm/pm_internal.h"
@@ -87,7 +88,61 @@ QAction* FindAction(const QWidget* menu, ULONG id) {
   return nullptr;
 }
 
+int MenuHeight(const QMainWindow* frame) {
+  return frame->menuWidget() != nullptr ? frame->menuWidget()->sizeHint().height() : 0;
+}
+
+// Sizes and places a new frame on the primary screen. Its client gets the size the shell gives
+// every client, scaled down when the frame, with its menu bar and its decorations, would not fit
+// the free area of the screen; the frame is centred there.
+void FitFrame(Window& frame) {
+  auto* widget = static_cast<QMainWindow*>(frame.widget.data());
+  widget->winId();  // a native window knows its decorations (where the platform tells them)
+  const QRect area = AvailableArea(nullptr);
+  const QMargins margins = KnownFrameMargins(widget);
+  const int menu_height = MenuHeight(widget);
+  const QSize outside(margins.left() + margins.right(),
+                      margins.top() + margins.bottom() + menu_height);
+  frame.scale = FitScale(QSize(kClientWidth, kClientHeight), outside, area);
+  const QSize client(ToQtPixels(kClientWidth, frame.scale), ToQtPixels(kClientHeight, frame.scale));
+  widget->resize(client.width(), client.height() + menu_height);
+  if (!area.isEmpty()) {
+    QRect placed(QPoint(0, 0), widget->size().grownBy(margins));
+    placed.moveCenter(area.center());
+    widget->move(KeptInside(placed, area).topLeft());
+  }
+}
+
 }  // namespace
+
+void KeepClientVisible(HWND frame_hwnd) {
+  const Window* frame = Find(frame_hwnd);
+  const Window* client = frame != nullptr ? Find(frame->client) : nullptr;
+  if (frame == nullptr || frame->kind != WindowKind::kFrame || client == nullptr ||
+      !frame->widget || !client->widget) {
+    return;
+  }
+  // The controls are placed from the client's lower-left corner: the client must reach as far
+  // right and as far up as the farthest of them.
+  LONG right = 0;
+  LONG top = 0;
+  for (const Window* child : Children(client->hwnd)) {
+    if (child->kind != WindowKind::kMenu) {
+      right = std::max(right, child->x + child->cx);
+      top = std::max(top, child->y + child->cy);
+    }
+  }
+  // A control beyond the client's first size does not make the frame larger than its screen.
+  const QSize needed(
+      std::min(ToQtPixels(right, frame->scale), ToQtPixels(kClientWidth, frame->scale)),
+      std::min(ToQtPixels(top, frame->scale), ToQtPixels(kClientHeight, frame->scale)));
+  client->widget->setMinimumSize(needed);
+  // A frame without a size border keeps the size it has.
+  auto* widget = static_cast<QMainWindow*>(frame->widget.data());
+  if (widget->minimumSize() != widget->maximumSize()) {
+    widget->setMinimumSize(needed.width(), needed.height() + MenuHeight(widget));
+  }
+}
 
 MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   RecordDefault(hwnd, msg);
@@ -190,15 +245,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
     frame.client = client_hwnd;
   }
 
-  const int menu_height =
-      widget->menuWidget() != nullptr ? widget->menuWidget()->sizeHint().height() : 0;
-  widget->resize(pm::kClientWidth, pm::kClientHeight + menu_height);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect placed(QPoint(0, 0), widget->size());
-    placed.moveCenter(screen->availableGeometry().center());
-    widget->move(placed.topLeft().x() < 0 ? 0 : placed.topLeft().x(),
-                 placed.topLeft().y() < 0 ? 0 : placed.topLeft().y());
-  }
+  pm::FitFrame(frame);
   if ((create_flags & FCF_SIZEBORDER) == 0) {
     widget->setFixedSize(widget->size());
   }
@@ -244,8 +291,9 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
   }
   QPoint global(static_cast<int>(x), static_cast<int>(y));
   if (const QWidget* parent = pm::ContainerWidget(hwndParent)) {
+    const double scale = pm::ScaleOf(hwndParent);
     global = parent->mapToGlobal(
-        QPoint(static_cast<int>(x), parent->height() - 1 - static_cast<int>(y)));
+        QPoint(pm::ToQtPixels(x, scale), parent->height() - 1 - pm::ToQtPixels(y, scale)));
   } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     global = QPoint(static_cast<int>(x), screen->geometry().height() - 1 - static_cast<int>(y));
   }

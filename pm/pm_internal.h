@@ -6,7 +6,10 @@
 // and do nothing once it is gone.
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <deque>
@@ -52,6 +55,9 @@ struct Window {
   LONG y = 0;
   LONG cx = 0;
   LONG cy = 0;
+  // Top-level windows: Qt pixels per layer pixel inside the window (below 1 when its layout was
+  // made smaller to fit its screen). Its client and controls share it; see ScaleOf.
+  double scale = 1.0;
   QPointer<QWidget> widget;
 
   std::vector<std::string> items;   // list box lines as given
@@ -77,7 +83,8 @@ struct PaintSession {
 struct PresentationSpace {
   HWND hwnd = NULLHANDLE;
   QPainter* painter = nullptr;  // null outside a paint: drawing then does nothing
-  int height = 0;
+  int height = 0;               // of the window, Qt pixels
+  double scale = 1.0;           // the window's ScaleOf
   bool rgb = false;
 };
 
@@ -136,6 +143,32 @@ QWidget* ContainerWidget(HWND hwnd);
 QWidget* TopLevelWidget(HWND hwnd);
 // Places a child's widget from its layer position (y upward from the parent's bottom).
 void PlaceWidget(const Window& window);
+
+// Fitting windows to their screen. A window whose layout (its size in layer pixels, or in dialog
+// units) would not fit the free area of its screen, together with what does not shrink with the
+// layout (decorations, a menu bar), is laid out smaller by one factor in both directions, so that
+// every control keeps its place relative to the others.
+//
+// The largest factor, at most 1, at which a layout of layout pixels plus fixed pixels fits area.
+double FitScale(QSize layout, QSize fixed, const QRect& area);
+// The free area of the screen that shows widget (the primary screen when it shows none yet);
+// empty when there is no screen.
+QRect AvailableArea(const QWidget* widget);
+// The decorations of a top-level widget, as far as Qt knows them: those of the widget itself
+// once it has a native window, else those of another visible top-level window of the program.
+QMargins KnownFrameMargins(const QWidget* widget);
+// r moved into area as far as it goes (its left and top edges stay inside when it is too large).
+QRect KeptInside(QRect r, const QRect& area);
+// The scale of hwnd's coordinates: Qt pixels per layer pixel, the scale of its top-level window.
+double ScaleOf(HWND hwnd);
+// A layer coordinate or length in Qt pixels at that scale.
+int ToQtPixels(LONG layer, double scale);
+// A Qt coordinate as the layer pixel that holds it, and a Qt length as the layer pixels that
+// cover it (both exact at scale 1).
+LONG ToLayerPixels(int qt, double scale);
+LONG ToLayerLength(int qt, double scale);
+// The frame's minimum size becomes the size at which every window in its client is visible.
+void KeepClientVisible(HWND frame);
 void PlaceChildren(HWND parent);
 // Destroys hwnd and its children: WM_DESTROY, records removed, widgets hidden and deleted later.
 void DestroyTree(HWND hwnd);
@@ -183,6 +216,9 @@ struct DialogUnits {
   double y = 1;
 };
 DialogUnits DialogUnitsOf(const QFont& font);
+// Makes the units smaller when a dialog cx by cy units large, with its decorations, would not
+// fit the free area of the screen of its owner's window; returns the factor applied (1: none).
+double FitDialogUnits(DialogUnits* units, LONG cx, LONG cy, HWND owner);
 // A dialog window (not yet shown), placed at x, y (pixels, y upward) in its parent.
 HWND CreateDialogWindow(WindowKind kind, HWND parent, HWND owner, PFNWP proc, ULONG frame_flags,
                         const char* title, ULONG id, LONG x, LONG y, LONG cx, LONG cy);

@@ -25,14 +25,21 @@ QColor ColourOf(const PresentationSpace& ps, LONG colour) {
   return colour == -2 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-// A layer rectangle (y upward, right and top exclusive) in Qt's top-left coordinates.
-QRect ToQt(const RECTL& r, int height) {
-  return QRect(static_cast<int>(r.xLeft), height - static_cast<int>(r.yTop),
-               static_cast<int>(r.xRight - r.xLeft), static_cast<int>(r.yTop - r.yBottom));
+// A layer rectangle (y upward, right and top exclusive) in Qt's top-left coordinates, in a window
+// height Qt pixels high whose layer pixels are scale Qt pixels.
+QRect ToQt(const RECTL& r, int height, double scale) {
+  const int left = ToQtPixels(r.xLeft, scale);
+  const int right = ToQtPixels(r.xRight, scale);
+  const int top = height - ToQtPixels(r.yTop, scale);
+  const int bottom = height - ToQtPixels(r.yBottom, scale);
+  return QRect(left, top, right - left, bottom - top);
 }
 
-RECTL ToLayer(const QRect& r, int height) {
-  return RECTL{r.left(), height - (r.top() + r.height()), r.left() + r.width(), height - r.top()};
+// The layer rectangle that covers a Qt rectangle.
+RECTL ToLayer(const QRect& r, int height, double scale) {
+  return RECTL{ToLayerPixels(r.left(), scale),
+               ToLayerPixels(height - (r.top() + r.height()), scale),
+               ToLayerLength(r.left() + r.width(), scale), ToLayerLength(height - r.top(), scale)};
 }
 
 }  // namespace
@@ -47,7 +54,9 @@ BOOL WinQueryWindowRect(HWND hwnd, RECTL* prclDest) {
   if (widget == nullptr || prclDest == nullptr) {
     return FALSE;
   }
-  *prclDest = RECTL{0, 0, widget->width(), widget->height()};
+  const double scale = pm::ScaleOf(hwnd);
+  *prclDest = RECTL{0, 0, pm::ToLayerLength(widget->width(), scale),
+                    pm::ToLayerLength(widget->height(), scale)};
   return TRUE;
 }
 
@@ -61,6 +70,7 @@ HPS WinBeginPaint(HWND hwnd, HPS /*hps*/, RECTL* prclPaint) {
   ps.hwnd = hwnd;
   const QWidget* widget = w->widget.data();
   ps.height = widget != nullptr ? widget->height() : 0;
+  ps.scale = pm::ScaleOf(hwnd);
   QRect update;
   for (auto it = s.paints.rbegin(); it != s.paints.rend(); ++it) {
     if (it->hwnd == hwnd) {
@@ -71,7 +81,7 @@ HPS WinBeginPaint(HWND hwnd, HPS /*hps*/, RECTL* prclPaint) {
     }
   }
   if (prclPaint != nullptr) {
-    *prclPaint = update.isNull() ? RECTL{0, 0, 0, 0} : pm::ToLayer(update, ps.height);
+    *prclPaint = update.isNull() ? RECTL{0, 0, 0, 0} : pm::ToLayer(update, ps.height, ps.scale);
   }
   const HPS handle = pm::NewHandle();
   s.spaces.emplace(handle, ps);
@@ -103,7 +113,7 @@ BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
   }
   const pm::PresentationSpace& ps = it->second;
   if (ps.painter != nullptr) {
-    ps.painter->fillRect(pm::ToQt(*prcl, ps.height), pm::ColourOf(ps, lColor));
+    ps.painter->fillRect(pm::ToQt(*prcl, ps.height, ps.scale), pm::ColourOf(ps, lColor));
   }
   return TRUE;
 }
@@ -132,7 +142,7 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
   if (prcl == nullptr) {
     return WinInvalidateRegion(hwnd, NULLHANDLE, fIncludeChildren);
   }
-  widget->update(pm::ToQt(*prcl, widget->height()));
+  widget->update(pm::ToQt(*prcl, widget->height(), pm::ScaleOf(hwnd)));
   if (fIncludeChildren != FALSE) {
     for (QWidget* child : widget->findChildren<QWidget*>()) {
       child->update();

@@ -262,7 +262,8 @@ void RightClick(HWND hwnd, LONG x, LONG y) {
   if (widget == nullptr) {
     return;
   }
-  const QPoint in_widget(static_cast<int>(x), widget->height() - 1 - static_cast<int>(y));
+  const double scale = ScaleOf(hwnd);
+  const QPoint in_widget(ToQtPixels(x, scale), widget->height() - 1 - ToQtPixels(y, scale));
   QWidget* target = ClickTarget(widget);
   QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, target->mapFrom(widget, in_widget));
 }
@@ -445,6 +446,39 @@ RECTL DesktopRect() {
     return RECTL{0, 0, 0, 0};
   }
   return RECTL{0, 0, screen->geometry().width(), screen->geometry().height()};
+}
+
+RECTL AvailableDesktopRect() {
+  Use();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return RECTL{0, 0, 0, 0};
+  }
+  const QRect area = screen->availableGeometry();
+  const int height = screen->geometry().height();
+  return RECTL{area.left(), height - (area.top() + area.height()), area.left() + area.width(),
+               height - area.top()};
+}
+
+RECTL FrameRect(HWND hwnd) {
+  Use();
+  const QWidget* widget = WidgetOf(hwnd);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (widget == nullptr || !widget->isWindow() || screen == nullptr) {
+    return RECTL{0, 0, 0, 0};
+  }
+  const QRect frame = widget->frameGeometry();
+  const int height = screen->geometry().height();
+  return RECTL{frame.left(), height - (frame.top() + frame.height()), frame.left() + frame.width(),
+               height - frame.top()};
+}
+
+void ResizeWindow(HWND hwnd, LONG cx, LONG cy) {
+  Use();
+  if (QWidget* widget = WidgetOf(hwnd); widget != nullptr && widget->isWindow()) {
+    widget->resize(static_cast<int>(cx), static_cast<int>(cy));
+    QCoreApplication::processEvents();
+  }
 }
 
 std::vector<std::string> MenuTexts(HWND frame) {

@@ -102,6 +102,13 @@ std::string FontFamily(HWND hwnd);
 std::vector<ULONG> DefaultProcessed(HWND hwnd);
 // The screen, y upward from its lower-left corner (top-level WindowRect values are in it).
 RECTL DesktopRect();
+// The part of the screen that windows may cover (without panels), in DesktopRect's coordinates.
+RECTL AvailableDesktopRect();
+// A top-level window with its decorations, as far as Qt knows them, in the same coordinates.
+RECTL FrameRect(HWND hwnd);
+// Drags a top-level window's border, as a user would, towards a size of cx by cy (without the
+// decorations); the window stops at its minimum and maximum size.
+void ResizeWindow(HWND hwnd, LONG cx, LONG cy);
 bool IsFixedPitch(HWND hwnd);
 
 // The window's painted pixels, 0xRRGGBB, row 0 at the top.

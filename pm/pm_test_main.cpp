@@ -1,6 +1,6 @@
-// main() for the GUI test binaries: a Qt application on the offscreen platform (unless the caller
-// chose a platform), a private runtime folder, the layer's test behaviour (pm/pm_test.h), then
-// every GoogleTest test.
+// main() for the GUI test binaries: a Qt application on the offscreen platform with one screen of
+// 1280 x 1024 pixels at 96 dpi (unless the caller chose a platform), a private runtime folder, the
+// layer's test behaviour (pm/pm_test.h), then every GoogleTest test.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,7 +66,7 @@ class RuntimeFolder {
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", PM_TEST_PLATFORM);
   }
   const RuntimeFolder runtime_folder;
   previous_handler = qInstallMessageHandler(FilterMessages);

@@ -19,6 +19,13 @@ MPARAM PointParam(LONG x, LONG y) {
   return MPFROM2SHORT(x, y);
 }
 
+// A point in a widget (Qt, y downward) in its window's layer coordinates (y upward).
+MPARAM LayerPoint(HWND hwnd, const QWidget* widget, QPoint p) {
+  const double scale = ScaleOf(hwnd);
+  return PointParam(ToLayerPixels(p.x(), scale),
+                    ToLayerPixels(widget->height() - 1 - p.y(), scale));
+}
+
 ULONG ButtonMessage(Qt::MouseButton button, ULONG left, ULONG right) {
   if (button == Qt::LeftButton) {
     return left;
@@ -74,8 +81,11 @@ void ClientWidget::resizeEvent(QResizeEvent* event) {
   }
   PlaceChildren(hwnd_);
   const QSize old_size = event->oldSize().isValid() ? event->oldSize() : QSize(0, 0);
-  WinSendMsg(hwnd_, WM_SIZE, MPFROM2SHORT(old_size.width(), old_size.height()),
-             MPFROM2SHORT(width(), height()));
+  const double scale = ScaleOf(hwnd_);
+  WinSendMsg(
+      hwnd_, WM_SIZE,
+      MPFROM2SHORT(ToLayerLength(old_size.width(), scale), ToLayerLength(old_size.height(), scale)),
+      MPFROM2SHORT(ToLayerLength(width(), scale), ToLayerLength(height(), scale)));
 }
 
 void ClientWidget::keyPressEvent(QKeyEvent* event) {
@@ -93,8 +103,7 @@ void ClientWidget::mousePressEvent(QMouseEvent* event) {
   if (Find(hwnd_) == nullptr || msg == 0) {
     return;
   }
-  const QPoint p = event->position().toPoint();
-  WinSendMsg(hwnd_, msg, PointParam(p.x(), height() - 1 - p.y()), 0);
+  WinSendMsg(hwnd_, msg, LayerPoint(hwnd_, this, event->position().toPoint()), 0);
 }
 
 void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -104,7 +113,7 @@ void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   const QPoint p = event->position().toPoint();
-  const MPARAM where = PointParam(p.x(), height() - 1 - p.y());
+  const MPARAM where = LayerPoint(hwnd_, this, p);
   WinSendMsg(hwnd_, up, where, 0);
   if (rect().contains(p)) {
     WinSendMsg(hwnd_, click, where, 0);
@@ -179,7 +188,8 @@ void ListBoxWidget::BaseMouse(QMouseEvent* event) {
 }
 
 QPoint ListBoxWidget::ToViewport(LONG x, LONG y) const {
-  const QPoint in_widget(static_cast<int>(x), height() - 1 - static_cast<int>(y));
+  const double scale = ScaleOf(hwnd_);
+  const QPoint in_widget(ToQtPixels(x, scale), height() - 1 - ToQtPixels(y, scale));
   return viewport()->mapFrom(this, in_widget);
 }
 
@@ -187,7 +197,7 @@ void ListBoxWidget::Route(QMouseEvent* event, ULONG msg) {
   const QPoint p = viewport()->mapTo(this, event->position().toPoint());
   QMouseEvent* outer = current_event_;
   current_event_ = event;
-  WinSendMsg(hwnd_, msg, PointParam(p.x(), height() - 1 - p.y()), 0);
+  WinSendMsg(hwnd_, msg, LayerPoint(hwnd_, this, p), 0);
   current_event_ = outer;
 }
 
