@@ -11,8 +11,11 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfinance-qif-perl
   # desktop program
   qt6-base-dev libxkbcommon-dev libasound2-dev
-  # the desktop program's test with real key events: a virtual X server and key input
+  # the desktop program's tests on a real X server: a virtual X server and key input
   xvfb xdotool
+  # make screenshot: the picture of the window in README (convert, without recommended extras,
+  # whose fonts would change the program's fixed-pitch font)
+  imagemagick
   # fuzzing, sanitizers, memory checks
   clang libclang-rt-14-dev valgrind
 )
