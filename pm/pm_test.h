@@ -92,7 +92,9 @@ std::string WindowText(HWND hwnd);  // the bytes given (or typed), unconverted
 std::string ShownText(HWND hwnd);
 std::vector<std::string> ShownItems(HWND list_box);  // the lines a list box shows, as UTF-8
 bool IsVisible(HWND hwnd);
-RECTL WindowRect(HWND hwnd);  // position in the parent (y upward) and size
+// Position in the parent (y upward) and size, in the screen's pixels (which differ from the
+// program's inside a frame laid out smaller to fit its screen).
+RECTL WindowRect(HWND hwnd);
 // Every item of the frame's menu bar and its submenus, depth first, as shown: the mnemonic "~"
 // dropped, a key column kept after "\t" ("Exit\tF3"); separators left out. UTF-8.
 std::vector<std::string> MenuTexts(HWND frame);
