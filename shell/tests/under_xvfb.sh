@@ -8,6 +8,10 @@
 # Exit 77 (skipped) when Xvfb is missing or no X server starts.
 set -euo pipefail
 
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=scripts/xvfb.sh
+source "$root/scripts/xvfb.sh"
+
 size="$1"
 shift
 
@@ -25,21 +29,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number, and a server on it.
-display=130
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X${display}" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -e "/tmp/.X11-unix/X${display}" ] || skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
+start_xvfb 130 "${size}x24" "$work/xvfb.log" ||
+  skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
 
 mkdir -m 700 "$work/runtime"
 status=0
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" "$@" || status=$?
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" "$@" || status=$?
 exit "$status"
