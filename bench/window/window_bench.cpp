@@ -139,8 +139,9 @@ BENCHMARK(BM_ViewTransactions)->Unit(benchmark::kMillisecond)->Iterations(5)->Ar
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The GUI tests' screen, which has room for the window at its layout size.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", WINDOW_BENCH_PLATFORM);
   }
   benchmark::Initialize(&argc, argv);
   QApplication app(argc, argv);
