@@ -6,8 +6,15 @@
 //
 // BM_LoadAndExport is the conversion (read both files, write the QIF file); BM_Check the check
 // of the loaded table; BM_CheckAndReport the check with the text of the whole report and of the
-// lines for standard error. The summary at the end gives the check's time as a share of the
-// conversion's.
+// lines for standard error; BM_LoadKeepingFindings and BM_Load the reading with and without the
+// readers' findings, whose difference is what telling them costs the reading. The summary at the
+// end gives each as a share of the conversion's time.
+//
+// Times on a shared machine vary from run to run; instruction counts do not. `check_bench --once`
+// runs each step once, without timing, for counting under callgrind, one step at a time:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*OnceCheck(*'
+//       build/bench/check_bench --once
+// with OnceConversion, OnceLoad, OnceLoadKeepingFindings, OnceCheck or OnceCheckAndReport.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,7 +22,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "bench/inputs.h"
 #include "check/check.h"
@@ -99,20 +108,22 @@ Inputs g_inputs;
 
 // The loaded table of the inputs, with where its records came from.
 struct Loaded {
-  Loaded() {
+  // keep_findings: the readers' findings are kept, as pellucor-convert keeps them.
+  explicit Loaded(bool keep_findings = false) {
+    pellucor::Findings* const kept = keep_findings ? &findings : nullptr;
     origin.account_list.name = g_inputs.accounts.string();
     ok = pellucor::LoadAccountList(g_inputs.accounts.c_str(), &table, &count,
-                                   &origin.account_list.lines)
+                                   &origin.account_list.lines, kept)
              .ok;
     origin.registers.resize(count);
     origin.registers[0].name = g_inputs.register_file.string();
     origin.registers[1].name = g_inputs.other_register.string();
     ok = ok &&
          pellucor::LoadRegister(g_inputs.register_file.c_str(), &table[0],
-                                &origin.registers[0].lines)
+                                &origin.registers[0].lines, kept)
              .ok &&
          pellucor::LoadRegister(g_inputs.other_register.c_str(), &table[1],
-                                &origin.registers[1].lines)
+                                &origin.registers[1].lines, kept)
              .ok;
   }
   Loaded(const Loaded&) = delete;
@@ -122,75 +133,141 @@ struct Loaded {
   MYM* table = nullptr;
   std::uint16_t count = 0;
   pellucor::TableOrigin origin;
+  pellucor::Findings findings;
   bool ok = false;
 };
 
+// One conversion: both files read, the QIF file written. False when something failed.
+bool Convert() {
+  const Loaded loaded;
+  return loaded.ok && ExportQIF(g_inputs.output.c_str(), loaded.table, loaded.count) == 0;
+}
+
+// The check of a loaded table; the number of its findings.
+std::size_t Check(const Loaded& loaded) {
+  pellucor::Findings findings;
+  const pellucor::TableCheck check =
+      pellucor::CheckTable(loaded.table, loaded.count, loaded.origin, &findings);
+  benchmark::DoNotOptimize(findings.data());
+  return findings.size() + check.Agreeing();
+}
+
+// The check with everything pellucor-convert makes of it: the findings in file order, the lines
+// for standard error and the whole report. The number of bytes of text.
+std::size_t CheckAndReport(const Loaded& loaded) {
+  pellucor::Findings findings = loaded.findings;
+  const pellucor::TableCheck check =
+      pellucor::CheckTable(loaded.table, loaded.count, loaded.origin, &findings);
+  pellucor::SortInFileOrder({loaded.origin.account_list.name, loaded.origin.registers[0].name,
+                             loaded.origin.registers[1].name},
+                            &findings);
+  const std::string told = pellucor::FindingsText(findings) + pellucor::SummaryText(check);
+  const std::string report = pellucor::ReportText(loaded.origin.account_list.name, findings, check);
+  benchmark::DoNotOptimize(report.data());
+  return told.size() + report.size();
+}
+
 void BM_LoadAndExport(benchmark::State& state) {
   for (auto _ : state) {
-    const Loaded loaded;
-    if (!loaded.ok || ExportQIF(g_inputs.output.c_str(), loaded.table, loaded.count) != 0) {
+    if (!Convert()) {
       state.SkipWithError("load or export failed");
       break;
     }
   }
 }
 
+void BM_Load(benchmark::State& state) {
+  for (auto _ : state) {
+    const Loaded loaded;
+    benchmark::DoNotOptimize(loaded.table);
+  }
+}
+
+void BM_LoadKeepingFindings(benchmark::State& state) {
+  std::size_t findings = 0;
+  for (auto _ : state) {
+    const Loaded loaded(/*keep_findings=*/true);
+    findings = loaded.findings.size();
+  }
+  state.counters["findings"] = static_cast<double>(findings);
+}
+
 void BM_Check(benchmark::State& state) {
   const Loaded loaded;
-  std::size_t findings_count = 0;
-  std::size_t agreeing = 0;
   for (auto _ : state) {
-    pellucor::Findings findings;
-    const pellucor::TableCheck check =
-        pellucor::CheckTable(loaded.table, loaded.count, loaded.origin, &findings);
-    findings_count = findings.size();
-    agreeing = check.Agreeing();
-    benchmark::DoNotOptimize(findings.data());
+    benchmark::DoNotOptimize(Check(loaded));
   }
-  state.counters["findings"] = static_cast<double>(findings_count);
-  state.counters["agreeing"] = static_cast<double>(agreeing);
 }
 
 void BM_CheckAndReport(benchmark::State& state) {
-  const Loaded loaded;
+  const Loaded loaded(/*keep_findings=*/true);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    pellucor::Findings findings;
-    const pellucor::TableCheck check =
-        pellucor::CheckTable(loaded.table, loaded.count, loaded.origin, &findings);
-    pellucor::SortInFileOrder({loaded.origin.account_list.name, loaded.origin.registers[0].name,
-                               loaded.origin.registers[1].name},
-                              &findings);
-    const std::string told = pellucor::FindingsText(findings) + pellucor::SummaryText(check);
-    const std::string report =
-        pellucor::ReportText(loaded.origin.account_list.name, findings, check);
-    bytes = told.size() + report.size();
-    benchmark::DoNotOptimize(report.data());
+    bytes = CheckAndReport(loaded);
   }
   state.counters["text_bytes"] = static_cast<double>(bytes);
 }
 
-// Only reading the amount texts that the check reads, for comparison.
+// Only reading the amount texts that the check reads, for comparison: exactly, as the check
+// reads them, and through the general Decimal.
 void BM_ReadAmounts(benchmark::State& state) {
   const Loaded loaded;
+  const bool general = state.range(0) != 0;
+  const auto read = [general](const char* text) -> std::int64_t {
+    return general ? pellucor::Decimal::Read(text).WrittenHundredths()
+                   : pellucor::Decimal::ReadHundredths(text).value_or(0);
+  };
   for (auto _ : state) {
     std::int64_t total = 0;
     const MYM& account = loaded.table[0];
     for (std::size_t k = 0; k < account.usMYMAcctNum; ++k) {
       const MYMAccount& entry = account.mymaccount[k];
-      total += pellucor::Decimal::Read(entry.sOut[0] != '\0' ? entry.sOut : entry.sIn)
-                   .WrittenHundredths();
-      total += pellucor::Decimal::Read(entry.sBalance).WrittenHundredths();
+      total += read(entry.sOut[0] != '\0' ? entry.sOut : entry.sIn);
+      total += read(entry.sBalance);
       for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
-        total += pellucor::Decimal::Read(entry.MYMCat[c].Amount).WrittenHundredths();
+        total += read(entry.MYMCat[c].Amount);
       }
     }
     benchmark::DoNotOptimize(total);
   }
 }
 
-BENCHMARK(BM_ReadAmounts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Each step once, for counting instructions (see the top of the file). Not inlined, so that
+// callgrind can start and stop counting at each.
+[[gnu::noinline]] bool OnceConversion() {
+  return Convert();
+}
+[[gnu::noinline]] bool OnceLoad() {
+  const Loaded loaded;
+  return loaded.ok;
+}
+[[gnu::noinline]] bool OnceLoadKeepingFindings() {
+  const Loaded loaded(/*keep_findings=*/true);
+  return loaded.ok;
+}
+[[gnu::noinline]] std::size_t OnceCheck(const Loaded& loaded) {
+  return Check(loaded);
+}
+[[gnu::noinline]] std::size_t OnceCheckAndReport(const Loaded& loaded) {
+  return CheckAndReport(loaded);
+}
+
+int RunOnce() {
+  if (!OnceConversion() || !OnceLoad() || !OnceLoadKeepingFindings()) {
+    std::fputs("check_bench: load or export failed\n", stderr);
+    return 1;
+  }
+  const Loaded loaded;
+  const Loaded telling(/*keep_findings=*/true);
+  std::printf("check: %zu, check and report: %zu\n", OnceCheck(loaded),
+              OnceCheckAndReport(telling));
+  return 0;
+}
+
+BENCHMARK(BM_ReadAmounts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LoadAndExport)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadKeepingFindings)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CheckAndReport)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -225,18 +302,42 @@ int main(int argc, char** argv) {
                           fs::file_size(g_inputs.other_register)) /
           1e6);
 
+  if (argc > 1 && std::string_view(argv[1]) == "--once") {
+    const int status = RunOnce();
+    fs::remove_all(g_inputs.directory);
+    return status;
+  }
+
   benchmark::Initialize(&argc, argv);
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const auto convert = reporter.milliseconds.find("BM_LoadAndExport");
-  if (convert != reporter.milliseconds.end()) {
-    for (const char* name : {"BM_Check", "BM_CheckAndReport"}) {
-      if (const auto found = reporter.milliseconds.find(name);
-          found != reporter.milliseconds.end()) {
-        std::printf("%-18s %7.2f ms of processor time, %5.1f%% of the conversion's %.2f ms\n", name,
-                    found->second, 100.0 * found->second / convert->second, convert->second);
+  const auto time = [&](const char* name) -> std::optional<double> {
+    const auto found = reporter.milliseconds.find(name);
+    return found == reporter.milliseconds.end() ? std::nullopt
+                                                : std::optional<double>(found->second);
+  };
+  if (const std::optional<double> convert = time("BM_LoadAndExport")) {
+    std::printf("\nthe conversion (read, write the QIF file): %.2f ms of processor time\n",
+                *convert);
+    const auto share = [&](const char* what, double milliseconds) {
+      std::printf("  %-44s %7.2f ms, %5.1f%% of the conversion\n", what, milliseconds,
+                  100.0 * milliseconds / *convert);
+    };
+    if (const std::optional<double> check = time("BM_Check")) {
+      share("the check", *check);
+    }
+    const std::optional<double> report = time("BM_CheckAndReport");
+    if (report) {
+      share("the check and the report", *report);
+    }
+    const std::optional<double> load = time("BM_Load");
+    const std::optional<double> keeping = time("BM_LoadKeepingFindings");
+    if (load && keeping) {
+      share("the readers' findings (reading with - without)", *keeping - *load);
+      if (report) {
+        share("all that telling adds to a conversion", *report + *keeping - *load);
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -59,8 +60,18 @@ std::string DateKey(std::string_view date) {
   } else if (year < 100) {
     year += 1900;
   }
-  return std::to_string(year) + "-" + std::to_string(number(date.substr(0, first))) + "-" +
-         std::to_string(number(date.substr(first + 1, second - first - 1)));
+  // "1997-12-2", built without a string per piece (it fits a string's own room).
+  std::string key;
+  const auto append = [&key](std::size_t value) {
+    char digits[24];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  append(year);
+  key += '-';
+  append(number(date.substr(0, first)));
+  key += '-';
+  append(number(date.substr(first + 1, second - first - 1)));
+  return key;
 }
 
 // The account that a category names as "[Name]"; empty when it names none.
@@ -87,12 +98,18 @@ class Sum {
     return sum;
   }
 
+  static Sum OfHundredths(std::int64_t hundredths) {
+    Sum sum;
+    sum.small_ = hundredths;
+    return sum;
+  }
+
   Sum& operator+=(const Sum& other) {
     std::int64_t result = 0;
-    if (!big_ && !other.big_ && !__builtin_add_overflow(small_, other.small_, &result)) {
+    if (!big_ && !other.big_ && !__builtin_add_overflow(small_, other.small_, &result)) [[likely]] {
       small_ = result;
     } else {
-      big_ = ToDecimal() + other.ToDecimal();
+      AddExactly(other);
     }
     return *this;
   }
@@ -112,14 +129,18 @@ class Sum {
     return !a.big_ && !b.big_ ? a.small_ == b.small_ : a.ToDecimal() == b.ToDecimal();
   }
 
-  // A text that tells sums apart, for keys (values beyond 64 bits share one).
-  std::string KeyText() const { return big_ ? "large" : std::to_string(small_); }
+  // Whether the value is beyond a 64-bit count of hundredths, and the count when it is not: what
+  // tells sums apart in keys (values beyond 64 bits share one).
+  bool big() const { return big_.has_value(); }
+  std::int64_t small() const { return big_ ? 0 : small_; }
 
   bool IsZero() const { return big_ ? big_->IsZero() : small_ == 0; }
   bool negative() const { return big_ ? big_->negative() && !big_->IsZero() : small_ < 0; }
   Decimal ToDecimal() const { return big_ ? *big_ : Decimal::FromHundredths(small_); }
 
  private:
+  [[gnu::noinline]] void AddExactly(const Sum& other) { big_ = ToDecimal() + other.ToDecimal(); }
+
   std::int64_t small_ = 0;
   std::optional<Decimal> big_;  // the value, once it does not fit small_
 };
@@ -128,16 +149,42 @@ std::string FormatMoney(const Sum& value) {
   return FormatMoney(value.ToDecimal());
 }
 
+constexpr std::size_t kNoAccount = static_cast<std::size_t>(-1);
+
 // A transfer: a category line naming an account, in some account's register.
 struct Transfer {
   std::size_t account = 0;  // whose register holds it
   std::size_t entry = 0;
   std::size_t line = 0;
-  std::string_view target;  // the account it names
-  std::string_view date;    // as the register holds it
+  std::string_view target;         // the account it names
+  std::size_t names = kNoAccount;  // the first account of the list with that name, if any
+  std::string_view date;           // as the register holds it
   std::string date_key;
   Sum amount;  // as written: the entry's amount, or the split line's
   bool matched = false;
+};
+
+// What a transfer's other side shows: held by one account, naming another (by its index), on a
+// day, for an amount. Its date key points into a Transfer, which outlives the key.
+struct TransferKey {
+  std::size_t holder = 0;
+  std::size_t names = kNoAccount;
+  std::string_view date_key;
+  bool big = false;  // amounts beyond 64-bit hundredths share one key
+  std::int64_t amount = 0;
+  friend bool operator==(const TransferKey&, const TransferKey&) = default;
+};
+
+struct TransferKeyHash {
+  std::size_t operator()(const TransferKey& key) const {
+    std::size_t hash = std::hash<std::string_view>{}(key.date_key);
+    for (const std::uint64_t part :
+         {std::uint64_t{key.holder}, std::uint64_t{key.names},
+          static_cast<std::uint64_t>(key.amount), std::uint64_t{key.big}}) {
+      hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+  }
 };
 
 std::string TransferWords(const Transfer& transfer) {
@@ -160,8 +207,10 @@ class Checker {
       : table_(table), count_(count), origin_(origin), findings_(findings) {}
 
   TableCheck Run() {
+    by_name_.reserve(count_);
     for (std::size_t i = 0; i < count_; ++i) {
-      by_name_.emplace(table_[i].Account_Name, i);  // the first of a name is the one it names
+      // The first of a name is the one it names.
+      by_name_.emplace(std::string_view(table_[i].Account_Name), i);
     }
     result_.accounts.resize(count_);
     reasons_.resize(count_);
@@ -224,10 +273,10 @@ class Checker {
 
   // An amount text as the writer writes it (rounded to hundredths), negated for a payment. One
   // that cannot be written counts as zero and is told.
-  Sum Written(std::string_view text, bool negate, std::string_view what, std::size_t account,
+  Sum Written(const char* text, bool negate, std::string_view what, std::size_t account,
               std::size_t entry) {
-    const Decimal value = Decimal::Read(text);
-    if (!value.InRange()) {
+    const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text);
+    if (!hundredths) {
       AboutEntry(account, entry,
                  "the " + std::string(what) + " " + std::string(text) +
                      " is too large to be written exactly (10^15 or more); the conversion will "
@@ -237,12 +286,17 @@ class Checker {
                   std::to_string(EntryLine(account, entry)) + " is too large to be written");
       return Sum();
     }
-    const Sum written = Sum::Of(value);
-    return negate ? -written : written;
+    // Below 10^17, so negating it cannot overflow.
+    return Sum::OfHundredths(negate ? -*hundredths : *hundredths);
   }
 
   // A figure of MYM's, as the reader of a report sees it: rounded to hundredths when it can be.
-  static Sum Figure(std::string_view text) { return Sum::Of(Decimal::Read(text)); }
+  static Sum Figure(const char* text) {
+    if (const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text)) {
+      return Sum::OfHundredths(*hundredths);
+    }
+    return Sum::Of(Decimal::Read(text));
+  }
 
   void CheckRegister(std::size_t i) {
     const MYM& mym = table_[i];
@@ -283,8 +337,11 @@ class Checker {
       }
 
       const bool stated = entry.sBalance[0] != '\0';
+      // The stated balance is read once the check needs it, and only then.
+      std::optional<Sum> given;
       if (k == 0 && stated) {
-        const Sum first = Figure(entry.sBalance);
+        given = Figure(entry.sBalance);
+        const Sum& first = *given;
         opening = first - amount;
         if (!opening.IsZero()) {
           AboutEntry(i, k,
@@ -298,16 +355,18 @@ class Checker {
       }
       running += amount;
       if (stated && !running_told) {
-        const Sum given = Figure(entry.sBalance);
-        if (given != running) {
+        if (!given) {
+          given = Figure(entry.sBalance);
+        }
+        if (*given != running) {
           running_told = true;
           AboutEntry(i, k,
                      "the balance after this entry is " + FormatMoney(running) +
-                         " by the amounts; the register says " + FormatMoney(given));
+                         " by the amounts; the register says " + FormatMoney(*given));
           Because(i, kRunningBalance,
                   "after the entry on line " + std::to_string(EntryLine(i, k)) +
                       " the amounts give " + FormatMoney(running) + ", the register " +
-                      FormatMoney(given));
+                      FormatMoney(*given));
         }
       }
 
@@ -361,6 +420,9 @@ class Checker {
   void CollectTransfers(std::size_t i, std::size_t k, const Sum& amount) {
     const MYMAccount& entry = table_[i].mymaccount[k];
     for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+      if (entry.MYMCat[c].Name[0] != '[') {
+        continue;  // no transfer, told without measuring the name
+      }
       const std::string_view target = TransferTarget(entry.MYMCat[c].Name);
       if (target.empty()) {
         continue;
@@ -370,6 +432,7 @@ class Checker {
       transfer.entry = k;
       transfer.line = EntryLine(i, k);
       transfer.target = target;
+      transfer.names = AccountNamed(target);
       transfer.date = entry.sDate;
       transfer.date_key = DateKey(entry.sDate);
       transfer.amount = entry.usMYMCatNum == 1 ? amount : split_amounts_[c];
@@ -377,27 +440,24 @@ class Checker {
     }
   }
 
+  // The first account of the list with that name; kNoAccount when none has it.
+  std::size_t AccountNamed(std::string_view name) const {
+    const auto found = by_name_.find(name);
+    return found == by_name_.end() ? kNoAccount : found->second;
+  }
+
   // The key under which a transfer waits for its other side.
-  static std::string Key(std::size_t account, std::string_view target, const std::string& date,
+  static TransferKey Key(std::size_t holder, std::size_t names, std::string_view date_key,
                          const Sum& amount) {
-    std::string key = std::to_string(account);
-    key.reserve(key.size() + target.size() + date.size() + 24);
-    key += '\n';
-    key.append(target);
-    key += '\n';
-    key += date;
-    key += '\n';
-    key += amount.KeyText();
-    return key;
+    return {holder, names, date_key, amount.big(), amount.small()};
   }
 
   void MatchTransfers() {
-    std::unordered_multimap<std::string, std::size_t> waiting;
+    std::unordered_multimap<TransferKey, std::size_t, TransferKeyHash> waiting;
     waiting.reserve(transfers_.size());
     for (std::size_t t = 0; t < transfers_.size(); ++t) {
       const Transfer& transfer = transfers_[t];
-      waiting.emplace(Key(transfer.account, transfer.target, transfer.date_key, transfer.amount),
-                      t);
+      waiting.emplace(Key(transfer.account, transfer.names, transfer.date_key, transfer.amount), t);
     }
     for (std::size_t t = 0; t < transfers_.size(); ++t) {
       Transfer& transfer = transfers_[t];
@@ -406,15 +466,14 @@ class Checker {
       }
       const std::size_t from = transfer.account;
       const std::string_view from_name = table_[from].Account_Name;
-      const auto target = by_name_.find(std::string(transfer.target));
-      if (target == by_name_.end()) {
+      if (transfer.names == kNoAccount) {
         AboutEntry(from, transfer.entry,
                    TransferWords(transfer) +
                        " names no account of the list; finance programs will make a new account "
                        "of that name");
         continue;
       }
-      const std::size_t to = target->second;
+      const std::size_t to = transfer.names;
       if (to == from) {
         continue;  // an account naming itself: how QIF marks an opening balance
       }
@@ -427,7 +486,7 @@ class Checker {
       }
       const Sum other_amount = -transfer.amount;
       const auto [first, last] =
-          waiting.equal_range(Key(to, from_name, transfer.date_key, other_amount));
+          waiting.equal_range(Key(to, AccountNamed(from_name), transfer.date_key, other_amount));
       bool found = false;
       for (auto it = first; it != last && !found; ++it) {
         Transfer& other = transfers_[it->second];
@@ -501,7 +560,7 @@ class Checker {
   const TableOrigin& origin_;
   Findings* findings_;
   TableCheck result_;
-  std::unordered_map<std::string, std::size_t> by_name_;
+  std::unordered_map<std::string_view, std::size_t> by_name_;  // into the table's names
   std::vector<std::array<std::string, kReasonCount>> reasons_;
   std::vector<Transfer> transfers_;
   std::vector<Sum> split_amounts_;  // of the entry being checked

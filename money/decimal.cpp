@@ -22,7 +22,7 @@ bool IsDigit(char c) {
 
 // White space as strtod skips it in the C locale.
 bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || (c >= '\t' && c <= '\r');  // tab, line feed, vertical tab, form feed, CR
 }
 
 // Whether text holds exactly three digits from start on, followed by a non-digit or the end.
@@ -117,6 +117,125 @@ Decimal Decimal::Read(std::string_view text, std::size_t* used) {
   mantissa.erase(0, first);
   result.digits_ = std::move(mantissa);
   return result;
+}
+
+namespace {
+
+// The digit that c is, or a value above 9 when it is none.
+unsigned DigitValue(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
+// The walk of ReadHundredths over [p, end), or over a NUL-terminated text when kTerminated (the
+// NUL then ends every part of a number, as the end does). Sets *stop where the number ends (at p
+// when there is none) and gives its hundredths; none when the general way through Read must
+// decide: an exponent, or more than 15 whole digits.
+template <bool kTerminated>
+std::optional<std::int64_t> WalkHundredths(const char* const begin, const char* const end,
+                                           const char** stop) {
+  const auto more = [end](const char* at) { return kTerminated || at < end; };
+  const char* p = begin;
+  *stop = begin;
+  while (more(p) && IsSpace(*p)) {
+    ++p;
+  }
+  bool negative = false;
+  if (more(p) && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // Whole-number digits, leading zeros included; beyond 15 of them Read decides (the count may
+  // have wrapped then, which does no harm: it is not used).
+  std::uint64_t whole = 0;
+  std::size_t whole_digits = 0;
+  while (true) {
+    const char* const run = p;
+    for (unsigned digit = 0; more(p) && (digit = DigitValue(*p)) <= 9; ++p) {
+      whole = whole * 10 + digit;
+    }
+    whole_digits += static_cast<std::size_t>(p - run);
+    // A digit group: a comma, exactly three digits, then no digit.
+    if (whole_digits > 0 && more(p) && *p == ',' && more(p + 3) && DigitValue(p[1]) <= 9 &&
+        DigitValue(p[2]) <= 9 && DigitValue(p[3]) <= 9 && (!more(p + 4) || DigitValue(p[4]) > 9)) {
+      ++p;
+      continue;
+    }
+    break;
+  }
+  if (whole_digits > static_cast<std::size_t>(kMaxWholeDigits)) {
+    return std::nullopt;
+  }
+  bool digits = whole_digits > 0;
+  std::uint64_t cents = 0;
+  bool round_up = false;
+  if (more(p) && *p == '.' && (digits || (more(p + 1) && DigitValue(p[1]) <= 9))) {
+    ++p;
+    const char* const fraction = p;
+    while (more(p) && DigitValue(*p) <= 9) {
+      ++p;
+    }
+    const auto fraction_digits = static_cast<std::size_t>(p - fraction);
+    digits = digits || fraction_digits > 0;
+    if (fraction_digits > 0) {
+      cents = DigitValue(fraction[0]) * 10;
+    }
+    if (fraction_digits > 1) {
+      cents += DigitValue(fraction[1]);
+    }
+    round_up = fraction_digits > 2 && fraction[2] >= '5';
+  }
+  if (!digits) {
+    return 0;
+  }
+  *stop = p;
+  // An exponent ("e5", "E-2") goes through Read; an "e" without digits is no part of the number.
+  if (more(p) && (*p == 'e' || *p == 'E')) {
+    const char* exponent = p + 1;
+    if (more(exponent) && (*exponent == '+' || *exponent == '-')) {
+      ++exponent;
+    }
+    if (more(exponent) && DigitValue(*exponent) <= 9) {
+      return std::nullopt;
+    }
+  }
+  const auto magnitude = static_cast<std::int64_t>(whole * 100 + cents + (round_up ? 1 : 0));
+  return negative ? -magnitude : magnitude;
+}
+
+// What Read(text, used) gives, through WrittenHundredths, when the walk leaves it to Read.
+std::optional<std::int64_t> ReadGenerally(std::string_view text, std::size_t* used) {
+  const Decimal value = Decimal::Read(text, used);
+  if (!value.InRange()) {
+    return std::nullopt;
+  }
+  return value.WrittenHundredths();
+}
+
+}  // namespace
+
+std::optional<std::int64_t> Decimal::ReadHundredths(std::string_view text, std::size_t* used) {
+  const char* stop = nullptr;
+  const std::optional<std::int64_t> hundredths =
+      WalkHundredths<false>(text.data(), text.data() + text.size(), &stop);
+  if (!hundredths) {
+    return ReadGenerally(text, used);
+  }
+  if (used != nullptr) {
+    *used = static_cast<std::size_t>(stop - text.data());
+  }
+  return hundredths;
+}
+
+std::optional<std::int64_t> Decimal::ReadHundredths(const char* text, std::size_t* used) {
+  const char* stop = nullptr;
+  const std::optional<std::int64_t> hundredths = WalkHundredths<true>(text, nullptr, &stop);
+  if (!hundredths) {
+    return ReadGenerally(text, used);
+  }
+  if (used != nullptr) {
+    *used = static_cast<std::size_t>(stop - text);
+  }
+  return hundredths;
 }
 
 Decimal Decimal::Negated() const {

@@ -13,6 +13,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,15 @@ class Decimal {
   // receives how many characters of text the number takes, leading white space included (0 for a
   // text without a number): what follows them is not part of the number.
   static Decimal Read(std::string_view text, std::size_t* used = nullptr);
+
+  // What Read(text, used).WrittenHundredths() gives, without building the Decimal: none (used
+  // still set) when the value is not InRange(). The plain forms that exports hold ("-1,234.56")
+  // are read straight into a count; anything else (an exponent, more than 15 whole digits) takes
+  // the way through Read.
+  static std::optional<std::int64_t> ReadHundredths(std::string_view text,
+                                                    std::size_t* used = nullptr);
+  // The same for a NUL-terminated text, such as a record's field, without measuring it first.
+  static std::optional<std::int64_t> ReadHundredths(const char* text, std::size_t* used = nullptr);
 
   bool negative() const { return negative_; }  // also for a negative zero ("-0")
   bool IsZero() const { return digits_.empty(); }

@@ -2,6 +2,7 @@
 //
 // The text is walked twice: once to count the accounts, so that the table is obtained once and
 // exactly as long as it needs to be, and once to fill it.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -60,7 +61,9 @@ void ScanAccountLine(std::string_view line, std::size_t number, MYM& account, Va
       char* const field = account.*(column->field);
       StoreField(field, kMYMFieldSize, value.text);
       if (findings.kept()) {
-        findings.Stored(number, column->name, value, field);
+        // What StoreField kept: the text, cut to the field (it holds no NUL).
+        findings.Stored(number, column->name, value,
+                        {field, std::min(value.text.size(), kMYMFieldSize - 1)});
       }
     } else if (index >= kAccountColumns && findings.kept() && !value.text.empty()) {
       beyond.push_back(WithoutBlanks(value.raw));

@@ -134,7 +134,8 @@ class FindingList {
   void Add(FindingKind kind, std::size_t line, std::string what);
   void TakeBack();
 
-  // A value stored into a field: a finding when the field could not hold it whole.
+  // A value stored into a field: a finding when the field could not hold it whole. (Told apart
+  // here, inline, because nearly every value fits.)
   void Stored(std::size_t line, std::string_view field, const ScannedValue& value,
               std::string_view stored);
   // Register values: a finding when text behind the closing quote was dropped.
@@ -146,11 +147,15 @@ class FindingList {
   // A line's tail that goes into no field.
   void DroppedTail(std::size_t line, const ScannedValue& tail);
   // An amount or credit limit: a finding when its number stops before a non-blank rest.
-  void Amount(std::size_t line, std::string_view field, std::string_view stored);
+  void Amount(std::size_t line, std::string_view field, const char* stored);
   // A date's year (its third piece between slashes), read as a whole number.
   void Year(std::size_t line, std::string_view field, std::string_view date);
 
  private:
+  void Cut(std::size_t line, std::string_view field, const ScannedValue& value,
+           std::string_view stored);
+  void DroppedBehindQuote(std::size_t line, std::string_view field, const ScannedValue& value);
+
   Findings* findings_;
   std::string_view file_;
   std::size_t start_;

@@ -36,18 +36,16 @@ void FindingList::TakeBack() {
   }
 }
 
-void FindingList::Stored(std::size_t line, std::string_view field, const ScannedValue& value,
-                         std::string_view stored) {
-  if (findings_ == nullptr || value.length <= stored.size()) {
-    return;
-  }
+void FindingList::Cut(std::size_t line, std::string_view field, const ScannedValue& value,
+                      std::string_view stored) {
   Add(FindingKind::kCut, line,
       std::string(field) + " cut to " + Characters(stored.size()) + " (" +
           std::to_string(value.length) + " given), kept " + Quote(stored));
 }
 
-void FindingList::BehindQuote(std::size_t line, std::string_view field, const ScannedValue& value) {
-  if (findings_ == nullptr || WithoutBlanks(value.dropped).empty()) {
+void FindingList::DroppedBehindQuote(std::size_t line, std::string_view field,
+                                     const ScannedValue& value) {
+  if (WithoutBlanks(value.dropped).empty()) {
     return;
   }
   Add(FindingKind::kDropped, line,
@@ -78,16 +76,23 @@ void FindingList::DroppedTail(std::size_t line, const ScannedValue& tail) {
                       : "Text behind the last comma dropped: " + Quote(raw));
 }
 
-void FindingList::Amount(std::size_t line, std::string_view field, std::string_view stored) {
+void FindingList::Amount(std::size_t line, std::string_view field, const char* stored_text) {
   if (findings_ == nullptr) {
     return;
   }
+  // Where the number stops is all that the common case needs: a number, then at most blanks.
   std::size_t used = 0;
-  const Decimal value = Decimal::Read(stored, &used);
-  const std::string_view rest = stored.substr(used);
-  if (WithoutBlanks(rest).empty()) {
+  Decimal::ReadHundredths(stored_text, &used);
+  const char* after = stored_text + used;
+  while (*after == kBlank) {
+    ++after;
+  }
+  if (*after == '\0') {
     return;
   }
+  const std::string_view stored = stored_text;
+  const std::string_view rest = stored.substr(used);
+  const Decimal value = Decimal::Read(stored);
   const std::string read_as = value.InRange() ? value.FormatHundredths()
                                               : std::string(WithoutBlanks(stored.substr(0, used)));
   Add(FindingKind::kNumber, line,

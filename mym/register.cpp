@@ -216,7 +216,9 @@ class RegisterFiller {
   void Store(std::size_t number, const Field& field, const ScannedValue& value) {
     StoreField(field.field, kMYMFieldSize, value.text);
     if (findings_.kept()) {
-      findings_.Stored(number, field.name, value, field.field);
+      // What StoreField kept: the text, cut to the field (it holds no NUL).
+      const std::string_view stored(field.field, std::min(value.text.size(), kMYMFieldSize - 1));
+      findings_.Stored(number, field.name, value, stored);
       findings_.BehindQuote(number, field.name, value);
     }
   }

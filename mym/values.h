@@ -151,4 +151,18 @@ ScannedValue ValueScanner::Scan(std::string_view line, OnValue on_value) {
   return Value(start, end, quoting);
 }
 
+inline void FindingList::Stored(std::size_t line, std::string_view field, const ScannedValue& value,
+                                std::string_view stored) {
+  if (findings_ != nullptr && value.length > stored.size()) {
+    Cut(line, field, value, stored);
+  }
+}
+
+inline void FindingList::BehindQuote(std::size_t line, std::string_view field,
+                                     const ScannedValue& value) {
+  if (findings_ != nullptr && !value.dropped.empty()) {
+    DroppedBehindQuote(line, field, value);
+  }
+}
+
 }  // namespace pellucor

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellucor {
@@ -154,6 +156,84 @@ TEST(DecimalTest, RoundsToTheHundredthsThatAreWritten) {
   EXPECT_EQ(Decimal::Read("999999999999999.994").WrittenHundredths(), 99999999999999999);
   EXPECT_EQ(Decimal::FromHundredths(INT64_MIN), Decimal::Read("-92233720368547758.08"));
   EXPECT_EQ(Decimal::FromHundredths(0).negative(), false);
+}
+
+// ReadHundredths is Read followed by WrittenHundredths, only quicker: the two must agree on every
+// text, in value, in range and in where the number stops.
+void ExpectReadHundredthsAgrees(std::string_view text) {
+  std::size_t used_by_read = 99;
+  const Decimal read = Decimal::Read(text, &used_by_read);
+  std::size_t used = 77;
+  const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text, &used);
+  EXPECT_EQ(used, used_by_read) << "text: '" << text << "'";
+  ASSERT_EQ(hundredths.has_value(), read.InRange()) << "text: '" << text << "'";
+  if (hundredths) {
+    EXPECT_EQ(*hundredths, read.WrittenHundredths()) << "text: '" << text << "'";
+  }
+  // The same from a NUL-terminated copy, which is read without measuring it first.
+  const std::string terminated(text);
+  std::size_t used_terminated = 55;
+  EXPECT_EQ(Decimal::ReadHundredths(terminated.c_str(), &used_terminated), hundredths)
+      << "text: '" << text << "'";
+  EXPECT_EQ(used_terminated, used_by_read) << "text: '" << text << "'";
+}
+
+TEST(DecimalTest, ReadHundredthsGivesWhatReadWrites) {
+  for (const char* text : {
+           "",
+           "12.00",
+           "  -1,234.56 CR",
+           "0.125",
+           "-0.125",
+           "0.124999",
+           "-0.005",
+           "-0",
+           "1.5e3",
+           "1e",
+           "1e+",
+           "1E-2",
+           "2e400",
+           "999999999999999.994",
+           "999999999999999.995",
+           "-999999999999999.999",
+           "1000000000000000",
+           "000000000000000000001.25",
+           "1,000,000,000,000,000",
+           "999,999,999,999,999.99",
+           "1,23",
+           "1,2345",
+           "0,123",
+           ",123",
+           "1,234,56",
+           "$12",
+           "(12.00)",
+           ".5",
+           "-.5",
+           "5.",
+           ".",
+           "+.",
+           "\t\n 7",
+           "12abc",
+       }) {
+    ExpectReadHundredthsAgrees(text);
+  }
+  // Every text of up to six characters from the characters that matter to a number (a digit
+  // group takes five).
+  const std::string_view alphabet = "015.,-+e ";
+  std::string text;
+  for (std::size_t length = 1; length <= 6; ++length) {
+    std::size_t combinations = 1;
+    for (std::size_t i = 0; i < length; ++i) {
+      combinations *= alphabet.size();
+    }
+    text.assign(length, ' ');
+    for (std::size_t n = 0; n < combinations; ++n) {
+      for (std::size_t i = 0, rest = n; i < length; ++i, rest /= alphabet.size()) {
+        text[i] = alphabet[rest % alphabet.size()];
+      }
+      ExpectReadHundredthsAgrees(text);
+    }
+  }
 }
 
 struct SumCase {
