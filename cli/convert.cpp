@@ -161,12 +161,19 @@ class Run {
     return true;
   }
 
+  // The report, like the QIF file, never replaces or joins one of the inputs.
   bool WriteReport(const std::string& text) {
     if (*options_.report == "-") {
+      if (const Status status = CheckOutputIsNoInput(out_fd_, "standard output", Inputs());
+          !status) {
+        FileError(status.message);
+        return false;
+      }
       return Output(text) == kExitSuccess;
     }
-    const Status status = WriteFileSafely(*options_.report, {.file_ops = file_ops_},
-                                          [&](LineSink& sink) { sink.WriteLine(text); });
+    const Status status =
+        WriteFileSafely(*options_.report, {.file_ops = file_ops_, .inputs = Inputs()},
+                        [&](LineSink& sink) { sink.WriteLine(text); });
     if (!status) {
       FileError(status.message);
     }

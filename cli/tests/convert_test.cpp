@@ -519,6 +519,52 @@ TEST_F(ConvertTest, TheOutputIsNeverAnInput) {
             ReadFile(kSamples / "household-checking.csv"));
 }
 
+// Nor is the report: it is refused as the QIF file is, before anything is written, and the run
+// fails without a QIF file.
+TEST_F(ConvertTest, TheReportIsNeverAnInput) {
+  for (const char* name : {"accounts.csv", "household-checking.csv"}) {
+    WriteFile(directory_ / name, ReadFile(kSamples / name));
+  }
+  fs::create_hard_link(directory_ / "household-checking.csv", directory_ / "register-link.csv");
+  const std::string refusal = "pellucor-convert: cannot write ";
+  struct Case {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--check", "--report", "accounts.csv"},
+       refusal + "'accounts.csv': it is the input 'accounts.csv', which would be lost; choose "
+                 "another output file\n"},
+      {{"-o", "out.qif", "--report=./register-link.csv"},
+       refusal + "'./register-link.csv': it is the input 'household-checking.csv', which would "
+                 "be lost; choose another output file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[1]);
+    std::vector<std::string> args = {"-q", "-r", "#1", "household-checking.csv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("accounts.csv");
+    const Outcome outcome = Run(args, directory_);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, c.message);
+  }
+  // Standard output appended to an input.
+  const Outcome appended =
+      Run({"-q", "-r", "#1", "household-checking.csv", "--check", "--report", "-", "accounts.csv"},
+          directory_, (directory_ / "household-checking.csv").string(), /*append=*/true);
+  EXPECT_EQ(appended.exit_code, 1);
+  EXPECT_EQ(appended.err, refusal +
+                              "standard output: it is the input 'household-checking.csv', "
+                              "which would be lost; choose another output file\n");
+
+  EXPECT_EQ(ReadFile(directory_ / "accounts.csv"), ReadFile(kSamples / "accounts.csv"));
+  EXPECT_EQ(ReadFile(directory_ / "household-checking.csv"),
+            ReadFile(kSamples / "household-checking.csv"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"accounts.csv", "household-checking.csv",
+                                               "register-link.csv"}))
+      << "no QIF file, no report";
+}
+
 // /dev/stdout and /dev/fd/1 are standard output as "-" is: written into it once complete, so a
 // file it appends to keeps what it held, and a failed conversion adds nothing.
 TEST_F(ConvertTest, StandardOutputByAnyNameIsWrittenIntoAsItIs) {
