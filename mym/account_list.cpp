@@ -86,6 +86,7 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
                 RecordLines* lines, FindingList& findings) {
   char* const end = text + std::strlen(text);
   const LineEnd line_end = LineEndOf(text, end);
+  findings.HeaderLines(text, end, line_end, "an account line");
 
   // Every line after the two header lines is an account, unless it is empty or only blanks.
   std::size_t accounts = 0;

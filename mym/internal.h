@@ -150,6 +150,10 @@ class FindingList {
   void Amount(std::size_t line, std::string_view field, const char* stored);
   // A date's year (its third piece between slashes), read as a whole number.
   void Year(std::size_t line, std::string_view field, std::string_view date);
+  // The two header lines of text[begin, end), which are passed over: a finding for each that ends
+  // with a comma, as every record line does (record names it: "an entry line"), for then the
+  // file has probably lost its header and the line is a record that is not read.
+  void HeaderLines(char* begin, char* end, LineEnd line_end, std::string_view record);
 
  private:
   void Cut(std::size_t line, std::string_view field, const ScannedValue& value,

@@ -100,6 +100,22 @@ void FindingList::Amount(std::size_t line, std::string_view field, const char* s
           Quote(rest));
 }
 
+void FindingList::HeaderLines(char* begin, char* end, LineEnd line_end, std::string_view record) {
+  if (findings_ == nullptr) {
+    return;
+  }
+  TextLines lines(begin, end, line_end, /*cut=*/false);  // only read, not cut
+  TextLines::Line line{};
+  for (std::size_t number = 1; number <= 2 && lines.Next(&line); ++number) {
+    const std::string_view text = WithoutTrailingBlanks({line.text, line.size});
+    if (!text.empty() && text.back() == ',') {
+      Add(FindingKind::kSkippedLine, number,
+          "Header line passed over, though it ends with a comma as " + std::string(record) +
+              " does (is the file's header missing?): " + Quote(text));
+    }
+  }
+}
+
 // The writer takes the third piece of a date of three pieces as its year: leading white space, an
 // optional sign, digits.
 void FindingList::Year(std::size_t line, std::string_view field, std::string_view date) {

@@ -49,6 +49,24 @@ std::vector<Expected> RegisterFindings(std::string text) {
   return Simplified(findings, "the register");
 }
 
+// Every field of a register, one entry to a line.
+std::string Described(const MYMAccount* entries, std::uint16_t count) {
+  std::string text;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const MYMAccount& e = entries[i];
+    for (const char* field : {e.Num, e.sDate, e.Payee, e.sStatus, e.sOut, e.sIn, e.sBalance,
+                              static_cast<const char*>(e.sMemo)}) {
+      text.append(field).append("|");
+    }
+    for (std::uint16_t c = 0; c < e.usMYMCatNum; ++c) {
+      text.append(e.MYMCat[c].Amount).append("/").append(e.MYMCat[c].Name).append("/");
+      text.append(e.MYMCat[c].Type).append("|");
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 constexpr FindingKind kCut = FindingKind::kCut;
 constexpr FindingKind kDropped = FindingKind::kDropped;
 constexpr FindingKind kNumber = FindingKind::kNumber;
@@ -115,12 +133,35 @@ INSTANTIATE_TEST_SUITE_P(
               {kDropped, 5, "A value before the memo dropped: '\"a\"'"},
               {kDropped, 6, "Category type 'E' dropped for the line's last value 'T'"}}},
         // A continuation line read in entry mode: what follows its last comma goes nowhere, and
-        // a quote that never closes takes the rest of the line with it.
+        // a quote that never closes takes the rest of the line with it; the values before it
+        // do not replace the entry line's.
         Case{"TextThatGoesIntoNoField",
              "1,12/01/97,P,R,5.00,,,\r\nnot a field\r\n2,12/02/97,\"open, never closed\r\n",
              {{kDropped, 4, "Text behind the last comma dropped: 'not a field'"},
               {kDropped, 5,
+               "Line read as more columns of the entry on line 3, though it ends with neither a "
+               "comma nor a double quote: Number '2' dropped ('1' kept); Date '12/02/97' dropped "
+               "('12/01/97' kept)"},
+              {kDropped, 5,
                "Quote never closed, the rest of the line dropped: '\"open, never closed'"}}},
+        // A continuation line that follows an entry line is read into the same columns, but
+        // only where they are empty: the entry line's number, date and amounts stay.
+        Case{"AContinuationLineReadAsColumnsOfTheEntry",
+             "\"101\",\"1/2/98\",\"\",\"\",\"5.00\",\"\",\"-5.00\",\r\n"
+             "\"102\",\"1/3/98\",\"Baker\",\"\",\"7.00\",\"\",\"-12.00\",x\r\n",
+             {{kDropped, 4,
+               "Line read as more columns of the entry on line 3, though it ends with neither a "
+               "comma nor a double quote: Number '102' dropped ('101' kept); Date '1/3/98' "
+               "dropped ('1/2/98' kept); Payee 'Baker' stored; Payment '7.00' dropped ('5.00' "
+               "kept); Balance '-12.00' dropped ('-5.00' kept)"},
+              {kDropped, 4, "Text behind the last comma dropped: 'x'"}}},
+        Case{"AContinuationLineThatBeginsTheRegister",
+             "A1,1/5/98,Start,,,1.00,1.00,x\r\n",
+             {{kDropped, 3,
+               "Line read as an entry line, though it ends with neither a comma nor a double "
+               "quote: Number 'A1' stored; Date '1/5/98' stored; Payee 'Start' stored; Deposit "
+               "'1.00' stored; Balance '1.00' stored"},
+              {kDropped, 3, "Text behind the last comma dropped: 'x'"}}},
         Case{"NumbersThatStopEarly",
              "1,12/01/97,P,R,$12,,(12.00),\r\n"
              "2,12/02/97,P,R,12-,,12.00 CR,\r\n"
@@ -141,6 +182,98 @@ INSTANTIATE_TEST_SUITE_P(
              "1,12/01/97,P,R,\"1.234,56\",,,\r\n",
              {{kNumber, 3, "Payment '1.234,56' read as 1.23, ignoring ',56'"}}}),
     [](const auto& param_info) { return param_info.param.name; });
+
+// What a continuation line read in entry mode leaves in the entry: the entry line's values, and
+// the continuation's only where the entry line left a column empty.
+TEST(RegisterFindingsTest, AContinuationLineDoesNotReplaceTheEntrysValues) {
+  std::string text =
+      "H1\r\nH2\r\n"
+      "\"101\",\"1/2/98\",\"\",\"\",\"5.00\",\"\",\"-5.00\",\r\n"
+      "\"102\",\"1/3/98\",\"Baker\",\"\",\"7.00\",\"\",\"-12.00\",x\r\n"
+      "\"103\",\"1/4/98\",\"Grocer\",\"\",\"1.00\",\"\",\"-6.00\",\r\n";
+  std::uint16_t count = 0;
+  MYMAccount* const entries = ParseMYMTransData(text.data(), &count, nullptr, nullptr);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(entries[0].Num, "101");
+  EXPECT_STREQ(entries[0].sDate, "1/2/98");
+  EXPECT_STREQ(entries[0].Payee, "Baker");
+  EXPECT_STREQ(entries[0].sOut, "5.00");
+  EXPECT_STREQ(entries[0].sBalance, "-5.00");
+  EXPECT_STREQ(entries[1].Num, "103");
+  testing::ReleaseRegister(entries, count);
+}
+
+// The two header lines are never read. One that ends with a comma, as record lines do, is told:
+// the file has probably lost its header, and a record goes unread.
+TEST(HeaderFindingsTest, AHeaderLineThatLooksLikeARecordIsTold) {
+  EXPECT_EQ(RegisterFindings("1,12/01/97,P,R,5.00,,,\r\n\"Num\",\"Date\"\r\n"
+                             "3,12/03/97,P,R,5.00,,,\r\n"),
+            (std::vector<Expected>{
+                {FindingKind::kSkippedLine, 1,
+                 "Header line passed over, though it ends with a comma as an entry line does (is "
+                 "the file's header missing?): '1,12/01/97,P,R,5.00,,,'"}}));
+  EXPECT_EQ(AccountListFindings("\"A\",\"1\",\"*Cash\",  \r\n\"B\",\"2\",\"*Cash\",\r\n"),
+            (std::vector<Expected>{
+                {FindingKind::kSkippedLine, 1,
+                 "Header line passed over, though it ends with a comma as an account line does "
+                 "(is the file's header missing?): '\"A\",\"1\",\"*Cash\",'"},
+                {FindingKind::kSkippedLine, 2,
+                 "Header line passed over, though it ends with a comma as an account line does "
+                 "(is the file's header missing?): '\"B\",\"2\",\"*Cash\",'"}}));
+}
+
+// Besides the two header lines, the readers pass over blank lines only: every other line is read
+// into the records or told. So taking any such line out of a file changes what is read or what
+// is told (the findings' sentences, whatever their line numbers).
+TEST(HeaderFindingsTest, NoNonBlankLineIsPassedOverSilently) {
+  const std::vector<std::string> register_lines = {
+      "H1",
+      "H2",
+      "\"1\",\"1/1/98\",\"Payee A\",\"\",\"1.00\",\"\",\"-1.00\",",
+      "\"Memo A\"",
+      ",\"1.00\",\"Food\",\"E\"",
+      "   ",
+      "\"2\",\"1/2/98\",\"Payee B\",\"\",\"2.00\",\"\",\"-3.00\",",
+      "continued text",
+      "\"3\",\"1/3/98\",\"Payee C\",\"\",\"3.00\",\"\",\"-6.00\",",
+      ",\"1.50\",\"Split 1\",\"E\"",
+      ",\"1.50\",\"Split 2\",\"E\"",
+      "more, split",
+      "\"Memo C\"",
+      "\t",
+      "",
+      "\"4\",\"1/4/98\",\"Payee D\",\"\",\"4.00\",\"\",\"-10.00\",",
+      "\"Memo D\"",
+      ",",
+  };
+  const auto joined = [](const std::vector<std::string>& lines, std::size_t left_out) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i != left_out) {
+        text += lines[i] + "\r\n";
+      }
+    }
+    return text;
+  };
+  const auto register_read = [](std::string text) {
+    Findings findings;
+    std::uint16_t count = 0;
+    MYMAccount* const entries = ParseMYMTransData(text.data(), &count, nullptr, &findings);
+    std::string read = Described(entries, count);
+    for (const Finding& finding : findings) {
+      read += "\n" + finding.what;
+    }
+    testing::ReleaseRegister(entries, count);
+    return read;
+  };
+  const std::string whole = register_read(joined(register_lines, register_lines.size()));
+  for (std::size_t i = 2; i < register_lines.size(); ++i) {
+    if (register_lines[i].find_first_not_of(' ') != std::string::npos) {
+      EXPECT_NE(register_read(joined(register_lines, i)), whole)
+          << "register line " << i + 1 << " '" << register_lines[i] << "' is passed over";
+    }
+  }
+}
 
 TEST(AccountListFindingsTest, CutsDropsAndNumbersOfAccountLines) {
   const std::string text =

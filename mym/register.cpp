@@ -61,8 +61,9 @@ Mode ModeOf(LineKind kind, Mode mode) {
   return mode;
 }
 
-// Walks the lines of a register text and tells the visitor, in order, each line with its mode
-// (visitor.Line(text, mode, line_number)) and the end of each transaction (visitor.EndEntry()):
+// Walks the lines of a register text and tells the visitor, in order, each line with its mode and
+// whether it is a continuation line (visitor.Line(text, mode, line_number, continued)) and the
+// end of each transaction (visitor.EndEntry()):
 // after the line that an entry line follows, and after the last line. Either call returns false
 // to stop the walk. Line numbers count from 1 and include the header lines.
 template <typename Visitor>
@@ -79,6 +80,7 @@ void WalkRegister(char* text, char* end, LineEnd line_end, bool cut, Visitor& vi
 
   std::string_view pending;
   std::size_t pending_number = 0;
+  bool pending_continued = false;
   Mode mode = Mode::kEntry;
   while (lines.Next(&line)) {
     ++number;
@@ -91,7 +93,7 @@ void WalkRegister(char* text, char* end, LineEnd line_end, bool cut, Visitor& vi
       line.text[trimmed.size()] = '\0';
     }
     if (!pending.empty()) {
-      if (!visitor.Line(pending, mode, pending_number)) {
+      if (!visitor.Line(pending, mode, pending_number, pending_continued)) {
         return;
       }
       if (kind == LineKind::kEntry && !visitor.EndEntry()) {
@@ -101,8 +103,9 @@ void WalkRegister(char* text, char* end, LineEnd line_end, bool cut, Visitor& vi
     mode = ModeOf(kind, mode);
     pending = trimmed;
     pending_number = number;
+    pending_continued = kind == LineKind::kContinuation;
   }
-  if (!pending.empty() && visitor.Line(pending, mode, pending_number)) {
+  if (!pending.empty() && visitor.Line(pending, mode, pending_number, pending_continued)) {
     visitor.EndEntry();
   }
 }
@@ -113,7 +116,7 @@ class TransactionCounter {
  public:
   explicit TransactionCounter(std::string_view source) : source_(source) {}
 
-  bool Line(std::string_view, Mode mode, std::size_t number) {
+  bool Line(std::string_view, Mode mode, std::size_t number, bool) {
     if (!in_entry_) {
       in_entry_ = true;
       entry_line_ = number;
@@ -157,7 +160,7 @@ class CategoryCounter {
  public:
   explicit CategoryCounter(MYMAccount* entries) : entry_(entries) {}
 
-  bool Line(std::string_view, Mode mode, std::size_t) {
+  bool Line(std::string_view, Mode mode, std::size_t, bool) {
     if (mode == Mode::kCategory) {
       ++entry_->usMYMCatNum;
     }
@@ -180,14 +183,17 @@ class RegisterFiller {
   RegisterFiller(MYMAccount* entries, RecordLines* lines, FindingList& findings)
       : entry_(entries), lines_(lines), findings_(findings) {}
 
-  bool Line(std::string_view line, Mode mode, std::size_t number) {
-    if (lines_ != nullptr && !in_entry_) {
-      lines_->push_back(number);
+  bool Line(std::string_view line, Mode mode, std::size_t number, bool continued) {
+    if (!in_entry_) {
+      entry_line_ = number;
+      if (lines_ != nullptr) {
+        lines_->push_back(number);
+      }
     }
     in_entry_ = true;
     switch (mode) {
       case Mode::kEntry:
-        ReadEntryLine(line, number);
+        ReadEntryLine(line, number, continued);
         break;
       case Mode::kMemo:
         ReadMemoLine(line, number);
@@ -224,16 +230,44 @@ class RegisterFiller {
   }
 
   // Values 1 to 7 are Num to sBalance; the rest is not kept.
-  void ReadEntryLine(std::string_view line, std::size_t number) {
+  //
+  // A continuation line read in entry mode (it ends with neither a comma nor a double quote, and
+  // follows a line read so) is read into the same columns. Its values go only into columns that
+  // are still empty: a column that already holds a value keeps it, and the line's other value is
+  // dropped, so that a stray line cannot silently replace the number, date or amount that the
+  // entry line gave. Either way the line is told.
+  void ReadEntryLine(std::string_view line, std::size_t number, bool continued) {
     const Field fields[kEntryColumns] = {{entry_->Num, "Number"},      {entry_->sDate, "Date"},
                                          {entry_->Payee, "Payee"},     {entry_->sStatus, "Status"},
                                          {entry_->sOut, "Payment"},    {entry_->sIn, "Deposit"},
                                          {entry_->sBalance, "Balance"}};
     std::size_t column = 0;
+    bool stored[kEntryColumns] = {};
     std::vector<std::string_view> beyond;
+    std::string continued_values;  // what became of a continuation line's values
     const ScannedValue tail = scanner_.Scan(line, [&](const ScannedValue& value) {
       if (column < kEntryColumns) {
-        Store(number, fields[column], value);
+        const Field& field = fields[column];
+        const std::string_view held = field.field;
+        if (!continued || held.empty()) {
+          Store(number, field, value);
+          stored[column] = true;
+          if (continued && !value.text.empty()) {
+            continued_values.append(continued_values.empty() ? "" : "; ")
+                .append(field.name)
+                .append(" '")
+                .append(field.field)
+                .append("' stored");
+          }
+        } else if (!value.text.empty() && held != value.text.substr(0, kMYMFieldSize - 1)) {
+          continued_values.append(continued_values.empty() ? "" : "; ")
+              .append(field.name)
+              .append(" '")
+              .append(value.text)
+              .append("' dropped ('")
+              .append(held)
+              .append("' kept)");
+        }
       } else if (findings_.kept() && !value.text.empty()) {
         beyond.push_back(WithoutBlanks(value.raw));
       }
@@ -242,13 +276,23 @@ class RegisterFiller {
     if (!findings_.kept()) {
       return;
     }
+    if (!continued_values.empty()) {
+      findings_.Add(
+          FindingKind::kDropped, number,
+          (entry_line_ == number
+               ? std::string("Line read as an entry line")
+               : "Line read as more columns of the entry on line " + std::to_string(entry_line_)) +
+              ", though it ends with neither a comma nor a double quote: " + continued_values);
+    }
     findings_.DroppedValues(number, "beyond the 7 columns of an entry line", beyond);
     findings_.DroppedTail(number, tail);
-    if (column > 1) {
+    if (stored[1]) {
       findings_.Year(number, "Date", entry_->sDate);
     }
-    for (std::size_t i = 4; i < kEntryColumns && i < column; ++i) {
-      findings_.Amount(number, fields[i].name, fields[i].field);
+    for (std::size_t i = 4; i < kEntryColumns; ++i) {
+      if (stored[i]) {
+        findings_.Amount(number, fields[i].name, fields[i].field);
+      }
     }
   }
 
@@ -307,7 +351,8 @@ class RegisterFiller {
   MYMAccount* entry_;
   RecordLines* lines_;  // the first line of each entry goes here, when given
   FindingList& findings_;
-  bool in_entry_ = false;  // a line of the current entry has been read
+  bool in_entry_ = false;       // a line of the current entry has been read
+  std::size_t entry_line_ = 0;  // the first line of the current entry
   std::size_t next_category_ = 0;
   ValueScanner scanner_{AfterClosingQuote::kDropped};
 };
@@ -316,6 +361,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
                           RecordLines* lines, FindingList& findings) {
   char* const end = text + std::strlen(text);
   const LineEnd line_end = LineEndOf(text, end);
+  findings.HeaderLines(text, end, line_end, "an entry line");
 
   TransactionCounter counter(source);
   WalkRegister(text, end, line_end, /*cut=*/false, counter);
