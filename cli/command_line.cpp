@@ -175,8 +175,9 @@ Converts MYM's CSV exports, an account list and one register per account, into o
                                written (the report still is)
   -q, --quiet                  do not print the findings (the line per account still is)
   -e, --encoding NAME          the exports' code page (CP850, CP437, CP1252, ...): texts are then
-                               converted to UTF-8 as they are written. Without it, bytes pass
-                               through unchanged, as in the window.
+                               converted to UTF-8 as they are written, and as findings and the
+                               report quote them. Without it, bytes pass through unchanged, as
+                               in the window.
   -h, --help                   show this help
       --version                show the version
 

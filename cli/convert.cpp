@@ -144,11 +144,12 @@ class Run {
     }
     SortInFileOrder(files, &findings_);
     if (!options_.quiet) {
-      PrintPlain(FindingsText(findings_));
+      PrintPlain(FindingsText(findings_, converter_.get()));
     }
     if (check != nullptr) {
-      PrintPlain(SummaryText(*check));
-      if (options_.report && !WriteReport(ReportText(options_.accounts_file, findings_, *check))) {
+      PrintPlain(SummaryText(*check, converter_.get()));
+      if (options_.report &&
+          !WriteReport(ReportText(options_.accounts_file, findings_, *check, converter_.get()))) {
         return false;
       }
     }

@@ -46,6 +46,58 @@ void Row(std::string_view label, std::string_view value, std::string* text) {
   text->append(value).append("\n");
 }
 
+// \xHH of a byte.
+std::string HexEscape(unsigned char byte) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+}
+
+// Converts text to UTF-8; where a piece cannot be converted, that byte is shown as \xHH and the
+// rest goes on (a single-byte code page converts byte by byte, a multi-byte one up to four bytes
+// at a time).
+std::string Converted(std::string_view text, const TextConverter& converter) {
+  std::string converted;
+  std::string why;
+  if (converter.Append(text, &converted, &why)) {
+    return converted;
+  }
+  converted.clear();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t taken = 0;
+    for (std::size_t size = 1; size <= 4 && at + size <= text.size(); ++size) {
+      if (converter.Append(text.substr(at, size), &converted, &why)) {
+        taken = size;
+        break;
+      }
+    }
+    if (taken == 0) {
+      converted += HexEscape(static_cast<unsigned char>(text[at]));
+      taken = 1;
+    }
+    at += taken;
+  }
+  return converted;
+}
+
+// The C1 control characters (U+0080 to U+009F) of a UTF-8 text escaped as \u00HH: a terminal
+// may act on them as on the C0 ones.
+std::string WithoutC1Controls(std::string_view utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0U;
+    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      text += "\\u00" + HexEscape(static_cast<unsigned char>(next)).substr(2);
+      ++i;
+    } else {
+      text += utf8[i];
+    }
+  }
+  return text;
+}
+
 std::string Balances(const AccountCheck& account) {
   if (!account.balance && !account.current_balance) {
     return "not given";
@@ -57,7 +109,21 @@ std::string Balances(const AccountCheck& account) {
   return text;
 }
 
+// "FILE:LINE: what", the file as given and what it says as shown.
+std::string ShownFinding(const Finding& finding, const TextConverter* converter) {
+  Finding location = finding;
+  location.what.clear();
+  return Escaped(FindingLine(location)) + ShownText(finding.what, converter);
+}
+
 }  // namespace
+
+std::string ShownText(std::string_view text, const TextConverter* converter) {
+  if (converter == nullptr) {
+    return Escaped(text);
+  }
+  return Escaped(WithoutC1Controls(Converted(text, *converter)));
+}
 
 void SortInFileOrder(const std::vector<std::string>& files, Findings* findings) {
   const auto rank = [&](const std::string& file) {
@@ -76,7 +142,7 @@ void SortInFileOrder(const std::vector<std::string>& files, Findings* findings) 
   });
 }
 
-std::string FindingsText(const Findings& findings) {
+std::string FindingsText(const Findings& findings, const TextConverter* converter) {
   std::array<std::size_t, kKinds> shown{};
   std::array<std::size_t, kKinds> left{};
   std::string text;
@@ -84,7 +150,7 @@ std::string FindingsText(const Findings& findings) {
     const std::size_t kind = KindIndex(finding.kind);
     if (shown[kind] < kFindingsPerKind) {
       ++shown[kind];
-      text += Escaped(FindingLine(finding)) + "\n";
+      text += ShownFinding(finding, converter) + "\n";
     } else {
       ++left[kind];
     }
@@ -99,16 +165,16 @@ std::string FindingsText(const Findings& findings) {
   return text;
 }
 
-std::string SummaryText(const TableCheck& check) {
+std::string SummaryText(const TableCheck& check, const TextConverter* converter) {
   std::string text;
   for (const AccountCheck& account : check.accounts) {
-    text += Escaped(SummaryLine(account)) + "\n";
+    text += ShownText(SummaryLine(account), converter) + "\n";
   }
   return text;
 }
 
 std::string ReportText(std::string_view accounts_file, const Findings& findings,
-                       const TableCheck& check) {
+                       const TableCheck& check, const TextConverter* converter) {
   std::string text = "Pellucor report on " + Escaped(accounts_file) + "\n";
   text += std::to_string(check.accounts.size()) +
           (check.accounts.size() == 1 ? " account, " : " accounts, ") +
@@ -121,11 +187,11 @@ std::string ReportText(std::string_view accounts_file, const Findings& findings,
     text += "  none\n";
   }
   for (const Finding& finding : findings) {
-    text += "  " + Escaped(FindingLine(finding)) + "\n";
+    text += "  " + ShownFinding(finding, converter) + "\n";
   }
 
   for (const AccountCheck& account : check.accounts) {
-    text += "\n" + Escaped(account.name) + "\n";
+    text += "\n" + ShownText(account.name, converter) + "\n";
     if (account.verdict == Verdict::kNoRegister) {
       Row("register", "none", &text);
     } else {
@@ -153,10 +219,10 @@ std::string ReportText(std::string_view accounts_file, const Findings& findings,
         Row("verdict", "agrees with MYM", &text);
         break;
       case Verdict::kDiffers:
-        Row("verdict", "differs: " + Escaped(account.reason), &text);
+        Row("verdict", "differs: " + ShownText(account.reason, converter), &text);
         break;
       case Verdict::kNoRegister:
-        Row("verdict", "no register: " + Escaped(account.reason), &text);
+        Row("verdict", "no register: " + ShownText(account.reason, converter), &text);
         break;
     }
   }

@@ -2,7 +2,9 @@
 // line per account, on standard error; the whole report in a file (--report).
 //
 // Record texts are shown with their control characters escaped (\xHH), so that a payee cannot
-// act on the terminal.
+// act on the terminal. Given the converter of --encoding, they are shown in UTF-8, as the QIF
+// file and --list give them; a byte that the code page does not define is shown as \xHH. File
+// names are shown as given, never converted.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 
 #include "base/findings.h"
 #include "check/check.h"
+#include "io/line_sink.h"
 
 namespace pellucor {
 
@@ -24,13 +27,17 @@ void SortInFileOrder(const std::vector<std::string>& files, Findings* findings);
 
 // The findings as standard error shows them: "FILE:LINE: what" each, in the order given, at most
 // kFindingsPerKind of each kind, then "and N more ..." for each kind that had more.
-std::string FindingsText(const Findings& findings);
+std::string FindingsText(const Findings& findings, const TextConverter* converter = nullptr);
 
 // One summary line per account.
-std::string SummaryText(const TableCheck& check);
+std::string SummaryText(const TableCheck& check, const TextConverter* converter = nullptr);
 
 // The whole report: every finding, then a table per account.
 std::string ReportText(std::string_view accounts_file, const Findings& findings,
-                       const TableCheck& check);
+                       const TableCheck& check, const TextConverter* converter = nullptr);
+
+// A text made of record texts and the program's own words, as the report and standard error show
+// it: converted to UTF-8 when a converter is given, its control characters escaped.
+std::string ShownText(std::string_view text, const TextConverter* converter);
 
 }  // namespace pellucor

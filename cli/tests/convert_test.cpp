@@ -202,6 +202,58 @@ TEST_F(ConvertTest, ConvertsCodePage850ToUtf8OnRequest) {
             std::string::npos);
 }
 
+// With an encoding, what the findings, the account lines and the report quote of the records is
+// shown in UTF-8, as the QIF file gives it; a byte that the code page does not define is shown as
+// \xHH. Without one, the bytes are shown as stored.
+TEST_F(ConvertTest, FindingsAndTheReportShowRecordTextsInTheEncoding) {
+  WriteFile(
+      directory_ / "accounts.csv",
+      "H1\r\nH2\r\n\"Caf\x82 Kasse\",\"K-1\",\"*Cash\",\"\",\"\",\"1\",\"\",\"\",\"-3.50\",\"\","
+      "\"\",\"\",\"-3.50\",\r\n");
+  // "Bäckerei und Konditorei Müller" in code page 850: 30 characters, one more than a field.
+  WriteFile(directory_ / "kasse.csv",
+            "H1\r\nH2\r\n\"\",\"12/02/97\",\"B\x84"
+            "ckerei und Konditorei M\x81"
+            "ller\",\"\",\"3.50\",\"\","
+            "\"-3.50\",\r\n");
+  const std::string cut = "kasse.csv:3: Payee cut to 29 characters (30 given), kept '";
+  const std::string summary = " Kasse: 1 entry, balance -3.50 agrees with MYM\n";
+  struct Case {
+    std::vector<std::string> encoding;
+    std::string payee;  // as shown
+    std::string cafe;
+  };
+  const Case cases[] = {
+      {{"-e", "CP850"},
+       "B\xC3\xA4"
+       "ckerei und Konditorei M\xC3\xBClle",
+       "Caf\xC3\xA9"},
+      {{},
+       "B\x84"
+       "ckerei und Konditorei M\x81lle",
+       "Caf\x82"},
+      // 0x82 and 0x84 are quotation marks in code page 1252; 0x81 is none of its characters.
+      {{"-e", "CP1252"},
+       "B\xE2\x80\x9E"
+       "ckerei und Konditorei M\\x81lle",
+       "Caf\xE2\x80\x9A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cafe);
+    std::vector<std::string> args = c.encoding;
+    for (const char* arg : {"-r", "#1", "kasse.csv", "--check", "--report", "-", "accounts.csv"}) {
+      args.emplace_back(arg);
+    }
+    const Outcome outcome = Run(args, directory_);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.told, cut + c.payee + "'\n" + c.cafe + summary);
+    EXPECT_NE(outcome.out.find("\n  " + cut + c.payee + "'\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\n" + c.cafe + " Kasse\n  register"), std::string::npos)
+        << outcome.out;
+  }
+}
+
 TEST_F(ConvertTest, UsageErrorsExitWithTwoAndAHint) {
   const fs::path duplicates = kTestData / "duplicates";
   struct Case {

@@ -1,0 +1,52 @@
+// How the report and standard error show record texts: converted to UTF-8 with --encoding, and
+// never with a control character that a terminal would act on.
+#include "cli/report.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "io/encoding.h"
+
+namespace pellucor {
+namespace {
+
+std::unique_ptr<CodePageToUtf8> Converter(const std::string& code_page) {
+  Status status;
+  std::unique_ptr<CodePageToUtf8> converter = CodePageToUtf8::Open(code_page, &status);
+  EXPECT_TRUE(status.ok) << status.message;
+  return converter;
+}
+
+TEST(ShownTextTest, ConvertsEscapesAndShowsWhatCannotBeConverted) {
+  const auto cp850 = Converter("CP850");
+  const auto cp1252 = Converter("CP1252");
+  const auto latin1 = Converter("ISO-8859-1");
+  struct Case {
+    const TextConverter* converter;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {nullptr, "Caf\x82 \x1B[2J", "Caf\x82 \\x1B[2J"},
+      {cp850.get(), "Caf\x82 \x1B[2J", "Caf\xC3\xA9 \\x1B[2J"},
+      // 0x81 is no character of code page 1252; the bytes around it are converted still.
+      {cp1252.get(),
+       "M\x81ller \x84"
+       "a\x93",
+       "M\\x81ller \xE2\x80\x9E"
+       "a\xE2\x80\x9C"},
+      // In ISO 8859-1, 0x9B is the C1 control CSI, which some terminals act on.
+      {latin1.get(),
+       "x\x9B"
+       "2Jy \xE9",
+       "x\\u009B2Jy \xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownText(c.text, c.converter), c.shown) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace pellucor
