@@ -114,6 +114,17 @@ class Sum {
     return *this;
   }
   Sum& operator-=(const Sum& other) { return *this += -other; }
+  // The same with a count of hundredths below 10^17 in magnitude (an amount as written).
+  Sum& operator+=(std::int64_t hundredths) {
+    std::int64_t result = 0;
+    if (!big_ && !__builtin_add_overflow(small_, hundredths, &result)) [[likely]] {
+      small_ = result;
+    } else {
+      AddExactly(OfHundredths(hundredths));
+    }
+    return *this;
+  }
+  Sum& operator-=(std::int64_t hundredths) { return *this += -hundredths; }
   Sum operator-() const {
     Sum negated = *this;
     if (big_ || small_ == std::numeric_limits<std::int64_t>::min()) {
@@ -129,10 +140,6 @@ class Sum {
     return !a.big_ && !b.big_ ? a.small_ == b.small_ : a.ToDecimal() == b.ToDecimal();
   }
 
-  // Whether the value is beyond a 64-bit count of hundredths, and the count when it is not: what
-  // tells sums apart in keys (values beyond 64 bits share one).
-  bool big() const { return big_.has_value(); }
-  std::int64_t small() const { return big_ ? 0 : small_; }
 
   bool IsZero() const { return big_ ? big_->IsZero() : small_ == 0; }
   bool negative() const { return big_ ? big_->negative() && !big_->IsZero() : small_ < 0; }
@@ -160,7 +167,7 @@ struct Transfer {
   std::size_t names = kNoAccount;  // the first account of the list with that name, if any
   std::string_view date;           // as the register holds it
   std::string date_key;
-  Sum amount;  // as written: the entry's amount, or the split line's
+  std::int64_t amount = 0;  // in hundredths, as written: the entry's amount, or the split line's
   bool matched = false;
 };
 
@@ -170,17 +177,15 @@ struct TransferKey {
   std::size_t holder = 0;
   std::size_t names = kNoAccount;
   std::string_view date_key;
-  bool big = false;  // amounts beyond 64-bit hundredths share one key
-  std::int64_t amount = 0;
+  std::int64_t amount = 0;  // in hundredths
   friend bool operator==(const TransferKey&, const TransferKey&) = default;
 };
 
 struct TransferKeyHash {
   std::size_t operator()(const TransferKey& key) const {
     std::size_t hash = std::hash<std::string_view>{}(key.date_key);
-    for (const std::uint64_t part :
-         {std::uint64_t{key.holder}, std::uint64_t{key.names},
-          static_cast<std::uint64_t>(key.amount), std::uint64_t{key.big}}) {
+    for (const std::uint64_t part : {std::uint64_t{key.holder}, std::uint64_t{key.names},
+                                     static_cast<std::uint64_t>(key.amount)}) {
       hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
     }
     return hash;
@@ -188,9 +193,9 @@ struct TransferKeyHash {
 };
 
 std::string TransferWords(const Transfer& transfer) {
-  const bool from = !transfer.amount.negative();
-  return "the transfer of " + FormatMoney(transfer.amount) + (from ? " from [" : " to [") +
-         std::string(transfer.target) + "]";
+  const bool from = transfer.amount >= 0;
+  return "the transfer of " + FormatMoney(Sum::OfHundredths(transfer.amount)) +
+         (from ? " from [" : " to [") + std::string(transfer.target) + "]";
 }
 
 std::string Location(std::string_view file, std::size_t line) {
@@ -273,8 +278,8 @@ class Checker {
 
   // An amount text as the writer writes it (rounded to hundredths), negated for a payment. One
   // that cannot be written counts as zero and is told.
-  Sum Written(const char* text, bool negate, std::string_view what, std::size_t account,
-              std::size_t entry) {
+  std::int64_t Written(const char* text, bool negate, std::string_view what, std::size_t account,
+                       std::size_t entry) {
     const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text);
     if (!hundredths) {
       AboutEntry(account, entry,
@@ -284,10 +289,10 @@ class Checker {
       Because(account, kTooLarge,
               "the " + std::string(what) + " " + std::string(text) + " on line " +
                   std::to_string(EntryLine(account, entry)) + " is too large to be written");
-      return Sum();
+      return 0;
     }
     // Below 10^17, so negating it cannot overflow.
-    return Sum::OfHundredths(negate ? -*hundredths : *hundredths);
+    return negate ? -*hundredths : *hundredths;
   }
 
   // A figure of MYM's, as the reader of a report sees it: rounded to hundredths when it can be.
@@ -328,7 +333,7 @@ class Checker {
     for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
       const MYMAccount& entry = mym.mymaccount[k];
       const bool payment = entry.sOut[0] != '\0';
-      const Sum amount =
+      const std::int64_t amount =
           Written(payment ? entry.sOut : entry.sIn, payment, payment ? "payment" : "deposit", i, k);
       if (payment) {
         payments -= amount;
@@ -342,12 +347,13 @@ class Checker {
       if (k == 0 && stated) {
         given = Figure(entry.sBalance);
         const Sum& first = *given;
-        opening = first - amount;
+        opening = first;
+        opening -= amount;
         if (!opening.IsZero()) {
           AboutEntry(i, k,
                      "the register does not start at zero: the first entry's balance " +
-                         FormatMoney(first) + " less its amount " + FormatMoney(amount) + " is " +
-                         FormatMoney(opening) +
+                         FormatMoney(first) + " less its amount " +
+                         FormatMoney(Sum::OfHundredths(amount)) + " is " + FormatMoney(opening) +
                          ", which the QIF cannot carry; finance programs will start the account "
                          "at zero");
         }
@@ -377,13 +383,14 @@ class Checker {
           split_amounts_.push_back(Written(entry.MYMCat[c].Amount, payment, "split amount", i, k));
           splits += split_amounts_.back();
         }
-        if (splits != amount) {
+        if (splits != Sum::OfHundredths(amount)) {
           AboutEntry(i, k,
                      "the split amounts add up to " + FormatMoney(splits) +
-                         "; the entry's amount is " + FormatMoney(amount));
+                         "; the entry's amount is " + FormatMoney(Sum::OfHundredths(amount)));
           Because(i, kSplits,
                   "the splits of the entry on line " + std::to_string(EntryLine(i, k)) +
-                      " add up to " + FormatMoney(splits) + ", not " + FormatMoney(amount));
+                      " add up to " + FormatMoney(splits) + ", not " +
+                      FormatMoney(Sum::OfHundredths(amount)));
         }
       }
       CollectTransfers(i, k, amount);
@@ -417,7 +424,7 @@ class Checker {
 
   // The transfers of an entry: its one category, or its split lines (split_amounts_ holds their
   // amounts as written).
-  void CollectTransfers(std::size_t i, std::size_t k, const Sum& amount) {
+  void CollectTransfers(std::size_t i, std::size_t k, std::int64_t amount) {
     const MYMAccount& entry = table_[i].mymaccount[k];
     for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
       if (entry.MYMCat[c].Name[0] != '[') {
@@ -448,8 +455,8 @@ class Checker {
 
   // The key under which a transfer waits for its other side.
   static TransferKey Key(std::size_t holder, std::size_t names, std::string_view date_key,
-                         const Sum& amount) {
-    return {holder, names, date_key, amount.big(), amount.small()};
+                         std::int64_t amount) {
+    return {holder, names, date_key, amount};
   }
 
   void MatchTransfers() {
@@ -484,7 +491,7 @@ class Checker {
                        "programs will create its side alone");
         continue;
       }
-      const Sum other_amount = -transfer.amount;
+      const std::int64_t other_amount = -transfer.amount;
       const auto [first, last] =
           waiting.equal_range(Key(to, AccountNamed(from_name), transfer.date_key, other_amount));
       bool found = false;
@@ -500,17 +507,18 @@ class Checker {
         continue;
       }
       const std::string to_name = table_[to].Account_Name;
-      AboutEntry(from, transfer.entry,
-                 TransferWords(transfer) + " on " + std::string(transfer.date) +
-                     " is not in the register of " + to_name + " (no " + FormatMoney(other_amount) +
-                     " naming [" + std::string(from_name) +
-                     "] that day); finance programs will create that side, and " + to_name +
-                     " will differ from MYM's balance by " + FormatMoney(other_amount));
+      AboutEntry(
+          from, transfer.entry,
+          TransferWords(transfer) + " on " + std::string(transfer.date) +
+              " is not in the register of " + to_name + " (no " +
+              FormatMoney(Sum::OfHundredths(other_amount)) + " naming [" + std::string(from_name) +
+              "] that day); finance programs will create that side, and " + to_name +
+              " will differ from MYM's balance by " + FormatMoney(Sum::OfHundredths(other_amount)));
       arriving_[to] += other_amount;
       Because(to, kMissingSide,
               "they add the other side of " + std::string(from_name) + "'s transfer of " +
-                  FormatMoney(transfer.amount) + " on " + std::string(transfer.date) + " (" +
-                  Location(RegisterName(from), transfer.line) +
+                  FormatMoney(Sum::OfHundredths(transfer.amount)) + " on " +
+                  std::string(transfer.date) + " (" + Location(RegisterName(from), transfer.line) +
                   "), which this register does not hold");
     }
   }
@@ -563,8 +571,8 @@ class Checker {
   std::unordered_map<std::string_view, std::size_t> by_name_;  // into the table's names
   std::vector<std::array<std::string, kReasonCount>> reasons_;
   std::vector<Transfer> transfers_;
-  std::vector<Sum> split_amounts_;  // of the entry being checked
-  std::vector<Sum> arriving_;       // by account: what finance programs will show
+  std::vector<std::int64_t> split_amounts_;  // of the entry being checked, in hundredths
+  std::vector<Sum> arriving_;                // by account: what finance programs will show
 };
 
 }  // namespace

@@ -229,6 +229,34 @@ class RegisterFiller {
     }
   }
 
+  // A value of a continuation line read in entry mode, for its column: stored when the column is
+  // empty (true), else dropped. What became of it goes into *told.
+  [[gnu::noinline]] bool Continue(std::size_t number, const Field& field, const ScannedValue& value,
+                                  std::string* told) {
+    if (field.field[0] == '\0') {
+      Store(number, field, value);
+      if (!value.text.empty()) {
+        told->append(told->empty() ? "" : "; ")
+            .append(field.name)
+            .append(" '")
+            .append(field.field)
+            .append("' stored");
+      }
+      return true;
+    }
+    const std::string_view held = field.field;
+    if (!value.text.empty() && held != value.text.substr(0, kMYMFieldSize - 1)) {
+      told->append(told->empty() ? "" : "; ")
+          .append(field.name)
+          .append(" '")
+          .append(value.text)
+          .append("' dropped ('")
+          .append(held)
+          .append("' kept)");
+    }
+    return false;
+  }
+
   // Values 1 to 7 are Num to sBalance; the rest is not kept.
   //
   // A continuation line read in entry mode (it ends with neither a comma nor a double quote, and
@@ -247,26 +275,11 @@ class RegisterFiller {
     std::string continued_values;  // what became of a continuation line's values
     const ScannedValue tail = scanner_.Scan(line, [&](const ScannedValue& value) {
       if (column < kEntryColumns) {
-        const Field& field = fields[column];
-        const std::string_view held = field.field;
-        if (!continued || held.empty()) {
-          Store(number, field, value);
+        if (!continued) [[likely]] {
+          Store(number, fields[column], value);
           stored[column] = true;
-          if (continued && !value.text.empty()) {
-            continued_values.append(continued_values.empty() ? "" : "; ")
-                .append(field.name)
-                .append(" '")
-                .append(field.field)
-                .append("' stored");
-          }
-        } else if (!value.text.empty() && held != value.text.substr(0, kMYMFieldSize - 1)) {
-          continued_values.append(continued_values.empty() ? "" : "; ")
-              .append(field.name)
-              .append(" '")
-              .append(value.text)
-              .append("' dropped ('")
-              .append(held)
-              .append("' kept)");
+        } else {
+          stored[column] = Continue(number, fields[column], value, &continued_values);
         }
       } else if (findings_.kept() && !value.text.empty()) {
         beyond.push_back(WithoutBlanks(value.raw));
