@@ -21,7 +21,7 @@ constexpr std::size_t kHeaderLines = 2;
 struct Column {
   std::size_t index;
   char (MYM::*field)[kMYMFieldSize];
-  const char* name;
+  std::string_view name;
   bool amount;  // read as a number by the writer or the check
 };
 constexpr Column kColumns[] = {

@@ -143,19 +143,25 @@ class FindingList {
   // Values that go into no field, such as those beyond the columns of a line kind (where says
   // which: "beyond the 7 columns of an entry line"); each as the line holds it.
   void DroppedValues(std::size_t line, std::string_view where,
-                     const std::vector<std::string_view>& values);
+                     const std::vector<std::string_view>& values) {
+    if (findings_ != nullptr && !values.empty()) {
+      TellDroppedValues(line, where, values);
+    }
+  }
   // A line's tail that goes into no field.
   void DroppedTail(std::size_t line, const ScannedValue& tail);
   // An amount or credit limit: a finding when its number stops before a non-blank rest.
   void Amount(std::size_t line, std::string_view field, const char* stored);
   // A date's year (its third piece between slashes), read as a whole number.
-  void Year(std::size_t line, std::string_view field, std::string_view date);
+  void Year(std::size_t line, std::string_view field, const char* date);
   // The two header lines of text[begin, end), which are passed over: a finding for each that ends
   // with a comma, as every record line does (record names it: "an entry line"), for then the
   // file has probably lost its header and the line is a record that is not read.
   void HeaderLines(char* begin, char* end, LineEnd line_end, std::string_view record);
 
  private:
+  void TellDroppedValues(std::size_t line, std::string_view where,
+                         const std::vector<std::string_view>& values);
   void Cut(std::size_t line, std::string_view field, const ScannedValue& value,
            std::string_view stored);
   void DroppedBehindQuote(std::size_t line, std::string_view field, const ScannedValue& value);

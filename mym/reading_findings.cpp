@@ -53,11 +53,8 @@ void FindingList::DroppedBehindQuote(std::size_t line, std::string_view field,
           " dropped: " + Quote(WithoutBlanks(value.dropped)));
 }
 
-void FindingList::DroppedValues(std::size_t line, std::string_view where,
-                                const std::vector<std::string_view>& values) {
-  if (findings_ == nullptr || values.empty()) {
-    return;
-  }
+void FindingList::TellDroppedValues(std::size_t line, std::string_view where,
+                                    const std::vector<std::string_view>& values) {
   std::string what = values.size() == 1 ? "A value" : std::to_string(values.size()) + " values";
   what.append(" ").append(where).append(" dropped: ");
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -118,10 +115,41 @@ void FindingList::HeaderLines(char* begin, char* end, LineEnd line_end, std::str
 
 // The writer takes the third piece of a date of three pieces as its year: leading white space, an
 // optional sign, digits.
-void FindingList::Year(std::size_t line, std::string_view field, std::string_view date) {
+void FindingList::Year(std::size_t line, std::string_view field, const char* date_text) {
   if (findings_ == nullptr) {
     return;
   }
+  // The common case first, in one walk over the field: two slashes, then a year that is digits
+  // (after white space and a sign) and at most blanks behind them.
+  const char* slash = nullptr;
+  int slashes = 0;
+  const char* end = date_text;
+  for (; *end != '\0'; ++end) {
+    if (*end == '/') {
+      ++slashes;
+      slash = end;
+    }
+  }
+  if (slashes != 2) {
+    return;
+  }
+  const char* year_text = slash + 1;
+  while (*year_text == ' ' || (*year_text >= '\t' && *year_text <= '\r')) {
+    ++year_text;
+  }
+  if (*year_text == '+' || *year_text == '-') {
+    ++year_text;
+  }
+  while (*year_text >= '0' && *year_text <= '9') {
+    ++year_text;
+  }
+  while (*year_text == kBlank) {
+    ++year_text;
+  }
+  if (*year_text == '\0') {
+    return;
+  }
+  const std::string_view date(date_text, static_cast<std::size_t>(end - date_text));
   const std::size_t first = date.find('/');
   const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
   if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {

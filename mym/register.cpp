@@ -28,6 +28,22 @@ constexpr std::size_t kCategoryColumns = 3;
 
 enum class LineKind { kBlank, kEntry, kCategory, kMemo, kContinuation };
 
+// The columns of an entry line and of a category line, with the names that findings give them.
+template <typename Record>
+struct Column {
+  char (Record::*field)[kMYMFieldSize];
+  std::string_view name;
+};
+constexpr Column<MYMAccount> kEntryFields[kEntryColumns] = {
+    {&MYMAccount::Num, "Number"},      {&MYMAccount::sDate, "Date"},
+    {&MYMAccount::Payee, "Payee"},     {&MYMAccount::sStatus, "Status"},
+    {&MYMAccount::sOut, "Payment"},    {&MYMAccount::sIn, "Deposit"},
+    {&MYMAccount::sBalance, "Balance"}};
+constexpr Column<MYMCATEGORY> kCategoryFields[kCategoryColumns] = {
+    {&MYMCATEGORY::Amount, "Category amount"},
+    {&MYMCATEGORY::Name, "Category"},
+    {&MYMCATEGORY::Type, "Category type"}};
+
 // How a line is read: its values go into the entry's columns, its text into the memo, or its
 // values into a new category line.
 enum class Mode { kEntry, kMemo, kCategory };
@@ -215,7 +231,7 @@ class RegisterFiller {
  private:
   struct Field {
     char* field;
-    const char* name;
+    std::string_view name;  // measured once, where it is written
   };
 
   // Stores a value into a field and tells what did not fit.
@@ -265,10 +281,10 @@ class RegisterFiller {
   // dropped, so that a stray line cannot silently replace the number, date or amount that the
   // entry line gave. Either way the line is told.
   void ReadEntryLine(std::string_view line, std::size_t number, bool continued) {
-    const Field fields[kEntryColumns] = {{entry_->Num, "Number"},      {entry_->sDate, "Date"},
-                                         {entry_->Payee, "Payee"},     {entry_->sStatus, "Status"},
-                                         {entry_->sOut, "Payment"},    {entry_->sIn, "Deposit"},
-                                         {entry_->sBalance, "Balance"}};
+    MYMAccount& entry = *entry_;
+    const auto fields = [&entry](std::size_t column) {
+      return Field{entry.*(kEntryFields[column].field), kEntryFields[column].name};
+    };
     std::size_t column = 0;
     bool stored[kEntryColumns] = {};
     std::vector<std::string_view> beyond;
@@ -276,10 +292,10 @@ class RegisterFiller {
     const ScannedValue tail = scanner_.Scan(line, [&](const ScannedValue& value) {
       if (column < kEntryColumns) {
         if (!continued) [[likely]] {
-          Store(number, fields[column], value);
+          Store(number, fields(column), value);
           stored[column] = true;
         } else {
-          stored[column] = Continue(number, fields[column], value, &continued_values);
+          stored[column] = Continue(number, fields(column), value, &continued_values);
         }
       } else if (findings_.kept() && !value.text.empty()) {
         beyond.push_back(WithoutBlanks(value.raw));
@@ -304,7 +320,7 @@ class RegisterFiller {
     }
     for (std::size_t i = 4; i < kEntryColumns; ++i) {
       if (stored[i]) {
-        findings_.Amount(number, fields[i].name, fields[i].field);
+        findings_.Amount(number, fields(i).name, fields(i).field);
       }
     }
   }
@@ -332,14 +348,14 @@ class RegisterFiller {
     if (!line.empty() && line.front() == ',') {
       line.remove_prefix(1);
     }
-    const Field fields[kCategoryColumns] = {{category.Amount, "Category amount"},
-                                            {category.Name, "Category"},
-                                            {category.Type, "Category type"}};
+    const auto fields = [&category](std::size_t column) {
+      return Field{category.*(kCategoryFields[column].field), kCategoryFields[column].name};
+    };
     std::size_t column = 0;
     std::vector<std::string_view> beyond;
     const ScannedValue last = scanner_.Scan(line, [&](const ScannedValue& value) {
       if (column < kCategoryColumns) {
-        Store(number, fields[column], value);
+        Store(number, fields(column), value);
       } else if (findings_.kept() && !value.text.empty()) {
         beyond.push_back(WithoutBlanks(value.raw));
       }
@@ -351,12 +367,12 @@ class RegisterFiller {
                       std::string("Category type '") + category.Type +
                           "' dropped for the line's last value '" + std::string(last.text) + "'");
       }
-      Store(number, fields[2], last);
+      Store(number, fields(2), last);
     }
     if (findings_.kept()) {
       findings_.DroppedValues(number, "beyond the 3 columns of a category line", beyond);
       if (column > 0) {
-        findings_.Amount(number, fields[0].name, category.Amount);
+        findings_.Amount(number, fields(0).name, category.Amount);
       }
     }
   }
