@@ -177,7 +177,7 @@ std::optional<std::int64_t> WalkHundredths(const char* const begin, const char* 
     const auto fraction_digits = static_cast<std::size_t>(p - fraction);
     digits = digits || fraction_digits > 0;
     if (fraction_digits > 0) {
-      cents = DigitValue(fraction[0]) * 10;
+      cents = std::uint64_t{DigitValue(fraction[0])} * 10;
     }
     if (fraction_digits > 1) {
       cents += DigitValue(fraction[1]);
