@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -46,33 +47,49 @@ std::optional<std::size_t> WholeNumber(std::string_view text) {
 
 // The date as finance programs read the D line: month, day and the year completed as the writer
 // completes it (0 to 79 are 2000 to 2079, 80 to 99 are 1980 to 1999), so that "12/2/97" and
-// "12/02/1997" are the same day. A date that is not three pieces stays as it is.
-std::string DateKey(std::string_view date) {
-  const std::size_t first = date.find('/');
-  const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
-  if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
-    return std::string(date);
+// "12/02/1997" are the same day ("1997-12-2"). A date that is not three pieces stays as it is.
+// Held in place: three numbers of at most 20 digits, or a field's 29 characters, fit.
+class DateKey {
+ public:
+  DateKey() = default;
+  explicit DateKey(std::string_view date) {
+    const std::size_t first = date.find('/');
+    const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
+    if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
+      Append(date.substr(0, sizeof text_));
+      return;
+    }
+    const auto number = [](std::string_view piece) { return WholeNumber(piece).value_or(0); };
+    std::size_t year = number(date.substr(second + 1));
+    if (year < 80) {
+      year += 2000;
+    } else if (year < 100) {
+      year += 1900;
+    }
+    Append(year);
+    Append("-");
+    Append(number(date.substr(0, first)));
+    Append("-");
+    Append(number(date.substr(first + 1, second - first - 1)));
   }
-  const auto number = [](std::string_view piece) { return WholeNumber(piece).value_or(0); };
-  std::size_t year = number(date.substr(second + 1));
-  if (year < 80) {
-    year += 2000;
-  } else if (year < 100) {
-    year += 1900;
+
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  void Append(std::string_view piece) {
+    std::memcpy(text_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
   }
-  // "1997-12-2", built without a string per piece (it fits a string's own room).
-  std::string key;
-  const auto append = [&key](std::size_t value) {
+  void Append(std::size_t value) {
     char digits[24];
-    key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-  };
-  append(year);
-  key += '-';
-  append(number(date.substr(0, first)));
-  key += '-';
-  append(number(date.substr(first + 1, second - first - 1)));
-  return key;
-}
+    Append(std::string_view(
+        digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr -
+                                         digits)));
+  }
+
+  char text_[64] = {};
+  std::size_t size_ = 0;
+};
 
 // The account that a category names as "[Name]"; empty when it names none.
 std::string_view TransferTarget(std::string_view category) {
@@ -140,7 +157,6 @@ class Sum {
     return !a.big_ && !b.big_ ? a.small_ == b.small_ : a.ToDecimal() == b.ToDecimal();
   }
 
-
   bool IsZero() const { return big_ ? big_->IsZero() : small_ == 0; }
   bool negative() const { return big_ ? big_->negative() && !big_->IsZero() : small_ < 0; }
   Decimal ToDecimal() const { return big_ ? *big_ : Decimal::FromHundredths(small_); }
@@ -166,7 +182,7 @@ struct Transfer {
   std::string_view target;         // the account it names
   std::size_t names = kNoAccount;  // the first account of the list with that name, if any
   std::string_view date;           // as the register holds it
-  std::string date_key;
+  DateKey date_key;
   std::int64_t amount = 0;  // in hundredths, as written: the entry's amount, or the split line's
   bool matched = false;
 };
@@ -464,7 +480,8 @@ class Checker {
     waiting.reserve(transfers_.size());
     for (std::size_t t = 0; t < transfers_.size(); ++t) {
       const Transfer& transfer = transfers_[t];
-      waiting.emplace(Key(transfer.account, transfer.names, transfer.date_key, transfer.amount), t);
+      waiting.emplace(
+          Key(transfer.account, transfer.names, transfer.date_key.view(), transfer.amount), t);
     }
     for (std::size_t t = 0; t < transfers_.size(); ++t) {
       Transfer& transfer = transfers_[t];
@@ -492,8 +509,8 @@ class Checker {
         continue;
       }
       const std::int64_t other_amount = -transfer.amount;
-      const auto [first, last] =
-          waiting.equal_range(Key(to, AccountNamed(from_name), transfer.date_key, other_amount));
+      const auto [first, last] = waiting.equal_range(
+          Key(to, AccountNamed(from_name), transfer.date_key.view(), other_amount));
       bool found = false;
       for (auto it = first; it != last && !found; ++it) {
         Transfer& other = transfers_[it->second];
