@@ -1,5 +1,6 @@
 #include "cli/convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -237,12 +238,28 @@ class Run {
       }
       return Output(output.text());
     }
+    if (IsTheReport(target)) {
+      return FileError("cannot write " + Quoted(target) + ": it is the report " +
+                       Quoted(*options_.report) +
+                       " of this run, which would be lost; choose another output file");
+    }
     Status status;
     if (ExportQIF(target.c_str(), table_.accounts, table_.count, &status,
                   {.file_ops = file_ops_, .converter = converter_.get(), .inputs = inputs}) != 0) {
       return FileError(status.message);
     }
     return kExitSuccess;
+  }
+
+  // Whether path is the file the report of this run has just been written to, by any name.
+  bool IsTheReport(const std::string& path) const {
+    if (!options_.report || *options_.report == "-") {
+      return false;
+    }
+    struct stat report {};
+    struct stat target {};
+    return ::stat(options_.report->c_str(), &report) == 0 && ::stat(path.c_str(), &target) == 0 &&
+           report.st_dev == target.st_dev && report.st_ino == target.st_ino;
   }
 
   // Finds the account that reference names: #N, or a name as stored (or, with an encoding, as

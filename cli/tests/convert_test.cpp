@@ -521,6 +521,22 @@ TEST_F(ConvertTest, FindingsOfTheReadersAndOfTheCheckInFileOrder) {
           "Cash: 1 entry, balance 0.00; MYM's list says -12.00\n");
 }
 
+// The QIF file never replaces the report written by the same run, under its own name or another.
+TEST_F(ConvertTest, TheQifFileIsRefusedWhereTheReportWasWritten) {
+  const fs::path report = directory_ / "report.txt";
+  for (const fs::path& output : {report, directory_ / "." / "report.txt"}) {
+    SCOPED_TRACE(output.string());
+    const Outcome outcome = Run(
+        WithRegisters({"-q", "--report", report.string(), "-o", output.string(), "accounts.csv"}));
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "pellucor-convert: cannot write '" + output.string() +
+                               "': it is the report '" + report.string() +
+                               "' of this run, which would be lost; choose another output file\n");
+    EXPECT_EQ(ReadFile(report), ReadFile(kTestData / "samples-report.txt"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"report.txt"});
+  }
+}
+
 TEST_F(ConvertTest, AReportThatCannotBeWrittenFailsTheRun) {
   const fs::path output = directory_ / "samples.qif";
   const std::string report = (directory_ / "missing" / "report.txt").string();
