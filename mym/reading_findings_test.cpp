@@ -162,6 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
                "quote: Number 'A1' stored; Date '1/5/98' stored; Payee 'Start' stored; Deposit "
                "'1.00' stored; Balance '1.00' stored"},
               {kDropped, 3, "Text behind the last comma dropped: 'x'"}}},
+        // Memo and category lines before the first entry line make an entry of their own, with
+        // nothing of an entry line in it.
+        Case{"AMemoOrCategoryLineThatBeginsTheRegister",
+             "\"A stray memo\"\r\n,\"5.00\",\"Food\",\"E\"\r\n1,12/01/97,P,R,5.00,,,\r\n",
+             {{kDropped, 3,
+               "A memo line where the first entry line should be: it begins an entry without a "
+               "number, date, payee or amount (is the entry line missing?)"}}},
+        Case{"ACategoryLineThatBeginsTheRegister",
+             ",\"5.00\",\"Food\",\"E\"\r\n1,12/01/97,P,R,5.00,,,\r\n",
+             {{kDropped, 3,
+               "A category line where the first entry line should be: it begins an entry without "
+               "a number, date, payee or amount (is the entry line missing?)"}}},
         Case{"NumbersThatStopEarly",
              "1,12/01/97,P,R,$12,,(12.00),\r\n"
              "2,12/02/97,P,R,12-,,12.00 CR,\r\n"

@@ -205,6 +205,14 @@ class RegisterFiller {
       if (lines_ != nullptr) {
         lines_->push_back(number);
       }
+      // Only the register's first entry can begin with another kind of line: every later one
+      // begins where an entry line comes.
+      if (mode != Mode::kEntry && findings_.kept()) {
+        findings_.Add(FindingKind::kDropped, number,
+                      std::string(mode == Mode::kMemo ? "A memo line" : "A category line") +
+                          " where the first entry line should be: it begins an entry without a "
+                          "number, date, payee or amount (is the entry line missing?)");
+      }
     }
     in_entry_ = true;
     switch (mode) {
