@@ -27,22 +27,9 @@ cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target pellucor-screenshot
 
 work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
-# shellcheck source=scripts/xvfb.sh
-source "$root/scripts/xvfb.sh"
-if ! start_xvfb 90 1280x800x24 "$work/xvfb.log"; then
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-
-mkdir -m 700 "$work/runtime"
-QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+bash "$root/scripts/under_xvfb.sh" 1280x800 \
   "$build/shell/pellucor-screenshot" "$root/samples" "$work/main-window.ppm"
 mkdir -p "$(dirname "$out")"
 convert "$work/main-window.ppm" -strip "png:$out"

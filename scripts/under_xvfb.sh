@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X server (Xvfb) of its own with one screen of the given size, and
-# exits with the command's exit code. For tests of the window on a real X server, at a screen size
-# and scale factor of their choosing (QT_FONT_DPI=144 gives Qt's scale factor 1.5, as Xft.dpi: 144
+# exits with the command's exit code. For the window on a real X server (its tests, make
+# screenshot), at a screen size and scale factor of the caller's choosing (QT_FONT_DPI=144 gives Qt's scale factor 1.5, as Xft.dpi: 144
 # does on a desktop).
 #
 # Usage: under_xvfb.sh WIDTHxHEIGHT COMMAND [ARGUMENTS...]
 # Exit 77 (skipped) when Xvfb is missing or no X server starts.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # shellcheck source=scripts/xvfb.sh
-source "$root/scripts/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 size="$1"
 shift
