@@ -18,20 +18,6 @@
 namespace pellucor::testing {
 namespace {
 
-// The controls as the layout places them: pixels from the client's lower-left corner.
-struct Placed {
-  ULONG id;
-  const char* name;
-  RECTL layout;
-};
-constexpr Placed kLayout[] = {
-    {kIdAccountList, "accounts list", {20, 100, 320, 500}},
-    {kIdRegisterList, "register list", {590, 100, 890, 500}},
-    {kIdLoadAccounts, "Load MYM Accounts", {35, 20, 285, 65}},
-    {kIdLoadTransactions, "Load MYM Transactions", {330, 375, 580, 420}},
-    {kIdViewTransactions, "View MYM Transactions", {330, 325, 580, 370}},
-    {kIdExportQif, "Export to QIF", {640, 20, 890, 65}},
-};
 constexpr LONG kLayoutWidth = 920;  // the client the layout is made for
 constexpr LONG kLayoutHeight = 560;
 constexpr LONG kControlsRight = 890;  // how far the controls reach
@@ -85,15 +71,15 @@ TEST_F(WindowFit, EveryControlIsInsideTheClientWhereTheLayoutPutsIt) {
   const RECTL client = Area(hwndClient);
   const double scale = static_cast<double>(Width(client)) / kLayoutWidth;
   EXPECT_NEAR(Height(client), kLayoutHeight * scale, 1.0);
-  for (const Placed& control : kLayout) {
-    SCOPED_TRACE(control.name);
+  for (const PlacedControl& control : kControlLayout) {
+    SCOPED_TRACE(control.text);
     const RECTL rect = pm::test::WindowRect(Control(control.id));
     EXPECT_TRUE(pm::test::IsVisible(Control(control.id)));
     EXPECT_TRUE(Inside(rect, client));
-    EXPECT_NEAR(rect.xLeft, control.layout.xLeft * scale, 1.0);
-    EXPECT_NEAR(rect.yBottom, control.layout.yBottom * scale, 1.0);
-    EXPECT_NEAR(rect.xRight, control.layout.xRight * scale, 1.0);
-    EXPECT_NEAR(rect.yTop, control.layout.yTop * scale, 1.0);
+    EXPECT_NEAR(rect.xLeft, control.rect.xLeft * scale, 1.0);
+    EXPECT_NEAR(rect.yBottom, control.rect.yBottom * scale, 1.0);
+    EXPECT_NEAR(rect.xRight, control.rect.xRight * scale, 1.0);
+    EXPECT_NEAR(rect.yTop, control.rect.yTop * scale, 1.0);
   }
 }
 
@@ -108,8 +94,8 @@ TEST_F(WindowFit, TheFrameStopsShrinkingWhereTheControlsWouldBeCut) {
   EXPECT_LT(Height(smallest), Height(opened));
   LONG right = 0;
   LONG top = 0;
-  for (const Placed& control : kLayout) {
-    SCOPED_TRACE(control.name);
+  for (const PlacedControl& control : kControlLayout) {
+    SCOPED_TRACE(control.text);
     const RECTL rect = pm::test::WindowRect(Control(control.id));
     EXPECT_TRUE(Inside(rect, smallest));
     right = std::max(right, rect.xRight);
@@ -130,10 +116,10 @@ TEST_F(WindowFit, OnAScreenWithRoomTheWindowHasItsLayoutSize) {
   const RECTL client = Area(hwndClient);
   EXPECT_EQ(Width(client), kLayoutWidth);
   EXPECT_EQ(Height(client), kLayoutHeight);
-  for (const Placed& control : kLayout) {
-    SCOPED_TRACE(control.name);
+  for (const PlacedControl& control : kControlLayout) {
+    SCOPED_TRACE(control.text);
     const RECTL rect = pm::test::WindowRect(Control(control.id));
-    EXPECT_EQ(Show(rect), Show(control.layout));
+    EXPECT_EQ(Show(rect), Show(control.rect));
   }
   pm::test::ResizeWindow(hwndFrame, 1, 1);
   pm::test::ProcessEvents();

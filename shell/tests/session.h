@@ -17,6 +17,22 @@
 
 namespace pellucor::testing {
 
+// The six controls with their texts, as the layout places them: pixels from the client's
+// lower-left corner, on a client of the layout's own size.
+struct PlacedControl {
+  ULONG id;
+  const char* text;
+  RECTL rect;
+};
+inline constexpr PlacedControl kControlLayout[] = {
+    {kIdAccountList, "MYM Accounts", {20, 100, 320, 500}},
+    {kIdRegisterList, "MYM Transactions", {590, 100, 890, 500}},
+    {kIdLoadAccounts, "Load MYM Accounts", {35, 20, 285, 65}},
+    {kIdLoadTransactions, "Load MYM Transactions", {330, 375, 580, 420}},
+    {kIdViewTransactions, "View MYM Transactions", {330, 325, 580, 370}},
+    {kIdExportQif, "Export to QIF", {640, 20, 890, 65}},
+};
+
 inline std::string Sample(const std::string& name) {
   return std::string(PELLUCOR_SAMPLES_DIR) + "/" + name;
 }

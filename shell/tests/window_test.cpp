@@ -100,20 +100,7 @@ std::string TooManyEntries() {
 using WindowTest = Session;
 
 TEST_F(WindowTest, OpensWithItsSixControlsInPlaceAndOnlyLoadAccountsEnabled) {
-  struct Expected {
-    ULONG id;
-    const char* text;
-    RECTL rect;
-  };
-  const Expected controls[] = {
-      {kIdAccountList, "MYM Accounts", {20, 100, 320, 500}},
-      {kIdRegisterList, "MYM Transactions", {590, 100, 890, 500}},
-      {kIdLoadAccounts, "Load MYM Accounts", {35, 20, 285, 65}},
-      {kIdLoadTransactions, "Load MYM Transactions", {330, 375, 580, 420}},
-      {kIdViewTransactions, "View MYM Transactions", {330, 325, 580, 370}},
-      {kIdExportQif, "Export to QIF", {640, 20, 890, 65}},
-  };
-  for (const Expected& control : controls) {
+  for (const PlacedControl& control : kControlLayout) {
     SCOPED_TRACE(control.text);
     const HWND hwnd = Control(control.id);
     ASSERT_NE(hwnd, NULLHANDLE);
