@@ -24,14 +24,17 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The inner loop while changing the code: build, then every test of the normal build.
+# The inner loop while changing the code: build, then every test of the normal build but those
+# labelled `slow` (a real X server, valgrind, the finance programs' own importers), which
+# `make test` runs.
 check: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude slow
 
-# What CI runs: `make check`, then the same suite under the sanitizers (scripts/sanitize.sh), then
-# each fuzz target for TEST_FUZZ_SECONDS over its committed corpus, JOBS targets at a time
-# (scripts/fuzz.sh).
-test: check
+# What CI runs: every test of the normal build, the slow ones too, then the same suite under the
+# sanitizers (scripts/sanitize.sh), then each fuzz target for TEST_FUZZ_SECONDS over its committed
+# corpus, JOBS targets at a time (scripts/fuzz.sh).
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@bash scripts/sanitize.sh
 	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) bash scripts/fuzz.sh
 
