@@ -11,7 +11,7 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAU
 FUZZ_SECONDS ?= 300
 TEST_FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build check test run bench fuzz format tidy clean screenshot
+.PHONY: all deps configure build check importers test run bench fuzz format tidy clean screenshot
 
 all: build
 
@@ -30,13 +30,21 @@ build: configure
 check: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude slow
 
-# What CI runs: every test of the normal build, the slow ones too, then the same suite under the
+# What CI runs: every test of the normal build, the slow ones too (the importer stage installs
+# GnuCash and skrooge first: scripts/importers/install.sh), then the same suite under the
 # sanitizers (scripts/sanitize.sh), then each fuzz target for TEST_FUZZ_SECONDS over its committed
 # corpus, JOBS targets at a time (scripts/fuzz.sh).
 test: build
+	@bash scripts/importers/install.sh
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@bash scripts/sanitize.sh
 	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) bash scripts/fuzz.sh
+
+# The importer stage alone: installs GnuCash and skrooge where missing, then imports the QIF of
+# the fixtures of testing/importers/ with their own importers and compares what they show with the
+# report's figures (scripts/importers/stage.sh).
+importers: build
+	@bash scripts/importers/stage.sh $(BUILD)
 
 run: build
 	@bash scripts/run.sh $(BUILD)

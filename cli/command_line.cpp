@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "base/quoted.h"
+#include "check/importers.h"
 
 namespace pellucor {
 namespace {
@@ -77,6 +78,19 @@ class Parser {
       SingleValue(option, &options.output);
     } else if (Is(name, "-e", "--encoding")) {
       SingleValue(option, &options.encoding);
+    } else if (name == "--for") {
+      SingleValue(option, &options.for_program);
+      if (options.for_program && RulesNamed(*options.for_program) == nullptr) {
+        Error("unknown program " + Quoted(*options.for_program) +
+              " for --for (gnucash, skrooge, kmymoney, homebank or generic)");
+      }
+    } else if (name == "--report-format") {
+      std::optional<std::string> value;
+      SingleValue(option, &value);
+      if (value && *value != "text" && *value != "json") {
+        Error("--report-format takes \"text\" or \"json\", not " + Quoted(*value));
+      }
+      options.report_json = value == "json";
     } else if (Is(name, "-r", "--register")) {
       const std::optional<std::string_view> account = Value(option);
       const std::optional<std::string_view> file = Value({option.name, std::nullopt});
@@ -134,6 +148,8 @@ class Parser {
             " cannot be used together");
     } else if (options.report && options.list) {
       Error("--report and --list cannot be used together");
+    } else if (options.report_json && !options.report) {
+      Error("--report-format needs --report FILE");
     } else if (options.report == "-" && options.output == "-") {
       Error("--report and --output cannot both go to standard output");
     }
@@ -178,6 +194,11 @@ Converts MYM's CSV exports, an account list and one register per account, into o
                                converted to UTF-8 as they are written, and as findings and the
                                report quote them. Without it, bytes pass through unchanged, as
                                in the window.
+      --for PROGRAM            the program that will import the file: gnucash, skrooge,
+                               kmymoney, homebank or generic (the default: the QIF every
+                               program reads). The report then speaks of that program only
+                               (without --for it shows GnuCash and skrooge).
+      --report-format FORMAT   text (the default) or json, for scripts
   -h, --help                   show this help
       --version                show the version
 

@@ -4,7 +4,8 @@
 //   pellucor-convert [OPTIONS] ACCOUNTS.csv
 //     -r, --register ACCOUNT FILE   (repeatable)   -o, --output FILE ("-": standard output)
 //     -l, --list   --check   --report FILE ("-": standard output)   --strict   -q, --quiet
-//     -e, --encoding NAME   -h, --help   --version
+//     -e, --encoding NAME   --for PROGRAM   --report-format text|json
+//     -h, --help   --version
 //
 // Long options also take their value as --output=FILE. "--" ends the options.
 #pragma once
@@ -28,11 +29,13 @@ struct ConvertOptions {
   std::vector<RegisterOption> registers;  // in command-line order
   std::optional<std::string> output;      // "-": standard output
   bool list = false;
-  bool check = false;                   // read and check only; no QIF is written
-  std::optional<std::string> report;    // where the whole report goes; "-": standard output
-  bool strict = false;                  // any finding fails the run
-  bool quiet = false;                   // findings are not printed
-  std::optional<std::string> encoding;  // null: bytes pass through unchanged
+  bool check = false;                      // read and check only; no QIF is written
+  std::optional<std::string> report;       // where the whole report goes; "-": standard output
+  bool strict = false;                     // any finding fails the run
+  bool quiet = false;                      // findings are not printed
+  std::optional<std::string> encoding;     // null: bytes pass through unchanged
+  std::optional<std::string> for_program;  // --for: a key of check/importers.h; null: generic
+  bool report_json = false;                // --report-format json
   bool help = false;
   bool version = false;
 };

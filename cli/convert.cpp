@@ -12,6 +12,8 @@
 
 #include "base/quoted.h"
 #include "check/check.h"
+#include "check/importers.h"
+#include "cli/arrival.h"
 #include "cli/command_line.h"
 #include "cli/report.h"
 #include "io/encoding.h"
@@ -128,6 +130,13 @@ class Run {
       return Tell(nullptr) ? List() : kExitFileError;
     }
     const TableCheck check = CheckTable(table_.accounts, table_.count, origin_, &findings_);
+    if (options_.report) {
+      const ImporterRules* for_program =
+          options_.for_program ? RulesNamed(*options_.for_program) : nullptr;
+      for (const ImporterRules* rules : ReportedPrograms(for_program)) {
+        predictions_.push_back(PredictImport(table_.accounts, table_.count, origin_, *rules));
+      }
+    }
     if (!Tell(&check)) {
       return kExitFileError;
     }
@@ -149,8 +158,7 @@ class Run {
     }
     if (check != nullptr) {
       PrintPlain(SummaryText(*check, converter_.get()));
-      if (options_.report &&
-          !WriteReport(ReportText(options_.accounts_file, findings_, *check, converter_.get()))) {
+      if (options_.report && !WriteReport(Report(*check))) {
         return false;
       }
     }
@@ -161,6 +169,15 @@ class Run {
       return false;
     }
     return true;
+  }
+
+  std::string Report(const TableCheck& check) const {
+    if (options_.report_json) {
+      return ReportJson(options_.accounts_file, findings_, check, predictions_, rewrites_,
+                        converter_.get());
+    }
+    return ReportText(options_.accounts_file, findings_, check, converter_.get()) +
+           ArrivalText(options_.accounts_file, check, predictions_, rewrites_, converter_.get());
   }
 
   // The report, like the QIF file, never replaces or joins one of the inputs.
@@ -344,6 +361,8 @@ class Run {
   AccountTable table_;
   TableOrigin origin_;
   Findings findings_;
+  std::vector<ImportPrediction> predictions_;  // what the report says of each program
+  std::vector<BalanceRewrite> rewrites_;       // what --balances mym added or rewrote
 };
 
 }  // namespace

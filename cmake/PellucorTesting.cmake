@@ -1,4 +1,4 @@
-# pellucor_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [GUI])
+# pellucor_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [GUI] [LABEL <labels>])
 #
 # Builds one GoogleTest binary and registers its tests with CTest. GUI tests run on Qt's offscreen
 # platform (PELLUCOR_TEST_PLATFORM) with a private runtime folder, so they need no display.
@@ -15,7 +15,7 @@ file(MAKE_DIRECTORY ${PELLUCOR_XDG_RUNTIME})
 file(CHMOD ${PELLUCOR_XDG_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 function(pellucor_add_test)
-  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} pellucor_testing GTest::gtest GTest::gmock
     pellucor_warnings)
@@ -29,8 +29,15 @@ function(pellucor_add_test)
   if(ARG_GUI)
     set(env "QT_QPA_PLATFORM=${PELLUCOR_TEST_PLATFORM};XDG_RUNTIME_DIR=${PELLUCOR_XDG_RUNTIME}")
   endif()
-  gtest_discover_tests(${ARG_NAME}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}")
+  if(ARG_LABEL)
+    gtest_discover_tests(${ARG_NAME}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${env}")
+  else()
+    gtest_discover_tests(${ARG_NAME}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${env}")
+  endif()
 endfunction()

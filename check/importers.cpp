@@ -1,0 +1,688 @@
+#include "check/importers.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "money/decimal.h"
+#include "qif/qif.h"
+
+namespace pellucor {
+namespace {
+
+// The rows of the model. GnuCash's and skrooge's were measured (scripts/importers/import-qif.sh
+// on the fixtures of testing/importers/); the others follow each program's documentation.
+constexpr std::array<ImporterRules, 5> kRules = {{
+    // What the check has always assumed: the halves of a transfer pair line by line, a missing
+    // half is created, every account of the file appears.
+    {.program = Program::kGeneric,
+     .key = "generic",
+     .name = "finance programs",
+     .version = "",
+     .lists_every_account = true},
+    {.program = Program::kGnuCash,
+     .key = "gnucash",
+     .name = "GnuCash",
+     .version = "4.13",
+     .pairs_by_sums = true,
+     .self_transfers = SelfTransfers::kFirstRecordOpens,
+     .slash_names_class = true,
+     .unclosed_bracket_is_transfer = true,
+     .books_split_sum = true,
+     .drops_investment_records = true},
+    {.program = Program::kSkrooge,
+     .key = "skrooge",
+     .name = "skrooge",
+     .version = "2.29",
+     .lists_every_account = true,
+     .merges_twins = true,
+     .pairs_split_lines = false},
+    // KMyMoney's handbook: transfers to accounts it cannot resolve are dropped, leaving the
+    // transaction unbalanced; the halves of a transfer are matched.
+    {.program = Program::kKMyMoney,
+     .key = "kmymoney",
+     .name = "KMyMoney",
+     .version = "",
+     .lists_every_account = true,
+     .creates_named_accounts = false},
+    // HomeBank's documentation: every [Account] creates the other side, so a transfer that both
+    // registers hold arrives twice; a transfer loses its splits.
+    {.program = Program::kHomeBank,
+     .key = "homebank",
+     .name = "HomeBank",
+     .version = "",
+     .lists_every_account = true,
+     .pairs_transfers = false,
+     .pairs_split_lines = false},
+}};
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kEquity = kNone - 1;  // GnuCash's opening-balance equity account
+
+std::string Money(std::int64_t hundredths) {
+  return FormatMoney(Decimal::FromHundredths(hundredths));
+}
+
+std::string Count(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string Location(std::string_view file, std::size_t line) {
+  std::string text(file);
+  if (line != 0) {
+    text += ":" + std::to_string(line);
+  }
+  return text;
+}
+
+// The day of a D line as programs read it: year completed as the writer completes it, month and
+// day as numbers ("12/2/97" and "12/02/1997" are one day). A date that is not three pieces is
+// compared as it stands.
+std::string DayOf(std::string_view date) {
+  const std::size_t first = date.find('/');
+  const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
+  if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
+    return std::string(date);
+  }
+  const auto number = [](std::string_view piece) {
+    std::size_t value = 0;
+    std::size_t at = piece.find_first_not_of(" \t");
+    for (; at < piece.size() && piece[at] >= '0' && piece[at] <= '9' && value < 100000000; ++at) {
+      value = value * 10 + static_cast<std::size_t>(piece[at] - '0');
+    }
+    return value;
+  };
+  std::size_t year = number(date.substr(second + 1));
+  year += year < 80 ? 2000 : year < 100 ? 1900 : 0;
+  return std::to_string(year) + "-" + std::to_string(number(date.substr(0, first))) + "-" +
+         std::to_string(number(date.substr(first + 1, second - first - 1)));
+}
+
+// One category line of a record as the file carries it.
+struct Line {
+  std::string_view category;
+  std::int64_t amount = 0;     // hundredths, the file's sign
+  std::size_t target = kNone;  // the arriving account it names; kNone: a category
+  bool marked = false;         // GnuCash: paired away, not imported
+};
+
+// One record of a register section.
+struct Record {
+  std::size_t account = 0;  // the table's account whose section holds it
+  std::size_t entry = 0;
+  std::size_t line = 0;  // in the register file
+  std::string day;
+  std::string_view date;
+  std::int64_t amount = 0;  // the T line
+  bool split = false;
+  bool investment = false;
+  bool opening = false;  // GnuCash: its first line goes to the opening-balance equity account
+  bool marked = false;   // GnuCash: every line paired away
+  std::vector<Line> lines;
+};
+
+class Predictor {
+ public:
+  Predictor(const MYM* table, std::uint16_t count, const TableOrigin& origin,
+            const ImporterRules& rules)
+      : table_(table), count_(table == nullptr ? 0 : count), origin_(origin), rules_(rules) {}
+
+  ImportPrediction Run() {
+    result_.rules = &rules_;
+    for (std::size_t i = 0; i < count_; ++i) {
+      ArrivingAccount account;
+      account.name = table_[i].Account_Name;
+      account.account = i;
+      result_.accounts.push_back(account);
+      by_name_.emplace(account.name, i);  // the first of a name is the one a transfer names
+    }
+    named_.assign(count_, false);
+    ReadRecords();
+    if (rules_.pairs_by_sums) {
+      MarkLikeGnuCash();
+      ConvertLikeGnuCash();
+    } else {
+      PairLineByLine();
+    }
+    for (std::size_t a = 0; a < result_.accounts.size(); ++a) {
+      ArrivingAccount& account = result_.accounts[a];
+      const bool has_records = account.account && table_[*account.account].usMYMAcctNum > 0;
+      if (!rules_.lists_every_account || !account.account) {
+        account.appears = has_records || named_[a];
+      }
+    }
+    std::stable_sort(
+        result_.causes.begin(), result_.causes.end(),
+        [](const ArrivalCause& a, const ArrivalCause& b) { return a.account < b.account; });
+    return std::move(result_);
+  }
+
+ private:
+  std::string RegisterName(std::size_t account) const {
+    return account < origin_.registers.size() ? origin_.registers[account].name : std::string();
+  }
+  std::size_t EntryLine(std::size_t account, std::size_t entry) const {
+    if (account >= origin_.registers.size()) {
+      return 0;
+    }
+    const RecordLines& lines = origin_.registers[account].lines;
+    return entry < lines.size() ? lines[entry] : 0;
+  }
+  std::string_view NameOf(std::size_t arriving) const { return result_.accounts[arriving].name; }
+
+  // The account a category names, by the program's reading of "[...]"; kNone for a category.
+  std::size_t Target(std::string_view category) {
+    if (category.empty() || category.front() != '[') {
+      return kNone;
+    }
+    std::string_view name = category.substr(1);
+    if (rules_.slash_names_class) {
+      name = name.substr(0, name.find_first_of("]/|"));
+      if (!rules_.unclosed_bracket_is_transfer && category.back() != ']') {
+        return kNone;
+      }
+    } else if (category.back() == ']') {
+      name.remove_suffix(1);
+    } else if (!rules_.unclosed_bracket_is_transfer) {
+      return kNone;
+    }
+    if (const auto found = by_name_.find(std::string(name)); found != by_name_.end()) {
+      named_[found->second] = true;
+      return found->second;
+    }
+    if (!rules_.creates_named_accounts) {
+      return kNone;
+    }
+    ArrivingAccount created;
+    created.name = name;
+    result_.accounts.push_back(created);
+    named_.push_back(true);
+    by_name_.emplace(std::string(name), result_.accounts.size() - 1);
+    return result_.accounts.size() - 1;
+  }
+
+  static std::int64_t Hundredths(const char* text, bool negate) {
+    const std::int64_t value = Decimal::ReadHundredths(text).value_or(0);
+    return negate ? -value : value;
+  }
+
+  void ReadRecords() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const MYM& mym = table_[i];
+      const bool investment =
+          std::string_view(LookupAccountType(mym.Type).section_line) == "!Type:Invst";
+      for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
+        const MYMAccount& entry = mym.mymaccount[k];
+        const bool payment = entry.sOut[0] != '\0';
+        Record record;
+        record.account = i;
+        record.entry = k;
+        record.line = EntryLine(i, k);
+        record.date = entry.sDate;
+        record.day = DayOf(entry.sDate);
+        record.amount = Hundredths(payment ? entry.sOut : entry.sIn, payment);
+        record.investment = investment && rules_.drops_investment_records;
+        record.split = entry.usMYMCatNum > 1;
+        if (entry.usMYMCatNum == 0) {
+          record.lines.push_back({"", record.amount});
+        } else if (entry.usMYMCatNum == 1) {
+          record.lines.push_back({entry.MYMCat[0].Name, record.amount});
+        } else {
+          for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+            record.lines.push_back(
+                {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, payment)});
+          }
+        }
+        for (Line& line : record.lines) {
+          line.target = Target(line.category);
+        }
+        // The section's first record, naming its own account, opens it.
+        record.opening = rules_.self_transfers == SelfTransfers::kFirstRecordOpens && k == 0 &&
+                         !record.investment && record.lines.front().target == i;
+        if (record.opening) {
+          record.lines.front().target = kEquity;
+        }
+        records_.push_back(std::move(record));
+      }
+    }
+  }
+
+  void Cause(std::size_t account, const Record& record, std::string text, std::int64_t balance,
+             std::int64_t splits) {
+    result_.causes.push_back(
+        {account, RegisterName(record.account), record.line, std::move(text), balance, splits});
+  }
+
+  std::string TransferWords(const Record& record, const Line& line) const {
+    return std::string(NameOf(record.account)) + "'s transfer of " + Money(line.amount) +
+           (line.amount >= 0 ? " from [" : " to [") + std::string(NameOf(line.target)) + "] on " +
+           std::string(record.date);
+  }
+
+  // " (not X: names differ in case)" when an account of the table has the name but for case.
+  std::string SameButForCase(std::string_view name) const {
+    const auto lower = [](std::string_view text) {
+      std::string lowered(text);
+      for (char& c : lowered) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      }
+      return lowered;
+    };
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (lower(table_[i].Account_Name) == lower(name)) {
+        return std::string(" (it is not ") + table_[i].Account_Name +
+               ": names that differ in case are different accounts)";
+      }
+    }
+    return "";
+  }
+
+  // The far side of a line that no other record holds: created in the account it names.
+  void CreatedSide(const Record& record, const Line& line) {
+    ArrivingAccount& target = result_.accounts[line.target];
+    target.balance -= line.amount;
+    ++target.splits;
+    const bool made = !target.account;
+    Cause(line.target, record,
+          std::string(rules_.name) + " creates the other side of " + TransferWords(record, line) +
+              (made ? ", in an account of that name that the import creates" +
+                          SameButForCase(target.name)
+               : target.account && table_[*target.account].usMYMAcctNum == 0
+                   ? ", as " + target.name + " has no register"
+                   : ", which the register of " + target.name + " does not hold"),
+          -line.amount, 1);
+  }
+
+  // --- GnuCash: qif-import:mark-matching-xtns and qif-import:qif-xtn-to-gnc-xtn ---------------
+
+  static bool IsAccountLine(const Line& line) { return line.target != kNone; }
+
+  void MarkLine(Record& record, Line& line) {
+    line.marked = true;
+    record.marked = std::all_of(record.lines.begin(), record.lines.end(),
+                                [](const Line& l) { return l.marked; });
+  }
+
+  // What xtn-has-matches? finds in a candidate: how it matches and its lines that do.
+  enum class How { kNoMatch, kOneToOne, kOneToMany, kManyToOne };
+  How HasMatches(const Record& candidate, std::size_t near, const std::string& day,
+                 std::int64_t amount, std::int64_t group, std::vector<std::size_t>* matched) {
+    matched->clear();
+    if (candidate.day != day) {
+      return How::kNoMatch;
+    }
+    std::int64_t sum = 0;
+    std::vector<std::size_t> same;
+    for (std::size_t l = 0; l < candidate.lines.size(); ++l) {
+      const Line& line = candidate.lines[l];
+      if (!IsAccountLine(line) || line.target != near) {
+        continue;
+      }
+      if (line.amount == amount) {
+        matched->push_back(l);
+        return How::kOneToOne;
+      }
+      if (line.amount == group) {
+        matched->push_back(l);
+        return How::kOneToMany;
+      }
+      same.push_back(l);
+      sum += line.amount;
+    }
+    if (sum == amount) {
+      *matched = same;
+      return How::kManyToOne;
+    }
+    return How::kNoMatch;
+  }
+
+  // One pairing: the kept record's lines that stand for the other record's marked ones.
+  struct Match {
+    std::size_t kept = 0;
+    std::vector<std::size_t> kept_lines;
+    std::size_t other = 0;
+  };
+
+  void MarkMatching(std::size_t x, const std::vector<std::size_t>& candidates) {
+    Record& record = records_[x];
+    std::vector<std::size_t> left(record.lines.size());
+    for (std::size_t l = 0; l < left.size(); ++l) {
+      left[l] = l;
+    }
+    std::size_t at = 0;
+    while (at < left.size()) {
+      Line& split = record.lines[left[at]];
+      if (split.marked || !IsAccountLine(split) || record.investment) {
+        ++at;  // an investment record without action lines names no near account
+        continue;
+      }
+      const std::size_t far = split.target;
+      std::vector<std::size_t> same;
+      std::vector<std::size_t> different;
+      std::int64_t group = 0;
+      for (std::size_t k = at; k < left.size(); ++k) {
+        const Line& line = record.lines[left[k]];
+        if (IsAccountLine(line) && line.target == far) {
+          same.push_back(left[k]);
+          group -= line.amount;
+        } else {
+          different.push_back(left[k]);
+        }
+      }
+      How how = How::kNoMatch;
+      std::vector<std::size_t> matched;
+      for (const std::size_t c : candidates) {
+        Record& other = records_[c];
+        if (other.marked || far == kEquity || other.account != far) {
+          continue;
+        }
+        how = HasMatches(other, record.account, record.day, -split.amount, group, &matched);
+        if (how == How::kNoMatch) {
+          continue;
+        }
+        Merge(x, same, c, how, matched);
+        break;
+      }
+      if (how == How::kOneToMany) {
+        left = std::move(different);
+        at = 0;
+      } else {
+        ++at;
+      }
+    }
+  }
+
+  void Merge(std::size_t x, const std::vector<std::size_t>& same, std::size_t c, How how,
+             const std::vector<std::size_t>& matched) {
+    Record& record = records_[x];
+    Record& other = records_[c];
+    const bool mark_own = how == How::kManyToOne ||
+                          (how == How::kOneToOne && record.lines.size() < other.lines.size());
+    if (mark_own) {
+      MarkLine(record, record.lines[same.front()]);
+      matches_.push_back({c, matched, x});
+    } else {
+      MarkLine(other, other.lines[matched.front()]);
+      matches_.push_back(
+          {x, how == How::kOneToMany ? same : std::vector<std::size_t>{same.front()}, c});
+    }
+  }
+
+  void MarkLikeGnuCash() {
+    // The importer walks the records that name an account from the last to the first, each
+    // looking for its other half among those before it, nearest first.
+    std::vector<std::size_t> markable;
+    for (std::size_t r = records_.size(); r-- > 0;) {
+      if (std::any_of(records_[r].lines.begin(), records_[r].lines.end(), IsAccountLine)) {
+        markable.push_back(r);
+      }
+    }
+    for (std::size_t p = 0; p < markable.size(); ++p) {
+      if (!records_[markable[p]].marked) {
+        MarkMatching(markable[p],
+                     std::vector<std::size_t>(markable.begin() + static_cast<std::ptrdiff_t>(p) + 1,
+                                              markable.end()));
+      }
+    }
+  }
+
+  void ConvertLikeGnuCash() {
+    // Lines that stand for a marked half: they make no "created" cause of their own.
+    std::vector<std::vector<bool>> standing(records_.size());
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+      standing[r].assign(records_[r].lines.size(), false);
+    }
+    for (const Match& match : matches_) {
+      for (const std::size_t l : match.kept_lines) {
+        standing[match.kept][l] = true;
+      }
+      const Record& kept = records_[match.kept];
+      const Record& other = records_[match.other];
+      const std::int64_t extra =
+          static_cast<std::int64_t>(match.kept_lines.size()) - (other.marked ? 1 : 0);
+      if (extra != 0 && !kept.marked) {
+        Cause(other.account, kept,
+              std::string(rules_.name) + " pairs " +
+                  Count(match.kept_lines.size(), "line", "split lines") + " of " +
+                  std::string(NameOf(kept.account)) + "'s entry of " + std::string(kept.date) +
+                  " naming [" + std::string(NameOf(other.account)) + "] with " +
+                  std::string(NameOf(other.account)) + "'s entry of their sum (" +
+                  Location(RegisterName(other.account), other.line) + "), and shows " +
+                  Count(match.kept_lines.size(), "split", "splits") + " for it there",
+              0, extra);
+      }
+    }
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+      const Record& record = records_[r];
+      ArrivingAccount& own = result_.accounts[record.account];
+      if (record.investment) {
+        Cause(record.account, record,
+              std::string(rules_.name) +
+                  " drops the records of an investment register that have no action lines: "
+                  "this entry of " +
+                  Money(record.amount) + " does not arrive",
+              -record.amount, -1);
+        continue;
+      }
+      if (record.marked) {
+        continue;  // its other half carries it
+      }
+      std::int64_t near = 0;
+      for (std::size_t l = 0; l < record.lines.size(); ++l) {
+        const Line& line = record.lines[l];
+        if (line.marked) {
+          continue;
+        }
+        near += line.amount;
+        if (line.target == kNone || line.target == kEquity) {
+          continue;
+        }
+        if (line.target == record.account) {
+          own.balance -= line.amount;
+          ++own.splits;
+          Cause(record.account, record,
+                std::string(rules_.name) + " books this later transfer of " + Money(line.amount) +
+                    " from the account to itself against the account: "
+                    "it adds nothing (only a register's first record naming its own account "
+                    "opens it)",
+                -line.amount, 1);
+          continue;
+        }
+        if (standing[r][l]) {
+          ArrivingAccount& target = result_.accounts[line.target];
+          target.balance -= line.amount;
+          ++target.splits;
+          continue;
+        }
+        CreatedSide(record, line);
+      }
+      own.balance += near;
+      ++own.splits;
+      std::int64_t written = 0;
+      for (const Line& line : record.lines) {
+        written += line.amount;
+      }
+      if (record.split && written != record.amount) {
+        Cause(record.account, record,
+              std::string(rules_.name) + " books the sum of the split lines, " + Money(written) +
+                  ", not the entry's amount " + Money(record.amount),
+              written - record.amount, 0);
+      }
+    }
+  }
+
+  // --- The others: the halves of a transfer pair line against line ---------------------------
+
+  void PairLineByLine() {
+    // A line waits under (its account, the account it names, its day, the amount of its other
+    // half) for that other half.
+    using Key = std::tuple<std::size_t, std::size_t, std::string, std::int64_t>;
+    std::map<Key, std::vector<std::pair<std::size_t, std::size_t>>> waiting;
+    std::vector<bool> unpredictable(result_.accounts.size(), false);
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+      Record& record = records_[r];
+      ArrivingAccount& own = result_.accounts[record.account];
+      own.balance += record.amount;
+      ++own.splits;
+      for (std::size_t l = 0; l < record.lines.size(); ++l) {
+        const Line& line = record.lines[l];
+        if (line.target == kNone || line.target == record.account) {
+          continue;
+        }
+        if (record.split && !rules_.pairs_split_lines) {
+          unpredictable[record.account] = true;
+          unpredictable[line.target] = true;
+          continue;
+        }
+        waiting[{record.account, line.target, record.day, line.amount}].push_back({r, l});
+      }
+    }
+    std::vector<std::vector<bool>> paired(records_.size());
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+      paired[r].assign(records_[r].lines.size(), false);
+    }
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+      const Record& record = records_[r];
+      for (std::size_t l = 0; l < record.lines.size(); ++l) {
+        const Line& line = record.lines[l];
+        if (line.target == kNone || line.target == record.account || paired[r][l] ||
+            (record.split && !rules_.pairs_split_lines)) {
+          continue;
+        }
+        if (rules_.pairs_transfers && line.target < count_) {
+          auto found = waiting.find({line.target, record.account, record.day, -line.amount});
+          if (found != waiting.end()) {
+            auto& halves = found->second;
+            const auto half = std::find_if(halves.begin(), halves.end(), [&](const auto& h) {
+              return !paired[h.first][h.second];
+            });
+            if (half != halves.end()) {
+              paired[r][l] = true;
+              paired[half->first][half->second] = true;
+              continue;
+            }
+          }
+        }
+        CreatedSide(record, line);
+      }
+    }
+    if (rules_.merges_twins) {
+      // Measured: skrooge merges such twins, but which of them survive differs from one import
+      // of the same file to the next; the accounts they touch are left unpredicted.
+      for (const auto& [key, halves] : waiting) {
+        const auto& [from, to, day, amount] = key;
+        if (halves.size() < 2 || from > to) {
+          continue;
+        }
+        const Record& first = records_[halves.front().first];
+        for (const std::size_t account : {from, to}) {
+          unpredictable[account] = true;
+          Cause(account, first,
+                std::string(rules_.name) + " merges some of the " + std::to_string(halves.size()) +
+                    " same-day transfers of " + Money(amount) + " between " +
+                    std::string(NameOf(from)) + " and " + std::string(NameOf(to)) + " on " +
+                    std::string(first.date) + ", differently from one import to the next",
+                0, 0);
+        }
+      }
+    }
+    for (std::size_t a = 0; a < unpredictable.size(); ++a) {
+      if (unpredictable[a]) {
+        result_.accounts[a].predicted = false;
+      }
+    }
+  }
+
+  const MYM* table_;
+  std::size_t count_;
+  const TableOrigin& origin_;
+  const ImporterRules& rules_;
+  ImportPrediction result_;
+  std::unordered_map<std::string, std::size_t> by_name_;
+  std::vector<bool> named_;  // by arriving account: some line names it
+  std::vector<Record> records_;
+  std::vector<Match> matches_;
+};
+
+}  // namespace
+
+std::span<const ImporterRules> AllImporterRules() {
+  return kRules;
+}
+
+const ImporterRules& RulesFor(Program program) {
+  for (const ImporterRules& rules : kRules) {
+    if (rules.program == program) {
+      return rules;
+    }
+  }
+  return kRules.front();
+}
+
+const ImporterRules* RulesNamed(std::string_view key) {
+  for (const ImporterRules& rules : kRules) {
+    if (rules.key == key) {
+      return &rules;
+    }
+  }
+  return nullptr;
+}
+
+std::string ProgramTitle(const ImporterRules& rules) {
+  if (rules.program == Program::kGeneric) {
+    return std::string(rules.name);
+  }
+  return std::string(rules.name) +
+         (rules.version.empty() ? " (not measured)" : " " + std::string(rules.version));
+}
+
+ImportPrediction PredictImport(const MYM* table, std::uint16_t count, const TableOrigin& origin,
+                               const ImporterRules& rules) {
+  return Predictor(table, count, origin, rules).Run();
+}
+
+MymFigures FiguresOf(const AccountCheck& account) {
+  MymFigures figures;
+  figures.has_register = account.verdict != Verdict::kNoRegister;
+  const Decimal& balance = account.balance ? *account.balance : account.computed;
+  figures.balance = balance.InRange() ? balance.WrittenHundredths() : 0;
+  figures.entries = figures.has_register ? account.entries : account.listed_entries.value_or(0);
+  return figures;
+}
+
+std::string ImportLines(const ImportPrediction& prediction, std::vector<std::string>* unpredicted) {
+  std::vector<std::string> lines;
+  for (const ArrivingAccount& account : prediction.accounts) {
+    if (!account.predicted) {
+      if (unpredicted != nullptr) {
+        unpredicted->push_back(account.name);
+      }
+    } else if (account.appears) {
+      lines.push_back(account.name + "\t" +
+                      Decimal::FromHundredths(account.balance).FormatHundredths() + "\t" +
+                      std::to_string(account.splits) + "\n");
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+  }
+  return text;
+}
+
+std::string ArrivalWords(const ArrivingAccount& account) {
+  if (!account.predicted) {
+    return "not predicted";
+  }
+  if (!account.appears) {
+    return "does not appear";
+  }
+  return Money(account.balance) + " in " + Count(account.splits, "split", "splits");
+}
+
+}  // namespace pellucor

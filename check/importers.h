@@ -1,0 +1,121 @@
+// How finance programs import the QIF file: a small model of each program's QIF importer, and what
+// it predicts each account will show there.
+//
+// The QIF file carries every register as written; a finance program then makes its own accounts
+// and transactions of it, by rules of its own. The rules that change an account's balance or its
+// number of splits are held in one table, a row per program (`ImporterRules`):
+//
+//  1. a `[Name]` that no register of the file holds becomes an account of its own, with the sides
+//     the registers give it (names compared with regard to case);
+//  2. several split lines naming one account pair with one entry of their sum on the other side;
+//  3. a register's first record naming its own account opens it; a later one adds nothing;
+//  4. `[A/B]` names account A (class B); a `[Name` cut before its `]` is still a transfer;
+//  5. the split lines of an entry that do not add up to its amount: their sum is booked;
+//  6. an investment register's own records (without action lines) do not arrive;
+//  7. same-day, same-amount transfers between the same two accounts are merged to one.
+//
+// GnuCash's and skrooge's rows were measured with their own importers (scripts/importers/); the
+// rows of KMyMoney and HomeBank follow their documentation and are marked as not measured.
+// `PredictImport` plays the file through one row: each account's balance and number of splits
+// there, and every difference from the file's registers as one cause with the file and line that
+// causes it. Reads the table only; knows nothing of a window or a command line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "mym/mym.h"
+
+namespace pellucor {
+
+enum class Program { kGeneric, kGnuCash, kSkrooge, kKMyMoney, kHomeBank };
+
+// How a program's self-transfers (an entry naming its own account) arrive.
+enum class SelfTransfers {
+  kKept,              // as any entry: its amount in the account
+  kFirstRecordOpens,  // the section's first record opens the account; a later one adds nothing
+};
+
+// One row of the model: what a program does with each of the seven cases above.
+struct ImporterRules {
+  Program program = Program::kGeneric;
+  std::string_view key;                // as --for names it: "gnucash"
+  std::string_view name;               // "GnuCash"
+  std::string_view version;            // the version measured ("4.13"); empty when not measured
+  bool lists_every_account = false;    // accounts of the list without records still appear
+  bool creates_named_accounts = true;  // 1: a [Name] without a register becomes an account
+  bool pairs_transfers = true;         // the two halves of a transfer make one transaction
+  bool pairs_by_sums = false;          // 2
+  SelfTransfers self_transfers = SelfTransfers::kKept;  // 3
+  bool slash_names_class = false;                       // 4: [A/B] is account A, class B
+  bool unclosed_bracket_is_transfer = false;            // 4: [Name without ] is a transfer
+  bool books_split_sum = false;           // 5: the sum of the split lines, not the amount
+  bool drops_investment_records = false;  // 6
+  bool merges_twins = false;              // 7
+  bool pairs_split_lines = true;  // whether split lines that name accounts are modelled; when not,
+                                  // the accounts they touch are left unpredicted
+};
+
+// The rows, one per program, generic first.
+std::span<const ImporterRules> AllImporterRules();
+// The row of a program; the row of a key as --for names it (none when no program has it).
+const ImporterRules& RulesFor(Program program);
+const ImporterRules* RulesNamed(std::string_view key);
+// "GnuCash 4.13", "KMyMoney (not measured)".
+std::string ProgramTitle(const ImporterRules& rules);
+
+// One account as the program will show it.
+struct ArrivingAccount {
+  std::string name;
+  std::optional<std::size_t> account;  // its index in the table; none: the import creates it
+  bool appears = true;                 // false: the program makes no such account
+  bool predicted = true;               // false: the model cannot tell (see pairs_split_lines)
+  std::int64_t balance = 0;            // in hundredths, with the file's signs
+  std::size_t splits = 0;              // its splits (transactions touching it)
+};
+
+// Why an account will differ from its register: one change, located where it comes from.
+struct ArrivalCause {
+  std::size_t account = 0;  // index into ImportPrediction::accounts
+  std::string file;         // as messages name it
+  std::size_t line = 0;     // 0: not about one line
+  std::string text;         // plain words, one sentence
+  std::int64_t balance_change = 0;
+  std::int64_t splits_change = 0;
+};
+
+struct ImportPrediction {
+  const ImporterRules* rules = nullptr;
+  std::vector<ArrivingAccount> accounts;  // the table's accounts in order, then those created
+  std::vector<ArrivalCause> causes;       // in account order, then in file order
+};
+
+// Plays the table, as the QIF writer writes it, through the rules of one program.
+ImportPrediction PredictImport(const MYM* table, std::uint16_t count, const TableOrigin& origin,
+                               const ImporterRules& rules);
+
+// MYM's figures of one account as the report compares them: the list's balance (the computed one
+// when the list gives none) and the register's entries.
+struct MymFigures {
+  std::int64_t balance = 0;  // hundredths
+  std::size_t entries = 0;
+  bool has_register = false;
+};
+MymFigures FiguresOf(const AccountCheck& account);
+
+// The accounts that appear and are predicted, as scripts/importers/import-qif.sh prints what a
+// program shows: "NAME<TAB>BALANCE<TAB>SPLITS" each (balance with two decimals, no digit groups),
+// sorted by name byte for byte. In names: the accounts the model leaves unpredicted.
+std::string ImportLines(const ImportPrediction& prediction,
+                        std::vector<std::string>* unpredicted = nullptr);
+
+// "2,050.57 in 8 splits", "does not appear", "not predicted".
+std::string ArrivalWords(const ArrivingAccount& account);
+
+}  // namespace pellucor

@@ -1,0 +1,114 @@
+// The importer stage: the QIF file of each fixture set of testing/importers/ is imported with
+// GnuCash's and skrooge's own importers (scripts/importers/import-qif.sh, without a display), and
+// every account they show must have the balance and number of splits that the model predicts for
+// that program. Labelled "slow" and "importers": `make test` and `make importers` run it, after
+// scripts/importers/install.sh has installed the programs; `make check` leaves it out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/importers.h"
+#include "qif/qif.h"
+#include "testing/files.h"
+
+namespace pellucor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource(PELLUCOR_SOURCE_DIR);
+const fs::path kFixtures = kSource / "testing" / "importers";
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a command through the shell; its standard output, and its exit status.
+CommandRun Command(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return run;
+  }
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    run.out.append(buffer, got);
+  }
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+// The lines of an import whose account is not among names.
+std::string Without(const std::string& lines, const std::vector<std::string>& names) {
+  std::istringstream in(lines);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (std::find(names.begin(), names.end(), line.substr(0, line.find('\t'))) == names.end()) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+class ImporterStageTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ImporterStageTest, ProgramsShowWhatTheModelPredicts) {
+  const std::string set = GetParam();
+  const fs::path folder = kFixtures / set;
+  TableOrigin origin;
+  origin.account_list.name = set + "/accounts.csv";
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  ASSERT_TRUE(
+      LoadAccountList((folder / "accounts.csv").c_str(), &table, &count, &origin.account_list.lines)
+          .ok);
+  origin.registers.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const fs::path file = folder / (std::to_string(i + 1) + ".csv");
+    if (fs::exists(file)) {
+      origin.registers[i].name = set + "/" + file.filename().string();
+      ASSERT_TRUE(LoadRegister(file.c_str(), &table[i], &origin.registers[i].lines).ok);
+    }
+  }
+  const testing::TempDir dir;
+  const fs::path qif = dir.path() / (set + ".qif");
+  Status status;
+  ASSERT_EQ(ExportQIF(qif.c_str(), table, count, &status), 0) << status.message;
+
+  for (const Program program : {Program::kGnuCash, Program::kSkrooge}) {
+    const ImporterRules& rules = RulesFor(program);
+    std::vector<std::string> unpredicted;
+    const std::string predicted =
+        ImportLines(PredictImport(table, count, origin, rules), &unpredicted);
+    const CommandRun imported =
+        Command("bash " + Quoted((kSource / "scripts/importers/import-qif.sh").string()) + " " +
+                std::string(rules.key) + " " + Quoted(qif.string()));
+    if (imported.status != 0 && !unpredicted.empty()) {
+      continue;  // the model does not claim to know this import (skrooge fails on some)
+    }
+    ASSERT_EQ(imported.status, 0) << rules.name << " could not import " << set;
+    EXPECT_EQ(predicted, Without(imported.out, unpredicted)) << set << ", " << rules.name;
+  }
+  FreeMYMData(table, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixtureSets, ImporterStageTest,
+                         ::testing::Values("created", "sums", "self", "names", "splits",
+                                           "investment", "twins"));
+
+}  // namespace
+}  // namespace pellucor

@@ -1,0 +1,182 @@
+#include "check/importers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "money/decimal.h"
+#include "testing/files.h"
+
+namespace pellucor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(PELLUCOR_SOURCE_DIR) / "testing" / "importers";
+
+// A fixture set of testing/importers/: its account list and the register N.csv of account #N.
+class FixtureSet {
+ public:
+  explicit FixtureSet(const std::string& name) {
+    const fs::path folder = kFixtures / name;
+    origin_.account_list.name = name + "/accounts.csv";
+    const Status loaded = LoadAccountList((folder / "accounts.csv").c_str(), &table_, &count_,
+                                          &origin_.account_list.lines);
+    EXPECT_TRUE(loaded.ok) << loaded.message;
+    origin_.registers.resize(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      const fs::path file = folder / (std::to_string(i + 1) + ".csv");
+      if (fs::exists(file)) {
+        origin_.registers[i].name = name + "/" + file.filename().string();
+        const Status status = LoadRegister(file.c_str(), &table_[i], &origin_.registers[i].lines);
+        EXPECT_TRUE(status.ok) << status.message;
+      }
+    }
+  }
+  FixtureSet(const FixtureSet&) = delete;
+  FixtureSet& operator=(const FixtureSet&) = delete;
+  ~FixtureSet() { FreeMYMData(table_, count_); }
+
+  ImportPrediction Predict(const ImporterRules& rules) const {
+    return PredictImport(table_, count_, origin_, rules);
+  }
+  // The register as the file carries it: its amounts from zero, and its entries.
+  std::pair<std::int64_t, std::size_t> Written(std::size_t account) const {
+    std::int64_t balance = 0;
+    const MYM& mym = table_[account];
+    for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
+      const MYMAccount& entry = mym.mymaccount[k];
+      const bool payment = entry.sOut[0] != '\0';
+      const std::int64_t amount =
+          Decimal::ReadHundredths(payment ? entry.sOut : entry.sIn).value_or(0);
+      balance += payment ? -amount : amount;
+    }
+    return {balance, mym.usMYMAcctNum};
+  }
+
+ private:
+  MYM* table_ = nullptr;
+  std::uint16_t count_ = 0;
+  TableOrigin origin_;
+};
+
+// The lines of an importer's output, without those of the named accounts.
+std::string Without(const std::string& lines, const std::vector<std::string>& names) {
+  std::istringstream in(lines);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+// The seven rules, each with the fixture set that shows it; the expected figures are what GnuCash
+// 4.13 and skrooge 2.29 showed when the set's QIF file was imported with their own importers
+// (testing/importers/SET/PROGRAM.expected, written by scripts/importers/import-qif.sh). skrooge
+// could not import the set "sums" (it fails on split lines that pair with entries of their sum),
+// and merges the twins of "twins" differently from one import to the next: the model leaves the
+// accounts those touch unpredicted, and no figures of skrooge's are pinned for those sets.
+struct RuleCase {
+  const char* set;
+  const char* rule;
+};
+constexpr RuleCase kRuleCases[] = {
+    {"created", "accounts the import creates: [Name] not in the file, a name differing in case"},
+    {"sums", "split lines naming one account pair with one entry of their sum, both ways"},
+    {"self", "only a register's first record naming its own account opens it"},
+    {"names", "[A/B] names A with class B; [Name cut before ] is still a transfer"},
+    {"splits", "split lines that do not add up to the entry's amount"},
+    {"investment", "an investment register's own records"},
+    {"twins", "same-day, same-amount transfers between one pair"},
+};
+
+TEST(ImporterModelTest, PredictsWhatGnuCashAndSkroogeShowedForEachRule) {
+  for (const RuleCase& rule : kRuleCases) {
+    const FixtureSet set(rule.set);
+    for (const Program program : {Program::kGnuCash, Program::kSkrooge}) {
+      const ImporterRules& rules = RulesFor(program);
+      const fs::path expected = kFixtures / rule.set / (std::string(rules.key) + ".expected");
+      std::vector<std::string> unpredicted;
+      const std::string predicted = ImportLines(set.Predict(rules), &unpredicted);
+      if (!fs::exists(expected)) {
+        EXPECT_FALSE(unpredicted.empty()) << rule.set << ", " << rules.name;
+        continue;
+      }
+      EXPECT_EQ(predicted, Without(testing::ReadFile(expected), unpredicted))
+          << rule.set << " (" << rule.rule << "), " << rules.name;
+    }
+  }
+}
+
+// Every difference between an account as its register is written and as a program shows it is
+// one cause: the register's figures and the causes' changes add up to the prediction.
+TEST(ImporterModelTest, CausesAddUpToEveryDifference) {
+  for (const RuleCase& rule : kRuleCases) {
+    const FixtureSet set(rule.set);
+    for (const ImporterRules& rules : AllImporterRules()) {
+      const ImportPrediction prediction = set.Predict(rules);
+      for (std::size_t a = 0; a < prediction.accounts.size(); ++a) {
+        const ArrivingAccount& account = prediction.accounts[a];
+        if (!account.predicted) {
+          continue;
+        }
+        auto [balance, splits] = account.account ? set.Written(*account.account)
+                                                 : std::pair<std::int64_t, std::size_t>{};
+        std::int64_t count = static_cast<std::int64_t>(splits);
+        for (const ArrivalCause& cause : prediction.causes) {
+          if (cause.account == a) {
+            balance += cause.balance_change;
+            count += cause.splits_change;
+            EXPECT_FALSE(cause.text.empty());
+            EXPECT_FALSE(cause.file.empty()) << cause.text;
+          }
+        }
+        EXPECT_EQ(balance, account.balance)
+            << rule.set << ", " << rules.name << ", " << account.name;
+        EXPECT_EQ(count, static_cast<std::int64_t>(account.splits))
+            << rule.set << ", " << rules.name << ", " << account.name;
+      }
+    }
+  }
+}
+
+TEST(ImporterModelTest, CausesNameTheRuleAndTheLine) {
+  const FixtureSet set("self");
+  const ImportPrediction prediction = set.Predict(RulesFor(Program::kGnuCash));
+  std::vector<std::string> causes;
+  for (const ArrivalCause& cause : prediction.causes) {
+    causes.push_back(cause.file + ":" + std::to_string(cause.line) + ": " + cause.text);
+  }
+  EXPECT_EQ(causes,
+            (std::vector<std::string>{
+                "self/1.csv:7: GnuCash books this later transfer of 40.00 from the account "
+                "to itself against the account: it adds nothing (only a register's first "
+                "record naming its own account opens it)",
+                "self/2.csv:5: GnuCash books this later transfer of 300.00 from the account "
+                "to itself against the account: it adds nothing (only a register's first "
+                "record naming its own account opens it)",
+                "self/2.csv:7: GnuCash books this later transfer of 20.00 from the account "
+                "to itself against the account: it adds nothing (only a register's first "
+                "record naming its own account opens it)",
+            }));
+}
+
+TEST(ImporterModelTest, RowsAreFoundByTheirKeys) {
+  for (const ImporterRules& rules : AllImporterRules()) {
+    EXPECT_EQ(RulesNamed(rules.key), &rules);
+    EXPECT_EQ(&RulesFor(rules.program), &rules);
+  }
+  EXPECT_EQ(RulesNamed("quicken"), nullptr);
+  EXPECT_EQ(ProgramTitle(RulesFor(Program::kGnuCash)), "GnuCash 4.13");
+  EXPECT_EQ(ProgramTitle(RulesFor(Program::kHomeBank)), "HomeBank (not measured)");
+}
+
+}  // namespace
+}  // namespace pellucor

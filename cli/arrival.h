@@ -1,0 +1,42 @@
+// How the accounts will arrive in finance programs, as the report shows it: a block per account
+// with MYM's figures and each program's predicted balance and splits (one line where programs
+// agree) followed by the causes of every difference; and the whole report as JSON for scripts.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/findings.h"
+#include "check/check.h"
+#include "check/importers.h"
+#include "io/line_sink.h"
+
+namespace pellucor {
+
+// A record that --balances mym added to the QIF file or wrote otherwise than the register holds.
+struct BalanceRewrite {
+  std::string file;  // the register (or account list) it is about
+  std::size_t line = 0;
+  std::string action;  // "added" or "written as ..."
+  std::string text;    // what and why, one sentence
+};
+
+// The predictions a report shows: GnuCash's and skrooge's, or only the program of --for (none for
+// "generic", whose figures the check's table already gives).
+std::vector<const ImporterRules*> ReportedPrograms(const ImporterRules* for_program);
+
+// The section the text report ends with: "How the accounts arrive in ...".
+std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
+                        std::span<const ImportPrediction> predictions,
+                        std::span<const BalanceRewrite> rewrites,
+                        const TextConverter* converter = nullptr);
+
+// The whole report as one JSON object (fields in README, "The report as JSON").
+std::string ReportJson(std::string_view accounts_file, const Findings& findings,
+                       const TableCheck& check, std::span<const ImportPrediction> predictions,
+                       std::span<const BalanceRewrite> rewrites,
+                       const TextConverter* converter = nullptr);
+
+}  // namespace pellucor

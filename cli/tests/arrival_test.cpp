@@ -1,0 +1,93 @@
+// pellucor-convert's options for the programs that import the file (--for,
+// --report-format), and the report's section on how the accounts arrive, pinned as golden files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/convert.h"
+#include "testing/files.h"
+
+namespace pellucor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource(PELLUCOR_SOURCE_DIR);
+const fs::path kTestData = kSource / "cli" / "testdata";
+const fs::path kFixtures = kSource / "testing" / "importers";
+
+TEST(ArrivalOptionsTest, UsageErrors) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"a.csv", "--check", "--for", "quicken"},
+       "unknown program 'quicken' for --for (gnucash, skrooge, kmymoney, homebank or generic)"},
+      {{"a.csv", "--check", "--report-format", "json"}, "--report-format needs --report FILE"},
+      {{"a.csv", "--check", "--report", "-", "--report-format", "xml"},
+       "--report-format takes \"text\" or \"json\", not 'xml'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).usage_error, c.error);
+  }
+  const ConvertOptions options =
+      ParseCommandLine(std::vector<std::string_view>{"a.csv", "-o", "x.qif", "--for=gnucash",
+                                                     "--report", "-", "--report-format", "json"})
+          .options;
+  EXPECT_EQ(options.for_program, "gnucash");
+  EXPECT_TRUE(options.report_json);
+}
+
+// Runs pellucor-convert in a fixture set's folder, with the register N.csv of account #N; its
+// standard output.
+std::string ReportOf(const std::string& set, std::vector<std::string> options) {
+  const fs::path folder = kFixtures / set;
+  std::vector<std::string> args = {"accounts.csv", "--check", "-q", "--report", "-"};
+  for (int n = 1; n <= 9; ++n) {
+    if (fs::exists(folder / (std::to_string(n) + ".csv"))) {
+      args.insert(args.end(), {"-r", "#" + std::to_string(n), std::to_string(n) + ".csv"});
+    }
+  }
+  args.insert(args.end(), options.begin(), options.end());
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  const testing::TempDir dir;
+  const fs::path out = dir.path() / "out";
+  FILE* out_file = std::fopen(out.c_str(), "w");
+  FILE* err_file = std::tmpfile();
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  const int status = RunConvert(views, fileno(out_file), err_file);
+  fs::current_path(before);
+  std::fclose(out_file);
+  std::fclose(err_file);
+  EXPECT_EQ(status, kExitSuccess);
+  return testing::ReadFile(out);
+}
+
+TEST(ArrivalReportTest, CreatedAccountsHaveLinesOfTheirOwn) {
+  const std::string report = ReportOf("created", {});
+  const std::string section = report.substr(report.find("\nHow the accounts arrive"));
+  EXPECT_EQ(section, testing::ReadFile(kTestData / "created-arrival.txt"));
+}
+
+TEST(ArrivalReportTest, ForOneProgramTheReportSpeaksOfItAlone) {
+  const std::string report = ReportOf("names", {"--for", "gnucash"});
+  EXPECT_NE(report.find("How the accounts arrive in GnuCash 4.13\n"), std::string::npos);
+  EXPECT_EQ(report.find("skrooge"), std::string::npos);
+  // generic: the check's table alone, as without a program in mind.
+  const std::string generic = ReportOf("names", {"--for", "generic"});
+  EXPECT_EQ(generic.find("How the accounts arrive"), std::string::npos);
+}
+
+TEST(ArrivalReportTest, JsonReport) {
+  EXPECT_EQ(ReportOf("sums", {"--report-format", "json"}),
+            testing::ReadFile(kTestData / "sums-report.json"));
+}
+
+}  // namespace
+}  // namespace pellucor

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Imports a QIF file with a finance program's own importer, without a display, and prints each
+# account the import leaves (not income, expense or equity categories), sorted by name, one line
+# each:
+#   NAME <TAB> BALANCE <TAB> SPLITS
+# BALANCE with two decimals; SPLITS the number of the account's splits (GnuCash) or operations
+# (skrooge).
+#
+#   import-qif.sh gnucash FILE.qif   GnuCash's QIF importer, through its Scheme modules (guile)
+#   import-qif.sh skrooge FILE.qif   skrooge's skroogeconvert, into an SQLite file read by sqlite3
+#
+# Each run uses a home folder of its own, so that no saved account mapping or setting of the user
+# takes part. Exit status 1 when the program is missing or the import fails.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 gnucash|skrooge FILE.qif" >&2
+  exit 2
+fi
+program=$1
+qif=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/home" "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/home/.local/share \
+  XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+export LC_ALL=C.UTF-8
+
+case $program in
+  gnucash)
+    libs=$(dirname "$(dpkg -L gnucash 2>/dev/null | grep -m1 '/libgnc-engine\.so$' || true)")
+    if [ "$libs" = . ] || ! command -v guile >/dev/null; then
+      echo "import-qif: GnuCash (with guile) is not installed" >&2
+      exit 1
+    fi
+    LD_LIBRARY_PATH=$libs guile --no-auto-compile "$here/gnucash-import.scm" "$qif" \
+      2>"$work/log" >"$work/out" || { cat "$work/log" >&2; exit 1; }
+    ;;
+  skrooge)
+    if ! command -v skroogeconvert >/dev/null || ! command -v sqlite3 >/dev/null; then
+      echo "import-qif: skroogeconvert or sqlite3 is not installed" >&2
+      exit 1
+    fi
+    # No display, no session bus: the offscreen platform.
+    if ! QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled: \
+      skroogeconvert --in "$qif" --out "$work/out.sqlite" >"$work/log" 2>&1 ||
+      ! grep -q SUCCESSFUL "$work/log"; then
+      cat "$work/log" >&2
+      exit 1
+    fi
+    # An operation's value is the sum of its suboperations; sums are taken in cents.
+    sqlite3 -separator $'\t' "$work/out.sqlite" "
+      SELECT a.t_name,
+             printf('%.2f', COALESCE((SELECT SUM(CAST(ROUND(s.f_value * 100) AS INTEGER))
+                                      FROM operation o JOIN suboperation s ON s.rd_operation_id = o.id
+                                      WHERE o.rd_account_id = a.id AND o.t_template = 'N'), 0) / 100.0),
+             (SELECT COUNT(*) FROM operation o WHERE o.rd_account_id = a.id AND o.t_template = 'N')
+      FROM account a;" >"$work/out"
+    ;;
+  *)
+    echo "import-qif: unknown program '$program' (gnucash or skrooge)" >&2
+    exit 2
+    ;;
+esac
+LC_ALL=C sort "$work/out"
