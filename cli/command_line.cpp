@@ -41,9 +41,7 @@ class Parser {
           return result_;  // --help or --version
         }
       } else if (!result_.options.accounts_file.empty()) {
-        result_.usage_error =
-            "more than one account list given: " + Quoted(result_.options.accounts_file) + " and " +
-            Quoted(arg);
+        result_.options.register_files.emplace_back(arg);
       } else {
         result_.options.accounts_file = arg;
       }
@@ -173,13 +171,22 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 }
 
 std::string UsageText() {
-  return R"(Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv
+  return R"(Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv [REGISTER.csv ...]
+   or: pellucor-convert [OPTIONS] FOLDER
 Converts MYM's CSV exports, an account list and one register per account, into one QIF file.
+
+Each register names its account in its first line ("Gold Card","Register"): the registers given
+after the account list are read into the accounts they name. A FOLDER stands for its .csv files:
+the one whose first line begins with "Account List" is the account list, those whose first line
+names an account and "Register" are its registers. A register whose account is not in the list,
+or whose name several accounts share, two registers for one account, or another file is an error
+that names the file; give such a register its account with -r.
 
   -r, --register ACCOUNT FILE  read FILE as the register of ACCOUNT: its name as stored (after
                                trimming and the 29-character cut), or #N for the N-th account,
                                counted from 1. May be repeated; naming one account twice is an
-                               error.
+                               error. It wins over a register placed by its first line; one
+                               whose first line names another account is a finding.
   -o, --output FILE            write the QIF file there ("-" for standard output)
   -l, --list                   print the account lines instead, as the main window lists them
                                ("NAME - NUMBER"), one per line
@@ -203,9 +210,9 @@ Converts MYM's CSV exports, an account list and one register per account, into o
       --version                show the version
 
 Findings (a value cut to its field, text passed over, a number read only in part, a figure that
-disagrees with MYM's own) go to standard error as FILE:LINE: what, in file order, at most 20 of
-each kind; then one line per account says whether its balance agrees with MYM. Findings alone do
-not fail a run, unless --strict.
+disagrees with MYM's own, a first line that is not what MYM writes there) go to standard error as
+FILE:LINE: what, in file order, at most 20 of each kind; then one line per account says whether
+its balance agrees with MYM. Findings alone do not fail a run, unless --strict.
 
 Exit status: 0 on success, 1 when a file cannot be read or written (or, with --strict, when there
 are findings), 2 for a usage error.

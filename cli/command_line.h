@@ -1,7 +1,8 @@
 // Command line of pellucor-convert: what the options ask for, parsed apart from running it so
 // that every usage error can be tested on its own.
 //
-//   pellucor-convert [OPTIONS] ACCOUNTS.csv
+//   pellucor-convert [OPTIONS] ACCOUNTS.csv [REGISTER.csv ...]
+//   pellucor-convert [OPTIONS] FOLDER
 //     -r, --register ACCOUNT FILE   (repeatable)   -o, --output FILE ("-": standard output)
 //     -l, --list   --check   --report FILE ("-": standard output)   --strict   -q, --quiet
 //     -e, --encoding NAME   --for PROGRAM   --report-format text|json
@@ -25,9 +26,10 @@ struct RegisterOption {
 };
 
 struct ConvertOptions {
-  std::string accounts_file;
-  std::vector<RegisterOption> registers;  // in command-line order
-  std::optional<std::string> output;      // "-": standard output
+  std::string accounts_file;                // or a folder that holds the whole export
+  std::vector<std::string> register_files;  // given without an account: placed by their headers
+  std::vector<RegisterOption> registers;    // in command-line order
+  std::optional<std::string> output;        // "-": standard output
   bool list = false;
   bool check = false;                      // read and check only; no QIF is written
   std::optional<std::string> report;       // where the whole report goes; "-": standard output

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/quoted.h"
@@ -19,6 +23,7 @@
 #include "io/encoding.h"
 #include "io/line_sink.h"
 #include "io/safe_file.h"
+#include "mym/export_set.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
 
@@ -92,13 +97,18 @@ class Run {
         return UsageError(status.message);
       }
     }
-    origin_.account_list.name = options_.accounts_file;
+    std::vector<OfferedRegister> offered;  // registers to place by their first lines
+    if (const std::optional<int> stop = Gather(&offered)) {
+      return *stop;
+    }
+    origin_.account_list.name = accounts_file_;
     if (const Status status =
-            LoadAccountList(options_.accounts_file.c_str(), &table_.accounts, &table_.count,
+            LoadAccountList(accounts_file_.c_str(), &table_.accounts, &table_.count,
                             &origin_.account_list.lines, &findings_);
         !status) {
       return FileError(status.message);
     }
+    TellHeader(accounts_file_, ExportHeader::Kind::kAccountList, {});
     std::vector<std::size_t> chosen;  // the account of each -r, in order
     for (const RegisterOption& option : options_.registers) {
       std::size_t index = 0;
@@ -115,13 +125,18 @@ class Run {
         }
       }
       chosen.push_back(index);
+      registers_.push_back({index, option.file});
+      TellHeader(option.file, ExportHeader::Kind::kRegister, table_.accounts[index].Account_Name);
+    }
+    if (!Place(offered, chosen)) {
+      return kExitFileError;
     }
     origin_.registers.resize(table_.count);
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-      TableOrigin::File& file = origin_.registers[chosen[i]];
-      file.name = options_.registers[i].file;
+    for (const auto& [index, path] : registers_) {
+      TableOrigin::File& file = origin_.registers[index];
+      file.name = path;
       if (const Status status =
-              LoadRegister(file.name.c_str(), &table_.accounts[chosen[i]], &file.lines, &findings_);
+              LoadRegister(file.name.c_str(), &table_.accounts[index], &file.lines, &findings_);
           !status) {
         return FileError(status.message);
       }
@@ -144,15 +159,126 @@ class Run {
   }
 
  private:
+  // The account list, and the registers to place by their first lines: those given after the
+  // list, or the files of the folder given instead of it (but those that -r reads). An exit
+  // status when the run ends here.
+  std::optional<int> Gather(std::vector<OfferedRegister>* offered) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(options_.accounts_file, error)) {
+      accounts_file_ = options_.accounts_file;
+      for (const std::string& path : options_.register_files) {
+        OfferedRegister file{path, {}};
+        if (const Status status = ReadExportHeader(path, &file.header); !status) {
+          return FileError(status.message);
+        }
+        offered->push_back(std::move(file));
+      }
+      return std::nullopt;
+    }
+    if (!options_.register_files.empty()) {
+      return UsageError("the folder " + Quoted(options_.accounts_file) +
+                        " stands for the whole export; " + Quoted(options_.register_files[0]) +
+                        " cannot be given beside it (give a register's account with -r)");
+    }
+    FolderExport found;
+    if (const Status status = ReadFolderExport(options_.accounts_file, &found); !status) {
+      return FileError(status.message);
+    }
+    accounts_file_ = found.account_list;
+    for (OfferedRegister& file : found.registers) {
+      if (!ReadWithR(file.path)) {
+        offered->push_back(std::move(file));
+      }
+    }
+    for (const std::string& other : found.others) {
+      if (!ReadWithR(other)) {
+        offered->push_back({other, {}});
+      }
+    }
+    folder_ = true;
+    return std::nullopt;
+  }
+
+  // Whether path is one of the files that -r reads, by any name.
+  bool ReadWithR(const std::string& path) const {
+    return std::any_of(options_.registers.begin(), options_.registers.end(),
+                       [&](const RegisterOption& option) {
+                         std::error_code error;
+                         return std::filesystem::equivalent(path, option.file, error);
+                       });
+  }
+
+  // A finding when the first line of path is not what MYM writes at the top of such an export: a
+  // file given as the account list that does not look like one, a register read with -r whose
+  // first line names another account.
+  // (A pipe or device is read once, by the reader: its first line is not looked at here.)
+  void TellHeader(const std::string& path, ExportHeader::Kind kind, std::string_view account) {
+    struct stat info {};
+    ExportHeader header;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        !ReadExportHeader(path, &header)) {
+      return;
+    }
+    std::string what;
+    if (kind == ExportHeader::Kind::kRegister) {
+      what = RegisterHeaderMismatch(header, account);
+    } else if (header.kind != kind) {
+      what =
+          "this does not look like an MYM account list: its first line does not begin with "
+          "\"Account List\"";
+    }
+    if (!what.empty()) {
+      findings_.push_back({FindingKind::kCheck, path, 1, std::move(what)});
+    }
+  }
+
+  // Places the offered registers by their first lines, after those of -r (chosen), which win.
+  // False, with every file that cannot be placed told, when one cannot.
+  bool Place(const std::vector<OfferedRegister>& offered, const std::vector<std::size_t>& chosen) {
+    std::vector<bool> taken(table_.count);
+    for (const std::size_t index : chosen) {
+      taken[index] = true;
+    }
+    const RegisterPlacement placement =
+        PlaceRegisters(table_.accounts, table_.count, offered, taken);
+    std::vector<std::string> problems;
+    for (const RegisterPlacement::Problem& problem : placement.problems) {
+      problems.push_back(problem.why);
+    }
+    // A folder's file for an account that -r serves is left aside; a file given by name is not.
+    for (const std::size_t file : folder_ ? std::vector<std::size_t>{} : placement.set_aside) {
+      const std::size_t index = AccountNamedBy(offered[file].header, table_.accounts, table_.count);
+      problems.push_back(Quoted(offered[file].path) + " and " + Quoted(RFileOf(index)) +
+                         " (-r) are both registers of " +
+                         Quoted(table_.accounts[index].Account_Name));
+    }
+    for (const std::string& problem : problems) {
+      Print(Escaped(problem) + "\n");
+    }
+    if (!problems.empty()) {
+      Print("give a register its account with -r ACCOUNT FILE; nothing was written\n");
+      return false;
+    }
+    for (const RegisterPlacement::Placed& placed : placement.placed) {
+      registers_.push_back({placed.account, offered[placed.file].path});
+    }
+    return true;
+  }
+
+  const std::string& RFileOf(std::size_t index) const {
+    for (const auto& [account, path] : registers_) {
+      if (account == index) {
+        return path;
+      }
+    }
+    return accounts_file_;
+  }
+
   // Tells what the run found: the findings in file order (unless quiet) and the line of each
   // account on standard error, the whole report where --report asks. False when the run must
   // stop here: the report could not be written, or --strict and there are findings.
   bool Tell(const TableCheck* check) {
-    std::vector<std::string> files = {options_.accounts_file};
-    for (const RegisterOption& option : options_.registers) {
-      files.push_back(option.file);
-    }
-    SortInFileOrder(files, &findings_);
+    SortInFileOrder(Inputs(), &findings_);
     if (!options_.quiet) {
       PrintPlain(FindingsText(findings_, converter_.get()));
     }
@@ -173,11 +299,11 @@ class Run {
 
   std::string Report(const TableCheck& check) const {
     if (options_.report_json) {
-      return ReportJson(options_.accounts_file, findings_, check, predictions_, rewrites_,
+      return ReportJson(accounts_file_, findings_, check, predictions_, rewrites_,
                         converter_.get());
     }
-    return ReportText(options_.accounts_file, findings_, check, converter_.get()) +
-           ArrivalText(options_.accounts_file, check, predictions_, rewrites_, converter_.get());
+    return ReportText(accounts_file_, findings_, check, converter_.get()) +
+           ArrivalText(accounts_file_, check, predictions_, rewrites_, converter_.get());
   }
 
   // The report, like the QIF file, never replaces or joins one of the inputs.
@@ -230,9 +356,9 @@ class Run {
 
   // The files this run has read: the output may be none of them.
   std::vector<std::string> Inputs() const {
-    std::vector<std::string> inputs = {options_.accounts_file};
-    for (const RegisterOption& option : options_.registers) {
-      inputs.push_back(option.file);
+    std::vector<std::string> inputs = {accounts_file_};
+    for (const auto& [account, path] : registers_) {
+      inputs.push_back(path);
     }
     return inputs;
   }
@@ -282,7 +408,7 @@ class Run {
   // Finds the account that reference names: #N, or a name as stored (or, with an encoding, as
   // converted).
   bool FindAccount(std::string_view reference, std::size_t* index, std::string* error) const {
-    const std::string list = Quoted(options_.accounts_file);
+    const std::string list = Quoted(accounts_file_);
     std::size_t number = 0;
     if (IsNumberReference(reference, &number)) {
       if (number < 1 || number > table_.count) {
@@ -358,6 +484,10 @@ class Run {
   std::FILE* err_;
   FileOps* file_ops_;
   std::unique_ptr<CodePageToUtf8> converter_;
+  std::string accounts_file_;  // the account list: as given, or found in the folder given
+  bool folder_ = false;        // a folder was given instead of the account list
+  // The registers to read: each account's index and file, those of -r first, in order.
+  std::vector<std::pair<std::size_t, std::string>> registers_;
   AccountTable table_;
   TableOrigin origin_;
   Findings findings_;

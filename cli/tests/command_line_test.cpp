@@ -51,6 +51,12 @@ TEST(CommandLineTest, TakesShortLongAndJoinedForms) {
   EXPECT_EQ(quiet_long.options.report, "-");
   EXPECT_FALSE(quiet_long.options.strict);
 
+  // Files after the account list are registers, placed by their first lines.
+  const CommandLine whole = Parse({"accounts.csv", "gold.csv", "-o", "x.qif", "wallet.csv"});
+  ASSERT_EQ(whole.usage_error, "");
+  EXPECT_EQ(whole.options.accounts_file, "accounts.csv");
+  EXPECT_EQ(whole.options.register_files, (std::vector<std::string>{"gold.csv", "wallet.csv"}));
+
   const CommandLine list = Parse({"--list", "accounts.csv"});
   ASSERT_EQ(list.usage_error, "");
   EXPECT_TRUE(list.options.list);
@@ -98,7 +104,6 @@ TEST(CommandLineTest, NamesWhatIsWrong) {
       {{"-o", "a", "-o", "b", "accounts.csv"}, "option '-o' is given twice"},
       {{"-l", "-e", "CP850", "--encoding=CP437", "accounts.csv"},
        "option '--encoding' is given twice"},
-      {{"-l", "a.csv", "b.csv"}, "more than one account list given: 'a.csv' and 'b.csv'"},
       {{"-l", "-o", "out.qif", "accounts.csv"}, "--list and --output cannot be used together"},
       {{"--check", "-o", "out.qif", "accounts.csv"},
        "--check and --output cannot be used together"},

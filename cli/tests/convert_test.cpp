@@ -121,6 +121,144 @@ TEST_F(ConvertTest, ConvertsTheSamplesIntoTheGoldenFile) {
   EXPECT_EQ(Names(), std::vector<std::string>{"samples.qif"});
 }
 
+// The registers named after the account list, or the folder that holds them all, go to the
+// accounts their first lines name: the same bytes as with -r, and the same findings.
+TEST_F(ConvertTest, ConvertsTheWholeExportWithOneCommandAndNoR) {
+  const fs::path output = directory_ / "samples.qif";
+  const Outcome with_r = Run(WithRegisters({"-o", output.string(), "accounts.csv"}));
+  ASSERT_EQ(with_r.exit_code, 0);
+
+  const Outcome files = Run({"accounts.csv", "household-checking.csv", "gold-card.csv",
+                             "wallet.csv", "-o", output.string()});
+  EXPECT_EQ(files.exit_code, 0);
+  EXPECT_EQ(files.err, "");
+  EXPECT_EQ(files.told, with_r.told);
+  EXPECT_EQ(ReadFile(output), ReadFile(kTestData / "samples.qif"));
+  fs::remove(output);
+
+  const Outcome folder = Run({kSamples.string(), "-o", output.string()}, directory_);
+  EXPECT_EQ(folder.exit_code, 0);
+  EXPECT_EQ(folder.err, "");
+  EXPECT_EQ(ReadFile(output), ReadFile(kTestData / "samples.qif"));
+  const Outcome here = Run({".", "-o", "-"});
+  EXPECT_EQ(here.exit_code, 0);
+  EXPECT_EQ(here.out, ReadFile(kTestData / "samples.qif"));
+}
+
+// A copy of the samples to change: each file a problem that stops the run, naming the file and
+// the candidates.
+TEST_F(ConvertTest, ARegisterThatCannotBePlacedIsAnErrorNamingTheFileAndTheCandidates) {
+  const fs::path folder = directory_ / "export";
+  fs::create_directory(folder);
+  for (const char* name :
+       {"accounts.csv", "household-checking.csv", "gold-card.csv", "wallet.csv"}) {
+    fs::copy_file(kSamples / name, folder / name);
+  }
+  const std::string wallet = ReadFile(kSamples / "wallet.csv");
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string message;
+  };
+  const std::string path = (folder / "extra.csv").string();
+  const Case cases[] = {
+      {"no account", "\"Visa\",\"Register\"\r\n",
+       "'" + path +
+           "' is the register of 'Visa', which is no account of the list; the accounts without a "
+           "register: 'Rainy Day Savings', 'Retirement 401K' and 'House'"},
+      {"two for one", wallet,
+       "'" + (folder / "wallet.csv").string() + "' and '" + path +
+           "' are both registers of 'Wallet' (#4)"},
+      {"not a register", "!Option:AutoSwitch\r\n",
+       "'" + path +
+           "' is not an MYM register: its first line does not name an account "
+           "(\"NAME\",\"Register\")"},
+  };
+  const fs::path output = directory_ / "out.qif";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, c.contents);
+    const std::string expected = "pellucor-convert: " + c.message +
+                                 "\npellucor-convert: give a register its account with -r "
+                                 "ACCOUNT FILE; nothing was written\n";
+    Outcome outcome = Run({folder.string(), "-o", output.string()});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, expected);
+    // Named one by one, the files are told the same way.
+    outcome = Run({(folder / "accounts.csv").string(), path, (folder / "gold-card.csv").string(),
+                   (folder / "household-checking.csv").string(), (folder / "wallet.csv").string(),
+                   "-o", output.string()});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, expected);
+  }
+  EXPECT_FALSE(fs::exists(output));
+
+  // A name that two accounts share.
+  const fs::path duplicates = kTestData / "duplicates";
+  WriteFile(path, "\"Cash\",\"Register\"\r\n");
+  const Outcome shared = Run({"--check", (duplicates / "accounts.csv").string(), path});
+  EXPECT_EQ(shared.exit_code, 1);
+  EXPECT_EQ(shared.err, "pellucor-convert: '" + path +
+                            "' is the register of 'Cash', a name that 2 accounts of the list "
+                            "share (#1 and #3)\npellucor-convert: give a register its account "
+                            "with -r ACCOUNT FILE; nothing was written\n");
+
+  // A folder stands for the whole export: no other file beside it.
+  const Outcome beside = Run({folder.string(), "wallet.csv", "--check"});
+  EXPECT_EQ(beside.exit_code, 2);
+  EXPECT_EQ(beside.err, "pellucor-convert: the folder '" + folder.string() +
+                            "' stands for the whole export; 'wallet.csv' cannot be given beside it "
+                            "(give a register's account with -r)\n" +
+                            kHint);
+}
+
+// -r wins over the first line: the folder's own register of that account is left aside, and a
+// register read for an account that its first line does not name is a finding.
+TEST_F(ConvertTest, RWinsAndARegisterReadForAnotherAccountIsAFinding) {
+  const fs::path output = directory_ / "samples.qif";
+  Outcome outcome = Run({"-r", "Gold Card", "gold-card.csv", ".", "-o", output.string()});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(ReadFile(output), ReadFile(kTestData / "samples.qif"));
+
+  outcome = Run({"-r", "Wallet", "gold-card.csv", "-q", "accounts.csv", "--check", "--strict"});
+  EXPECT_EQ(outcome.exit_code, 1);
+  outcome = Run({"-r", "Wallet", "gold-card.csv", "accounts.csv", "--check"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_NE(outcome.told.find("gold-card.csv:1: its first line names the account 'Gold Card', "
+                              "not 'Wallet', whose register it is read as\n"),
+            std::string::npos)
+      << outcome.told;
+
+  // Named beside the list, a register of an account that -r serves too is an error.
+  outcome = Run({"-r", "Wallet", "wallet.csv", "accounts.csv", "wallet.csv", "--check"});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err,
+            "pellucor-convert: 'wallet.csv' and 'wallet.csv' (-r) are both registers of "
+            "'Wallet'\npellucor-convert: give a register its account with -r ACCOUNT FILE; "
+            "nothing was written\n");
+}
+
+// A file that does not begin as an MYM account list is read all the same, with a finding that
+// --strict fails on.
+TEST_F(ConvertTest, AnAccountListThatDoesNotLookLikeOneIsAFinding) {
+  const fs::path notes = directory_ / "notes.txt";
+  WriteFile(notes, "Shopping\r\nMilk\r\nBread,\r\n");
+  const std::string finding = notes.string() +
+                              ":1: this does not look like an MYM account list: its first line "
+                              "does not begin with \"Account List\"\n";
+  Outcome outcome = Run({"--check", notes.string()});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.told.rfind(finding, 0), 0u) << outcome.told;
+  outcome = Run({"--check", "--strict", notes.string()});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.told.rfind(finding, 0), 0u) << outcome.told;
+
+  // The samples' list begins as MYM writes it: no such finding.
+  outcome = Run({"--check", "accounts.csv"});
+  EXPECT_EQ(outcome.told.find("does not look like"), std::string::npos);
+}
+
 TEST_F(ConvertTest, WritesTheSameBytesToStandardOutput) {
   const Outcome outcome = Run(WithRegisters({"accounts.csv", "--output", "-"}));
   EXPECT_EQ(outcome.exit_code, 0);
@@ -206,13 +344,13 @@ TEST_F(ConvertTest, ConvertsCodePage850ToUtf8OnRequest) {
 // shown in UTF-8, as the QIF file gives it; a byte that the code page does not define is shown as
 // \xHH. Without one, the bytes are shown as stored.
 TEST_F(ConvertTest, FindingsAndTheReportShowRecordTextsInTheEncoding) {
-  WriteFile(
-      directory_ / "accounts.csv",
-      "H1\r\nH2\r\n\"Caf\x82 Kasse\",\"K-1\",\"*Cash\",\"\",\"\",\"1\",\"\",\"\",\"-3.50\",\"\","
-      "\"\",\"\",\"-3.50\",\r\n");
+  WriteFile(directory_ / "accounts.csv",
+            "\"Account List\",\"\"\r\nH2\r\n\"Caf\x82 "
+            "Kasse\",\"K-1\",\"*Cash\",\"\",\"\",\"1\",\"\",\"\",\"-3.50\",\"\","
+            "\"\",\"\",\"-3.50\",\r\n");
   // "Bäckerei und Konditorei Müller" in code page 850: 30 characters, one more than a field.
   WriteFile(directory_ / "kasse.csv",
-            "H1\r\nH2\r\n\"\",\"12/02/97\",\"B\x84"
+            "\"Caf\x82 Kasse\",\"Register\"\r\nH2\r\n\"\",\"12/02/97\",\"B\x84"
             "ckerei und Konditorei M\x81"
             "ller\",\"\",\"3.50\",\"\","
             "\"-3.50\",\r\n");
@@ -319,7 +457,9 @@ TEST_F(ConvertTest, FileErrorsExitWithOneNamingTheFileAndLeaveTheOutputAlone) {
       {{"-r", "Wallet", "no-such.csv", "-o", output.string(), "accounts.csv"},
        "cannot read 'no-such.csv': No such file or directory"},
       {{"-o", output.string(), directory_.string()},
-       "cannot read '" + directory_.string() + "': Is a directory"},
+       "the folder '" + directory_.string() +
+           "' holds no account list (a .csv file whose first line begins with \"Account "
+           "List\")"},
       {{"-r", "Wallet", directory_.string(), "-o", output.string(), "accounts.csv"},
        "cannot read '" + directory_.string() + "': Is a directory"},
       {{"-o", missing_folder, "accounts.csv"},
@@ -453,9 +593,12 @@ TEST_F(ConvertTest, StrictFailsOnAnyFindingAndWritesNoQif) {
   // Without findings, --strict changes nothing.
   const fs::path accounts = directory_ / "accounts.csv";
   WriteFile(accounts,
-            "H1\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\"\",\"\",\"1\",\"\",\"\",\"5.00\",\r\n");
+            "\"Account "
+            "List\",\"\"\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\"\",\"\",\"1\",\"\",\"\",\"5.00\",\r\n");
   const fs::path cash = directory_ / "cash.csv";
-  WriteFile(cash, "H1\r\nH2\r\n\"\",\"1/1/98\",\"Found\",\"\",\"\",\"5.00\",\"5.00\",\r\n");
+  WriteFile(
+      cash,
+      "\"Cash\",\"Register\"\r\nH2\r\n\"\",\"1/1/98\",\"Found\",\"\",\"\",\"5.00\",\"5.00\",\r\n");
   outcome =
       Run({"--strict", "-r", "Cash", cash.string(), "-o", output.string(), accounts.string()});
   EXPECT_EQ(outcome.exit_code, 0);
@@ -468,8 +611,8 @@ TEST_F(ConvertTest, StrictFailsOnAnyFindingAndWritesNoQif) {
 // texts reach the terminal with their control characters escaped.
 TEST_F(ConvertTest, AScreenfulOfFindingsPerKindWithTheirControlCharactersEscaped) {
   const fs::path accounts = directory_ / "accounts.csv";
-  WriteFile(accounts, "H1\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\r\n");
-  std::string text = "H1\r\nH2\r\n";
+  WriteFile(accounts, "\"Account List\",\"\"\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\r\n");
+  std::string text = "\"Cash\",\"Register\"\r\nH2\r\n";
   for (int i = 0; i < 23; ++i) {
     text +=
         "\"\",\"1/1/"
@@ -499,11 +642,13 @@ TEST_F(ConvertTest, AScreenfulOfFindingsPerKindWithTheirControlCharactersEscaped
 // What the readers noticed and what the check found come together, in file order.
 TEST_F(ConvertTest, FindingsOfTheReadersAndOfTheCheckInFileOrder) {
   const fs::path accounts = directory_ / "accounts.csv";
-  WriteFile(accounts,
-            "H1\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\"\",\"\",\"2\",\"\",\"\",\"-12.00\",\r\n");
+  WriteFile(
+      accounts,
+      "\"Account "
+      "List\",\"\"\r\nH2\r\n\"Cash\",\"\",\"*Cash\",\"\",\"\",\"2\",\"\",\"\",\"-12.00\",\r\n");
   const fs::path cash = directory_ / "cash.csv";
   WriteFile(cash,
-            "H1\r\nH2\r\n"
+            "\"Cash\",\"Register\"\r\nH2\r\n"
             "\"\",\"1/1/98\",\"A payee whose name is longer than its "
             "field\",\"\",\"$12\",\"\",\"\",\r\n");
   const Outcome outcome =
@@ -705,7 +850,10 @@ TEST_F(ConvertTest, MessagesShowControlCharactersEscaped) {
 TEST_F(ConvertTest, HelpAndVersion) {
   Outcome outcome = Run({"--help"});
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(outcome.out.rfind("Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv\n", 0), 0u);
+  EXPECT_EQ(outcome.out.rfind("Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv [REGISTER.csv ...]\n"
+                              "   or: pellucor-convert [OPTIONS] FOLDER\n",
+                              0),
+            0u);
   EXPECT_NE(outcome.out.find("-r, --register ACCOUNT FILE"), std::string::npos);
   EXPECT_EQ(Run({"-h"}).out, outcome.out);
   outcome = Run({"--version"});
