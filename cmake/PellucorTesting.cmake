@@ -1,4 +1,4 @@
-# pellucor_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [GUI] [LABEL <labels>])
+# pellucor_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [GUI] [LABEL <label>])
 #
 # Builds one GoogleTest binary and registers its tests with CTest. GUI tests run on Qt's offscreen
 # platform (PELLUCOR_TEST_PLATFORM) with a private runtime folder, so they need no display.

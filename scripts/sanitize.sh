@@ -30,4 +30,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
 cmake --build "$build" -j "$jobs"
 echo "== sanitize: running the tests"
 # The importer stage runs once, in the normal build (make importers).
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE importers
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E ImporterStageTest

@@ -1,7 +1,7 @@
 // The importer stage: the QIF file of each fixture set of testing/importers/ is imported with
 // GnuCash's and skrooge's own importers (scripts/importers/import-qif.sh, without a display), and
 // every account they show must have the balance and number of splits that the model predicts for
-// that program. Labelled "slow" and "importers": `make test` and `make importers` run it, after
+// that program. Labelled "slow": `make test` and `make importers` run it, after
 // scripts/importers/install.sh has installed the programs; `make check` leaves it out.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The importer stage of `make test`: installs GnuCash and skrooge where missing
-# (scripts/importers/install.sh), then runs the tests labelled "importers" of the build: the QIF
-# file of every fixture set of testing/importers/ is imported with each program's own importer,
+# The importer stage alone (`make importers`; `make test` runs it among its slow tests): installs
+# GnuCash and skrooge where missing (scripts/importers/install.sh), then runs the build's
+# ImporterStageTest: the QIF file of every fixture set of testing/importers/ is imported with
+# each program's own importer,
 # without a display (scripts/importers/import-qif.sh), and every account must show the balance
 # and splits that the report predicts for that program.
 #
@@ -15,5 +16,5 @@ bash scripts/importers/install.sh
 installed=$SECONDS
 echo "== importers: GnuCash $(dpkg-query -W -f='${Version}' gnucash)," \
   "skrooge $(dpkg-query -W -f='${Version}' skrooge) ($((installed - start)) s to install)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L importers
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R ImporterStageTest
 echo "== importers: done in $((SECONDS - start)) s"
