@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "mym/entry.h"
+
 namespace pellucor {
 namespace {
 
@@ -45,32 +47,25 @@ std::optional<std::size_t> WholeNumber(std::string_view text) {
   return value;
 }
 
-// The date as finance programs read the D line: month, day and the year completed as the writer
-// completes it (0 to 79 are 2000 to 2079, 80 to 99 are 1980 to 1999), so that "12/2/97" and
-// "12/02/1997" are the same day ("1997-12-2"). A date that is not three pieces stays as it is.
-// Held in place: three numbers of at most 20 digits, or a field's 29 characters, fit.
+// The date as finance programs read the D line: month and day as numbers, the year completed as
+// the writer completes it (mym/entry.h), so that "12/2/97" and "12/02/1997" are the same day
+// ("1997-12-2"). A date that is not three pieces stays as it is. Held in place: a completed year
+// of a field's 29 characters and two numbers of at most 20 digits fit.
 class DateKey {
  public:
   DateKey() = default;
   explicit DateKey(std::string_view date) {
-    const std::size_t first = date.find('/');
-    const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
-    if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
+    const std::optional<DateParts> parts = SplitDate(date);
+    if (!parts) {
       Append(date.substr(0, sizeof text_));
       return;
     }
     const auto number = [](std::string_view piece) { return WholeNumber(piece).value_or(0); };
-    std::size_t year = number(date.substr(second + 1));
-    if (year < 80) {
-      year += 2000;
-    } else if (year < 100) {
-      year += 1900;
-    }
-    Append(year);
+    Append(CompletedYear(parts->year));
     Append("-");
-    Append(number(date.substr(0, first)));
+    Append(number(parts->month));
     Append("-");
-    Append(number(date.substr(first + 1, second - first - 1)));
+    Append(number(parts->day));
   }
 
   std::string_view view() const { return {text_, size_}; }
@@ -87,17 +82,9 @@ class DateKey {
                                          digits)));
   }
 
-  char text_[64] = {};
+  char text_[80] = {};
   std::size_t size_ = 0;
 };
-
-// The account that a category names as "[Name]"; empty when it names none.
-std::string_view TransferTarget(std::string_view category) {
-  if (category.size() < 3 || category.front() != '[' || category.back() != ']') {
-    return {};
-  }
-  return category.substr(1, category.size() - 2);
-}
 
 // An exact amount or sum of amounts in hundredths: a 64-bit count while it fits (every amount
 // that can be written does, and so do sums of them but for absurd ones), a Decimal beyond.
@@ -348,9 +335,9 @@ class Checker {
     Sum running;
     for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
       const MYMAccount& entry = mym.mymaccount[k];
-      const bool payment = entry.sOut[0] != '\0';
+      const bool payment = IsPayment(entry);
       const std::int64_t amount =
-          Written(payment ? entry.sOut : entry.sIn, payment, payment ? "payment" : "deposit", i, k);
+          Written(AmountText(entry).data(), payment, payment ? "payment" : "deposit", i, k);
       if (payment) {
         payments -= amount;
       } else {

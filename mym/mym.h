@@ -102,9 +102,20 @@ std::int32_t CloseMYMTransFile(char* pszTransData);
 
 // --- For other callers ----------------------------------------------------------------------
 //
-// Entry points of the MYM module's interface that this program no longer calls itself: the
-// readers walk a text's lines in place and size every array once. They keep their contracts for
-// code written against that interface (mym/compatibility.cpp, tested in compatibility_test.cpp).
+// Entry points of the MYM module's interface that this program no longer calls itself. They keep
+// their contracts for code written against that interface (mym/compatibility.cpp, tested in
+// compatibility_test.cpp), and the program's own path does the same work another way:
+//
+// - instead of Split, the readers walk a text's lines in place (TextLines in mym/internal.h, which
+//   never copies a line or builds an array of pieces) and cut each line into values with the
+//   ValueScanner (mym/values.h), whose quoting rules are the ones Split's callers applied;
+// - instead of TrimLeading, values are trimmed as views (WithoutBlanks in mym/internal.h);
+// - instead of Add, AddTrans and AddCat, which copy the whole array for every element (quadratic
+//   on a 65,535-entry register), the readers count the records in a first walk and allocate each
+//   array once (account_list.cpp, the counters of register.cpp).
+//
+// A change to how a value is cut, trimmed or stored must be made in both places: here for these
+// entry points, and in values.h and internal.h for the readers.
 
 // Cuts pszSplit in place at every occurrence of pszStr (overlapping matches included) and stores
 // in *pszArray a new array of pointers to the pieces; returns their number (matches + 1, at least

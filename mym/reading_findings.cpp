@@ -1,11 +1,13 @@
 // What the readers tell about the text they read: values cut to their fields, text dropped, and
 // numbers that stop before the end of their text. Each finding is one short sentence that quotes
 // the text involved as the file holds it.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "money/decimal.h"
+#include "mym/entry.h"
 #include "mym/internal.h"
 #include "mym/values.h"
 
@@ -113,8 +115,8 @@ void FindingList::HeaderLines(char* begin, char* end, LineEnd line_end, std::str
   }
 }
 
-// The writer takes the third piece of a date of three pieces as its year: leading white space, an
-// optional sign, digits.
+// The writer takes the third piece of a date of three pieces as its year (CompletedYear in
+// mym/entry.h): leading white space, an optional sign, digits.
 void FindingList::Year(std::size_t line, std::string_view field, const char* date_text) {
   if (findings_ == nullptr) {
     return;
@@ -150,12 +152,11 @@ void FindingList::Year(std::size_t line, std::string_view field, const char* dat
     return;
   }
   const std::string_view date(date_text, static_cast<std::size_t>(end - date_text));
-  const std::size_t first = date.find('/');
-  const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
-  if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
+  const std::optional<DateParts> parts = SplitDate(date);
+  if (!parts) {
     return;
   }
-  const std::string_view year = date.substr(second + 1);
+  const std::string_view year = parts->year;
   std::size_t pos = year.find_first_not_of(" \t\n\v\f\r");
   if (pos == std::string_view::npos) {
     return;

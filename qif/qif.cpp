@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/quoted.h"
 #include "money/decimal.h"
+#include "mym/entry.h"
 
 namespace pellucor {
 namespace {
@@ -139,57 +141,20 @@ class LineWriter {
   bool ok_ = true;
 };
 
-// The year as the D line writes it: the whole number at the start of text (leading white space,
-// optional sign, digits); 0 to 79 become 2000 to 2079, 80 to 99 become 1980 to 1999, every other
-// number is written as read, however long.
-std::string CompletedYear(std::string_view text) {
-  std::size_t pos = text.find_first_not_of(" \t\n\v\f\r");
-  if (pos == std::string_view::npos) {
-    return "2000";
-  }
-  bool negative = false;
-  if (text[pos] == '+' || text[pos] == '-') {
-    negative = text[pos] == '-';
-    ++pos;
-  }
-  const std::size_t digits_end = std::min(text.find_first_not_of("0123456789", pos), text.size());
-  const std::size_t first_significant = std::min(text.find_first_not_of('0', pos), digits_end);
-  const std::string_view digits = text.substr(first_significant, digits_end - first_significant);
-  if (digits.empty()) {
-    return "2000";
-  }
-  if (negative) {
-    std::string year = "-";
-    year.append(digits);
-    return year;
-  }
-  if (digits.size() <= 2) {
-    int year = 0;
-    for (char digit : digits) {
-      year = year * 10 + (digit - '0');
-    }
-    return std::to_string(year < 80 ? 2000 + year : 1900 + year);
-  }
-  return std::string(digits);
-}
-
 // "D" and the date: month and day as stored, the year completed to four digits. A date that is
 // not three pieces separated by "/" is written as stored.
 void WriteDate(LineWriter& writer, std::string_view date) {
-  const std::size_t first_slash = date.find('/');
-  const std::size_t second_slash =
-      first_slash == std::string_view::npos ? first_slash : date.find('/', first_slash + 1);
-  if (second_slash == std::string_view::npos ||
-      date.find('/', second_slash + 1) != std::string_view::npos) {
+  const std::optional<DateParts> parts = SplitDate(date);
+  if (!parts) {
     writer.Begin("D").Text(date, "date").End();
     return;
   }
   writer.Begin("D")
-      .Text(date.substr(0, first_slash), "date")
+      .Text(parts->month, "date")
       .Raw("/")
-      .Text(date.substr(first_slash + 1, second_slash - first_slash - 1), "date")
+      .Text(parts->day, "date")
       .Raw("/")
-      .Raw(CompletedYear(date.substr(second_slash + 1)))
+      .Raw(CompletedYear(parts->year))
       .End();
 }
 
@@ -206,32 +171,26 @@ void WriteCreditLimit(LineWriter& writer, const MYM& mym) {
 }
 
 // One transaction record.
-void WriteEntry(LineWriter& writer, MYMAccount& entry) {
+void WriteEntry(LineWriter& writer, const MYMAccount& entry) {
   writer.set_entry(&entry);
   WriteDate(writer, entry.sDate);
 
-  // A payment (sOut) is written negative, a deposit (sIn) as it is; sOut decides when both hold
-  // text.
-  const bool payment = entry.sOut[0] != '\0';
-  const std::string_view amount_text = payment ? entry.sOut : entry.sIn;
+  const bool payment = IsPayment(entry);
+  const std::string_view amount_text = AmountText(entry);
   const std::string_view amount_kind = payment ? "payment" : "deposit";
   const Decimal entry_amount =
       payment ? Decimal::Read(amount_text).Negated() : Decimal::Read(amount_text);
   writer.Begin("U").Amount(entry_amount, 1, amount_kind, amount_text).EndAndRepeatAs('T');
 
-  TrimTrailing(entry.sStatus);
   if (entry.sStatus[0] != '\0') {
     writer.Line("CX");
   }
-  TrimTrailing(entry.Num);
   if (entry.Num[0] != '\0') {
-    writer.Begin("N").Text(entry.Num, "number").End();
+    writer.Begin("N").Text(WrittenText(entry.Num), "number").End();
   }
-  TrimTrailing(entry.Payee);
-  writer.Begin("P").Text(entry.Payee, "payee").End();
-  TrimTrailing(entry.sMemo);
+  writer.Begin("P").Text(WrittenText(entry.Payee), "payee").End();
   if (entry.sMemo[0] != '\0') {
-    writer.Begin("M").Text(entry.sMemo, "memo").End();
+    writer.Begin("M").Text(WrittenText(entry.sMemo), "memo").End();
   }
 
   if (entry.usMYMCatNum == 1) {
@@ -250,9 +209,8 @@ void WriteEntry(LineWriter& writer, MYMAccount& entry) {
 }
 
 // The account entry that both sections write: name, type line, credit limit, "^".
-void WriteAccountEntry(LineWriter& writer, MYM& mym) {
-  TrimTrailing(mym.Account_Name);
-  writer.Begin("N").Text(mym.Account_Name, "account name").End();
+void WriteAccountEntry(LineWriter& writer, const MYM& mym) {
+  writer.Begin("N").Text(WrittenText(mym.Account_Name), "account name").End();
   writer.Line(LookupAccountType(mym.Type).type_line);
   WriteCreditLimit(writer, mym);
   writer.Line("^");
@@ -277,7 +235,7 @@ bool IsChargeAccount(const MYM& mym) {
   return &LookupAccountType(mym.Type) == &kAccountTypes[kChargeRow];
 }
 
-std::int32_t WriteQIF(LineSink& hFile, MYM* MYML, std::uint16_t mymCount) {
+std::int32_t WriteQIF(LineSink& hFile, const MYM* MYML, std::uint16_t mymCount) {
   hFile.WriteLine("!Option:AutoSwitch\r\n");
   WriteAccounts(hFile, MYML, mymCount);
   hFile.WriteLine("!Clear:AutoSwitch\r\n");
@@ -289,7 +247,7 @@ std::int32_t WriteQIF(LineSink& hFile, MYM* MYML, std::uint16_t mymCount) {
 
 }  // namespace pellucor
 
-std::int32_t WriteAccounts(pellucor::LineSink& hFile, MYM* MYML, std::uint16_t MYMNum) {
+std::int32_t WriteAccounts(pellucor::LineSink& hFile, const MYM* MYML, std::uint16_t MYMNum) {
   for (std::size_t i = 0; i < MYMNum && !hFile.failed(); ++i) {
     hFile.WriteLine("!Account\r\n");
     WriteQIFAccount(hFile, &MYML[i]);
@@ -297,13 +255,13 @@ std::int32_t WriteAccounts(pellucor::LineSink& hFile, MYM* MYML, std::uint16_t M
   return pellucor::Result(hFile);
 }
 
-std::int32_t WriteQIFAccount(pellucor::LineSink& hFile, MYM* mym) {
+std::int32_t WriteQIFAccount(pellucor::LineSink& hFile, const MYM* mym) {
   pellucor::LineWriter writer(hFile, *mym);
   pellucor::WriteAccountEntry(writer, *mym);
   return pellucor::Result(hFile);
 }
 
-std::int32_t WriteAccount_Info(pellucor::LineSink& hFile, MYM* mym) {
+std::int32_t WriteAccount_Info(pellucor::LineSink& hFile, const MYM* mym) {
   pellucor::LineWriter writer(hFile, *mym);
   writer.Line("!Account");
   pellucor::WriteAccountEntry(writer, *mym);
@@ -314,7 +272,7 @@ std::int32_t WriteAccount_Info(pellucor::LineSink& hFile, MYM* mym) {
   return pellucor::Result(hFile);
 }
 
-std::int32_t ExportQIF(const char* pszFileName, MYM* MYML, std::uint16_t mymCount,
+std::int32_t ExportQIF(const char* pszFileName, const MYM* MYML, std::uint16_t mymCount,
                        pellucor::Status* status, const pellucor::ExportOptions& options) {
   const pellucor::Status result = pellucor::WriteFileSafely(
       pszFileName != nullptr ? pszFileName : "", options,

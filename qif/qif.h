@@ -43,23 +43,23 @@ bool IsChargeAccount(const MYM& mym);
 
 // Writes the whole file into hFile: option line, account list section, clear line, and one
 // register section per account. Returns 0, or non-zero when hFile has failed (see its status()).
-std::int32_t WriteQIF(LineSink& hFile, MYM* MYML, std::uint16_t mymCount);
+std::int32_t WriteQIF(LineSink& hFile, const MYM* MYML, std::uint16_t mymCount);
 
 }  // namespace pellucor
 
 // Writes the whole table into pszFileName. Returns 0 when the file was written; otherwise non-zero
 // with the reason in *status (when given), and the file as it was before.
-std::int32_t ExportQIF(const char* pszFileName, MYM* MYML, std::uint16_t mymCount,
+std::int32_t ExportQIF(const char* pszFileName, const MYM* MYML, std::uint16_t mymCount,
                        pellucor::Status* status = nullptr,
                        const pellucor::ExportOptions& options = {});
 
-// The sections of the file. Each returns 0, or non-zero once hFile has failed. They cut trailing
-// blanks off the texts they write, in the records themselves.
+// The sections of the file. Each returns 0, or non-zero once hFile has failed. They write the
+// texts without their trailing blanks (mym/entry.h) and only read the records.
 
 // The account list section (without the option and clear lines): "!Account" and an account
 // entry for each of the MYMNum accounts.
-std::int32_t WriteAccounts(pellucor::LineSink& hFile, MYM* MYML, std::uint16_t MYMNum);
+std::int32_t WriteAccounts(pellucor::LineSink& hFile, const MYM* MYML, std::uint16_t MYMNum);
 // One account entry: name, type line, credit limit of a charge account, "^".
-std::int32_t WriteQIFAccount(pellucor::LineSink& hFile, MYM* mym);
+std::int32_t WriteQIFAccount(pellucor::LineSink& hFile, const MYM* mym);
 // One register section: the account header, the section type line, one record per entry.
-std::int32_t WriteAccount_Info(pellucor::LineSink& hFile, MYM* mym);
+std::int32_t WriteAccount_Info(pellucor::LineSink& hFile, const MYM* mym);

@@ -266,7 +266,7 @@ TEST(WriterTest, WritesTheRecordLinesInOrderAndLeavesOutEmptyOnes) {
   }
 }
 
-TEST(WriterTest, CutsTrailingBlanksOffTheWrittenTextsInTheRecords) {
+TEST(WriterTest, WritesTextsWithoutTrailingBlanksAndLeavesTheRecordsAsTheyWere) {
   TestTable table(
       {{"Name  ",
         "*Checking",
@@ -276,12 +276,13 @@ TEST(WriterTest, CutsTrailingBlanksOffTheWrittenTextsInTheRecords) {
             Joined({"!Option:AutoSwitch", "!Account", "NName", "TBank", "^", "!Clear:AutoSwitch",
                     "!Account", "NName", "TBank", "^", "!Type:Bank", "D1/2/1998", "U0.00", "T0.00",
                     "CX", "N7", "PShop", "Mm", "^"}));
+  // Writing only reads the table: the check or a second export sees the same records.
   const MYMAccount& entry = table.account(0).mymaccount[0];
-  EXPECT_STREQ(table.account(0).Account_Name, "Name");
-  EXPECT_STREQ(entry.Num, "7");
-  EXPECT_STREQ(entry.Payee, "Shop");
-  EXPECT_STREQ(entry.sStatus, " ");  // the first character is never cut
-  EXPECT_STREQ(entry.sMemo, "m");
+  EXPECT_STREQ(table.account(0).Account_Name, "Name  ");
+  EXPECT_STREQ(entry.Num, "7  ");
+  EXPECT_STREQ(entry.Payee, "Shop ");
+  EXPECT_STREQ(entry.sStatus, " ");
+  EXPECT_STREQ(entry.sMemo, "m  ");
 }
 
 TEST(WriterTest, WritesEachLoneCarriageReturnOrLineFeedInAValueAsABlank) {

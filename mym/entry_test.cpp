@@ -1,0 +1,62 @@
+#include "mym/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace pellucor {
+namespace {
+
+TEST(EntryTest, CompletedYearAsTheDLineWritesIt) {
+  const struct {
+    const char* year;
+    const char* written;
+  } cases[] = {
+      {"97", "1997"},  {"80", "1980"},   {"79", "2079"},     {"0", "2000"},   {"00", "2000"},
+      {"5", "2005"},   {"1997", "1997"}, {"0097", "1997"},   {" 97", "1997"}, {"+97", "1997"},
+      {"97x", "1997"}, {"123", "123"},   {"19970", "19970"}, {"-5", "-5"},    {"-05", "-5"},
+      {"-0", "2000"},  {"", "2000"},     {"   ", "2000"},    {"x", "2000"},   {"-", "2000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompletedYear(c.year), c.written) << "year '" << c.year << "'";
+  }
+}
+
+TEST(EntryTest, OnlyThreePiecesMakeADate) {
+  const auto parts = SplitDate("12/03/97");
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->month, "12");
+  EXPECT_EQ(parts->day, "03");
+  EXPECT_EQ(parts->year, "97");
+  const auto empty_pieces = SplitDate("//");
+  ASSERT_TRUE(empty_pieces);
+  EXPECT_EQ(empty_pieces->year, "");
+  for (const char* date : {"", "12/03", "12-03-97", "1/2/3/4", "12/03/97/"}) {
+    EXPECT_FALSE(SplitDate(date)) << date;
+  }
+}
+
+TEST(EntryTest, PaymentTextDecidesWhenBothHoldText) {
+  MYMAccount entry{};
+  std::strcpy(entry.sIn, "20.00");
+  EXPECT_FALSE(IsPayment(entry));
+  EXPECT_EQ(AmountText(entry), "20.00");
+  std::strcpy(entry.sOut, "5.00");
+  EXPECT_TRUE(IsPayment(entry));
+  EXPECT_EQ(AmountText(entry), "5.00");
+}
+
+TEST(EntryTest, TransferTargetAndWrittenText) {
+  EXPECT_EQ(TransferTarget("[Wallet]"), "Wallet");
+  EXPECT_EQ(TransferTarget("[A]"), "A");
+  for (const char* category : {"", "[]", "Wallet", "[Wallet", "Wallet]", " [Wallet]"}) {
+    EXPECT_EQ(TransferTarget(category), "") << category;
+  }
+  EXPECT_EQ(WrittenText("Baker  "), "Baker");
+  EXPECT_EQ(WrittenText("  a  "), "  a");
+  EXPECT_EQ(WrittenText("   "), " ");
+  EXPECT_EQ(WrittenText(""), "");
+}
+
+}  // namespace
+}  // namespace pellucor
