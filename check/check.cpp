@@ -47,39 +47,20 @@ std::optional<std::size_t> WholeNumber(std::string_view text) {
   return value;
 }
 
-// The date as finance programs read the D line: month and day as numbers, the year completed as
-// the writer completes it (mym/entry.h), so that "12/2/97" and "12/02/1997" are the same day
-// ("1997-12-2"). A date that is not three pieces stays as it is. Held in place: a completed year
-// of a field's 29 characters and two numbers of at most 20 digits fit.
+// The day a date names (DayOf in mym/entry.h), held in place: a completed year of a field's 29
+// characters and two numbers of at most 10 digits fit.
 class DateKey {
  public:
   DateKey() = default;
-  explicit DateKey(std::string_view date) {
-    const std::optional<DateParts> parts = SplitDate(date);
-    if (!parts) {
-      Append(date.substr(0, sizeof text_));
-      return;
-    }
-    const auto number = [](std::string_view piece) { return WholeNumber(piece).value_or(0); };
-    Append(CompletedYear(parts->year));
-    Append("-");
-    Append(number(parts->month));
-    Append("-");
-    Append(number(parts->day));
-  }
+  explicit DateKey(std::string_view date) { Append(DayOf(date)); }
 
   std::string_view view() const { return {text_, size_}; }
 
  private:
   void Append(std::string_view piece) {
+    piece = piece.substr(0, sizeof text_ - size_);
     std::memcpy(text_ + size_, piece.data(), piece.size());
     size_ += piece.size();
-  }
-  void Append(std::size_t value) {
-    char digits[24];
-    Append(std::string_view(
-        digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr -
-                                         digits)));
   }
 
   char text_[80] = {};

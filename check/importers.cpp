@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "money/decimal.h"
+#include "mym/entry.h"
 #include "qif/qif.h"
 
 namespace pellucor {
@@ -77,29 +78,6 @@ std::string Location(std::string_view file, std::size_t line) {
     text += ":" + std::to_string(line);
   }
   return text;
-}
-
-// The day of a D line as programs read it: year completed as the writer completes it, month and
-// day as numbers ("12/2/97" and "12/02/1997" are one day). A date that is not three pieces is
-// compared as it stands.
-std::string DayOf(std::string_view date) {
-  const std::size_t first = date.find('/');
-  const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
-  if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
-    return std::string(date);
-  }
-  const auto number = [](std::string_view piece) {
-    std::size_t value = 0;
-    std::size_t at = piece.find_first_not_of(" \t");
-    for (; at < piece.size() && piece[at] >= '0' && piece[at] <= '9' && value < 100000000; ++at) {
-      value = value * 10 + static_cast<std::size_t>(piece[at] - '0');
-    }
-    return value;
-  };
-  std::size_t year = number(date.substr(second + 1));
-  year += year < 80 ? 2000 : year < 100 ? 1900 : 0;
-  return std::to_string(year) + "-" + std::to_string(number(date.substr(0, first))) + "-" +
-         std::to_string(number(date.substr(first + 1, second - first - 1)));
 }
 
 // One category line of a record as the file carries it.
@@ -217,14 +195,14 @@ class Predictor {
           std::string_view(LookupAccountType(mym.Type).section_line) == "!Type:Invst";
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
         const MYMAccount& entry = mym.mymaccount[k];
-        const bool payment = entry.sOut[0] != '\0';
+        const bool payment = IsPayment(entry);
         Record record;
         record.account = i;
         record.entry = k;
         record.line = EntryLine(i, k);
         record.date = entry.sDate;
         record.day = DayOf(entry.sDate);
-        record.amount = Hundredths(payment ? entry.sOut : entry.sIn, payment);
+        record.amount = Hundredths(AmountText(entry).data(), payment);
         record.investment = investment && rules_.drops_investment_records;
         record.split = entry.usMYMCatNum > 1;
         if (entry.usMYMCatNum == 0) {

@@ -52,6 +52,26 @@ std::string CompletedYear(std::string_view year) {
   return std::string(digits);
 }
 
+std::string DayOf(std::string_view date) {
+  const std::optional<DateParts> parts = SplitDate(date);
+  if (!parts) {
+    return std::string(date);
+  }
+  // A month or day is the whole number at its start, after blanks; none (or an absurd one) is 0.
+  const auto number = [](std::string_view piece) {
+    std::size_t pos = piece.find_first_not_of(" \t");
+    std::size_t value = 0;
+    for (; pos < piece.size() && piece[pos] >= '0' && piece[pos] <= '9'; ++pos) {
+      if (value > 1'000'000'000) {
+        return std::string("0");
+      }
+      value = value * 10 + static_cast<std::size_t>(piece[pos] - '0');
+    }
+    return std::to_string(value);
+  };
+  return CompletedYear(parts->year) + "-" + number(parts->month) + "-" + number(parts->day);
+}
+
 std::string_view TransferTarget(std::string_view category) {
   if (category.size() < 3 || category.front() != '[' || category.back() != ']') {
     return {};

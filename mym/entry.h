@@ -35,6 +35,11 @@ std::optional<DateParts> SplitDate(std::string_view date);
 // number is written as read, however long ("-5", "123", "19970"). No digits there reads as 2000.
 std::string CompletedYear(std::string_view year);
 
+// The day a date names, as finance programs read its D line: the completed year, then month and
+// day as whole numbers ("12/2/97" and "12/02/1997" are both "1997-12-2"), so that two texts of
+// one day compare equal. A date that is not three pieces is its own text.
+std::string DayOf(std::string_view date);
+
 // An entry is a payment when its payment text (sOut) holds anything, and then is written
 // negative; otherwise its deposit text (sIn) is its amount. sOut decides when both hold text.
 inline bool IsPayment(const MYMAccount& entry) {

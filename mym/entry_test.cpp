@@ -36,6 +36,19 @@ TEST(EntryTest, OnlyThreePiecesMakeADate) {
   }
 }
 
+TEST(EntryTest, DaysOfOneDateCompareEqualWhateverTheirDigits) {
+  EXPECT_EQ(DayOf("12/2/97"), "1997-12-2");
+  EXPECT_EQ(DayOf("12/02/1997"), "1997-12-2");
+  EXPECT_EQ(DayOf(" 012/ 2/ 97"), "1997-12-2");
+  EXPECT_NE(DayOf("12/02/97"), DayOf("12/03/97"));
+  EXPECT_NE(DayOf("12/02/97"), DayOf("12/02/98"));
+  EXPECT_NE(DayOf("12/02/97"), DayOf("11/02/97"));
+  // The year as the D line writes it, a sign included: "-5" is not year 2000.
+  EXPECT_EQ(DayOf("1/2/-5"), "-5-1-2");
+  EXPECT_EQ(DayOf("1/2/x"), "2000-1-2");
+  EXPECT_EQ(DayOf("12-02-97"), "12-02-97");
+}
+
 TEST(EntryTest, PaymentTextDecidesWhenBothHoldText) {
   MYMAccount entry{};
   std::strcpy(entry.sIn, "20.00");
