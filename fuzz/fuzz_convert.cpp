@@ -131,18 +131,6 @@ std::size_t BlockSize(unsigned choice) {
   return choice == 1 ? 0 : std::size_t{choice} * choice * 3;
 }
 
-std::vector<std::string_view> CutAtNul(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t nul = text.find('\0'); nul != std::string_view::npos;
-       nul = text.find('\0', start)) {
-    pieces.push_back(text.substr(start, nul - start));
-    start = nul + 1;
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
 void EmptyFolder(const fs::path& folder) {
   for (const std::string& name : pellucor::fuzzing::FolderEntries(folder)) {
     std::error_code ignored;
@@ -230,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.file_ops = &file_ops;
 
   const std::vector<std::string_view> pieces =
-      CutAtNul({reinterpret_cast<const char*>(data) + 2, size - 2});
+      pellucor::fuzzing::CutAtNul({reinterpret_cast<const char*>(data) + 2, size - 2});
 
   const fs::path inputs = pellucor::fuzzing::PrivateFolder() / "in";
   const fs::path folder = pellucor::fuzzing::PrivateFolder() / "out";

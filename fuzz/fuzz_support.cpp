@@ -28,6 +28,18 @@ std::string_view TextBeforeNul(std::string_view bytes) {
   return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
 }
 
+std::vector<std::string_view> CutAtNul(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t nul = text.find('\0'); nul != std::string_view::npos;
+       nul = text.find('\0', start)) {
+    pieces.push_back(text.substr(start, nul - start));
+    start = nul + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
 std::vector<std::size_t> MatchPositions(std::string_view text, std::string_view separator) {
   std::vector<std::size_t> positions;
   if (separator.empty()) {

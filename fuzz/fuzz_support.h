@@ -33,6 +33,9 @@ std::vector<char> TerminatedCopy(std::string_view bytes);
 // The part of bytes before its first NUL: the text that a reader sees.
 std::string_view TextBeforeNul(std::string_view bytes);
 
+// The pieces of text between its NUL bytes (one piece when it holds none).
+std::vector<std::string_view> CutAtNul(std::string_view text);
+
 // Every position at which separator matches in text, overlapping matches included. An empty
 // separator matches nowhere. Written independently of Split, as the reference it is checked by.
 std::vector<std::size_t> MatchPositions(std::string_view text, std::string_view separator);
