@@ -4,11 +4,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "base/quoted.h"
 #include "mym/entry.h"
 
 namespace pellucor {
@@ -138,6 +141,15 @@ class Sum {
 
 std::string FormatMoney(const Sum& value) {
   return FormatMoney(value.ToDecimal());
+}
+
+// Figures of MYM's at or beyond this magnitude are too large to check. No sum of amounts comes
+// near them (an amount is below 10^15, a table holds fewer than 2^32 entries), and below it every
+// sum the check makes, of amounts and a few figures, is exact: a figure at or beyond 10^15 keeps
+// at most a field's 29 digits, so no sum spans more than about 130 places.
+const Decimal& FigureLimit() {
+  static const Decimal limit = Decimal::Read("1e100");
+  return limit;
 }
 
 constexpr std::size_t kNoAccount = static_cast<std::size_t>(-1);
@@ -280,11 +292,27 @@ class Checker {
   }
 
   // A figure of MYM's, as the reader of a report sees it: rounded to hundredths when it can be.
-  static Sum Figure(const char* text) {
+  // None when it is too large to check (10^100 or more), which is told as being about where:
+  // "the list's balance", "the balance of this entry".
+  std::optional<Sum> Figure(const char* text, std::string_view where, std::size_t account,
+                            std::optional<std::size_t> entry) {
     if (const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text)) {
       return Sum::OfHundredths(*hundredths);
     }
-    return Sum::Of(Decimal::Read(text));
+    const Decimal value = Decimal::Read(text);
+    if (value.Abs() < FigureLimit()) {
+      return Sum::Of(value);
+    }
+    const std::string what =
+        std::string(where) + " " + std::string(text) + " is too large to check (10^100 or more)";
+    if (entry) {
+      AboutEntry(account, *entry, what);
+      Because(account, kTooLarge, what + " on line " + std::to_string(EntryLine(account, *entry)));
+    } else {
+      AboutAccount(account, what);
+      Because(account, kTooLarge, "MYM's list: " + what);
+    }
+    return std::nullopt;
   }
 
   void CheckRegister(std::size_t i) {
@@ -296,13 +324,16 @@ class Checker {
     account.listed_entries = WholeNumber(mym.Num_Trans);
     std::optional<Sum> balance;
     std::optional<Sum> current_balance;
+    at_ = {i, std::nullopt};
+    // A figure too large to check is shown, but compared with nothing.
     if (mym.balance[0] != '\0') {
-      balance = Figure(mym.balance);
-      account.balance = balance->ToDecimal();
+      balance = Figure(mym.balance, "the balance", i, std::nullopt);
+      account.balance = balance ? balance->ToDecimal() : Decimal::Read(mym.balance);
     }
     if (mym.Cur_Bal[0] != '\0') {
-      current_balance = Figure(mym.Cur_Bal);
-      account.current_balance = current_balance->ToDecimal();
+      current_balance = Figure(mym.Cur_Bal, "the current balance", i, std::nullopt);
+      account.current_balance =
+          current_balance ? current_balance->ToDecimal() : Decimal::Read(mym.Cur_Bal);
     }
     if (!HasRegister(i)) {
       account.verdict = Verdict::kNoRegister;
@@ -315,6 +346,7 @@ class Checker {
     Sum opening;
     Sum running;
     for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
+      at_ = {i, k};
       const MYMAccount& entry = mym.mymaccount[k];
       const bool payment = IsPayment(entry);
       const std::int64_t amount =
@@ -325,11 +357,15 @@ class Checker {
         deposits += amount;
       }
 
-      const bool stated = entry.sBalance[0] != '\0';
-      // The stated balance is read once the check needs it, and only then.
+      bool stated = entry.sBalance[0] != '\0';
+      // The stated balance is read once the check needs it, and only then; one too large to
+      // check counts as not stated.
       std::optional<Sum> given;
       if (k == 0 && stated) {
-        given = Figure(entry.sBalance);
+        given = Figure(entry.sBalance, "the balance", i, k);
+        stated = given.has_value();
+      }
+      if (k == 0 && stated) {
         const Sum& first = *given;
         opening = first;
         opening -= amount;
@@ -344,10 +380,10 @@ class Checker {
         running = opening;
       }
       running += amount;
-      if (stated && !running_told) {
-        if (!given) {
-          given = Figure(entry.sBalance);
-        }
+      if (stated && !running_told && !given) {
+        given = Figure(entry.sBalance, "the balance", i, k);
+      }
+      if (given && !running_told) {
         if (*given != running) {
           running_told = true;
           AboutEntry(i, k,
@@ -384,6 +420,7 @@ class Checker {
     account.opening = opening.ToDecimal();
     account.computed = running.ToDecimal();
     arriving_[i] = running - opening;
+    at_ = {i, std::nullopt};
 
     if (account.listed_entries && *account.listed_entries != account.entries) {
       AboutAccount(i, "the register holds " + std::to_string(account.entries) +
@@ -456,6 +493,7 @@ class Checker {
       if (transfer.matched) {
         continue;
       }
+      at_ = {transfer.account, transfer.entry};
       const std::size_t from = transfer.account;
       const std::string_view from_name = table_[from].Account_Name;
       if (transfer.names == kNoAccount) {
@@ -509,6 +547,7 @@ class Checker {
   }
 
   void Conclude(std::size_t i) {
+    at_ = {i, std::nullopt};
     AccountCheck& account = result_.accounts[i];
     account.arriving = arriving_[i].ToDecimal();
     if (account.verdict == Verdict::kNoRegister) {
@@ -548,8 +587,30 @@ class Checker {
     }
   }
 
+  // What the check is at: an account, and one of its entries or the account's own figures.
+  struct Place {
+    std::size_t account = kNoAccount;
+    std::optional<std::size_t> entry;
+  };
+
+ public:
+  // Where the check is, for a failure to name: "'FILE', line N" (or "'FILE'").
+  std::string Where() const {
+    std::string file = origin_.account_list.name;
+    std::size_t line = 0;
+    if (at_.account != kNoAccount && at_.entry) {
+      file = RegisterName(at_.account);
+      line = EntryLine(at_.account, *at_.entry);
+    } else if (at_.account != kNoAccount) {
+      line = AccountLine(at_.account);
+    }
+    return Quoted(file) + (line != 0 ? ", line " + std::to_string(line) : std::string());
+  }
+
+ private:
   const MYM* table_;
   std::uint16_t count_;
+  Place at_;
   const TableOrigin& origin_;
   Findings* findings_;
   TableCheck result_;
@@ -576,6 +637,30 @@ TableCheck CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& 
     count = 0;
   }
   return Checker(table, count, origin, findings).Run();
+}
+
+Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& origin,
+                  Findings* findings, TableCheck* check) {
+  if (table == nullptr) {
+    count = 0;
+  }
+  Checker checker(table, count, origin, findings);
+  const auto failure = [&](std::string_view why) {
+    return Status::Failure("cannot check " + checker.Where() + ": " + std::string(why));
+  };
+  try {
+    TableCheck result = checker.Run();
+    if (check != nullptr) {
+      *check = std::move(result);
+    }
+    return Status::Success();
+  } catch (const std::bad_alloc&) {
+    return failure("out of memory");
+  } catch (const std::exception& error) {
+    return failure(error.what());
+  } catch (...) {
+    return failure("unexpected failure");
+  }
 }
 
 std::string FormatMoney(const Decimal& value) {

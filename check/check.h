@@ -15,6 +15,7 @@
 //   register is loaded it holds the other side (same date, opposite amount, naming this account
 //   back); finance programs create a side that the file holds only once;
 // - an account without a register: its balance in the list will not arrive.
+// A figure of 10^100 or more is too large to check: it is told, and compared with nothing.
 //
 // Each disagreement is a finding (kind kCheck) with the file and line it is about, and each
 // account gets a summary that the fronts show. Nothing here prints or shows anything.
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "base/findings.h"
+#include "base/status.h"
 #include "money/decimal.h"
 #include "mym/mym.h"
 
@@ -76,6 +78,12 @@ struct TableCheck {
 // account order, within an account in entry order. Reads the table only.
 TableCheck CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& origin,
                       Findings* findings);
+
+// The same for the fronts, which must go on whatever happens: throws nothing. When the check
+// cannot be completed (the memory runs out), the status names the file and line it was at
+// ("cannot check 'x.csv', line 12: out of memory") and *check is left as it was.
+Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& origin,
+                  Findings* findings, TableCheck* check);
 
 // An amount as the report shows it: two decimals and digit groups ("2,110.57", "-312.40").
 std::string FormatMoney(const Decimal& value);

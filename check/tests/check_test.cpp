@@ -327,6 +327,97 @@ TEST_F(CheckTest, SumsOfTheLargestAmountsStayExact) {
   EXPECT_EQ(differing.check.accounts[0].verdict, Verdict::kDiffers);
 }
 
+// Figures of any size the readers accept are checked, or told as too large to check; the
+// exact sums with a figure of 10^5000 once threw out of the check and ended the program.
+TEST_F(CheckTest, FiguresOfAnySizeAreCheckedOrToldAsTooLarge) {
+  struct Case {
+    std::string balance;  // the list's
+    std::string first;    // the first entry's stated balance
+    std::string second;   // the second's
+    Lines findings;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"",
+       "1e5000",
+       "",
+       {"bank.csv:3: the balance 1e5000 is too large to check (10^100 or more)"},
+       "Bank: 2 entries, balance 15.00; the balance 1e5000 is too large to check (10^100 or "
+       "more) on line 3"},
+      {"1e5000",
+       "10.00",
+       "-9e999999999999",
+       {"accounts.csv:3: Bank: the balance 1e5000 is too large to check (10^100 or more)",
+        "bank.csv:4: the balance -9e999999999999 is too large to check (10^100 or more)"},
+       "Bank: 2 entries, balance 15.00; MYM's list: the balance 1e5000 is too large to check "
+       "(10^100 or more)"},
+      {"15.00",
+       "1E+99999",
+       "1e-99999",
+       {"bank.csv:3: the balance 1E+99999 is too large to check (10^100 or more)",
+        "bank.csv:4: the balance after this entry is 15.00 by the amounts; the register says "
+        "0.00"},
+       "Bank: 2 entries, balance 15.00; the balance 1E+99999 is too large to check (10^100 or "
+       "more) on line 3"},
+      // Just below the limit: exact, however far from the amounts.
+      {"9.99e99",
+       "9.99e99",
+       "9.99e99",
+       {"bank.csv:3: the register does not start at zero: the first entry's balance 10^15 or "
+        "more less its amount 10.00 is 10^15 or more, which the QIF cannot carry; finance "
+        "programs will start the account at zero",
+        "bank.csv:4: the balance after this entry is 10^15 or more by the amounts; the register "
+        "says 10^15 or more",
+        "accounts.csv:3: Bank: the register's entries add up to 10^15 or more; the list's "
+        "balance is 10^15 or more"},
+       "Bank: 2 entries, balance 10^15 or more; after the entry on line 4 the amounts give 10^15 "
+       "or more, the register 10^15 or more"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Check(Account("Bank", "2", c.balance, ""),
+                                  {{0,
+                                    {"bank.csv", Entry("1/1/98", "", "10.00", c.first) +
+                                                     Entry("1/2/98", "", "5.00", c.second)}}});
+    EXPECT_EQ(outcome.findings, c.findings) << c.first;
+    EXPECT_EQ(outcome.summaries, Lines{c.summary}) << c.first;
+  }
+}
+
+// The other side of a transfer is on the same day: one a day, a month or a year apart is none.
+TEST_F(CheckTest, ATransfersOtherSideIsOnTheSameDay) {
+  const std::string accounts = Account("A", "", "", "") + Account("B", "", "", "");
+  const std::string a = Entry("1/10/98", "5", "", "") + Category("5", "[B]");
+  const std::pair<const char*, bool> cases[] = {
+      {"1/10/98", true}, {"01/10/1998", true}, {"1/11/98", false},
+      {"1/9/98", false}, {"2/10/98", false},   {"1/10/99", false},
+  };
+  for (const auto& [date, same] : cases) {
+    const std::string b = Entry(date, "", "5", "") + Category("5", "[A]");
+    const Outcome outcome = Check(accounts, {{0, {"a.csv", a}}, {1, {"b.csv", b}}});
+    // Unmatched, each side is told as missing from the other register.
+    EXPECT_EQ(outcome.findings.size(), same ? 0U : 2U) << date;
+    EXPECT_EQ(outcome.check.Agreeing(), same ? 2U : 0U) << date;
+  }
+}
+
+// The check for the fronts throws nothing and gives what the other form gives.
+TEST_F(CheckTest, TheFrontsFormGivesTheSameCheck) {
+  const std::string path = Write("accounts.csv", kHeaders + Account("Bank", "0", "1e5000", ""));
+  TableOrigin origin;
+  origin.account_list.name = "accounts.csv";
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  ASSERT_TRUE(LoadAccountList(path.c_str(), &table, &count, &origin.account_list.lines).ok);
+  Findings findings;
+  TableCheck check;
+  const Status status = CheckTable(table, count, origin, &findings, &check);
+  EXPECT_TRUE(status.ok) << status.message;
+  ASSERT_EQ(check.accounts.size(), 1U);
+  EXPECT_EQ(SummaryLine(check.accounts[0]),
+            SummaryLine(CheckTable(table, count, origin, nullptr).accounts[0]));
+  FreeMYMData(table, count);
+}
+
 TEST_F(CheckTest, AnAccountWithoutARegisterArrivesEmpty) {
   const Outcome outcome =
       Check(Account("Savings", "2", "-5,000.00", "5,012.50") + Account("Empty", "0", "0.00", "") +
