@@ -1,7 +1,10 @@
 // How messages name a file or quote a text: between single quotes, with every control character
-// shown as \xHH. A message printed to a terminal then shows what the bytes are instead of acting
-// on them (an escape sequence in a payee cannot move the cursor or retitle the window). Other
-// bytes, code page 850 and UTF-8 alike, are kept as they are.
+// escaped. A message printed to a terminal then shows what the bytes are instead of acting on them
+// (an escape sequence in a payee cannot move the cursor or retitle the window). Control characters
+// are the C0 ones (0x00-0x1F), DEL (0x7F) and the C1 ones (U+0080-U+009F), which terminals may act
+// on as well: as UTF-8 (shown as \u00HH) and as single bytes 0x80-0x9F (shown as \xHH). Every
+// other UTF-8 character is kept; other bytes (letters of code page 850 or ISO 8859-1 at 0xA0 and
+// above) are kept, or escaped too where the text must be UTF-8.
 #pragma once
 
 #include <string>
@@ -9,10 +12,16 @@
 
 namespace pellucor {
 
-// The text with its control characters (0x00-0x1F and 0x7F) escaped as \xHH.
-std::string Escaped(std::string_view text);
+// What becomes of a byte that is no part of a UTF-8 character.
+enum class OtherBytes {
+  kKept,     // kept from 0xA0 on (a text in an 8-bit code page); control bytes are escaped
+  kEscaped,  // escaped as \xHH (a text meant to be UTF-8)
+};
+
+// The text with its control characters escaped: \xHH for a byte, \u00HH for a UTF-8 C1 control.
+std::string Escaped(std::string_view text, OtherBytes other_bytes = OtherBytes::kKept);
 
 // 'text', escaped.
-std::string Quoted(std::string_view text);
+std::string Quoted(std::string_view text, OtherBytes other_bytes = OtherBytes::kKept);
 
 }  // namespace pellucor

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -144,7 +146,17 @@ class Run {
     if (options_.list) {
       return Tell(nullptr) ? List() : kExitFileError;
     }
-    const TableCheck check = CheckTable(table_.accounts, table_.count, origin_, &findings_);
+    // The report and the QIF file lead to none of the inputs nor to each other, by any name:
+    // refused before either is written.
+    if (const Status status = CheckOutputsApart(Outputs(), Inputs()); !status) {
+      return FileError(status.message);
+    }
+    TableCheck check;
+    if (const Status status =
+            CheckTable(table_.accounts, table_.count, origin_, &findings_, &check);
+        !status) {
+      return FileError(status.message);
+    }
     if (options_.report) {
       const ImporterRules* for_program =
           options_.for_program ? RulesNamed(*options_.for_program) : nullptr;
@@ -308,7 +320,7 @@ class Run {
 
   // The report, like the QIF file, never replaces or joins one of the inputs.
   bool WriteReport(const std::string& text) {
-    if (*options_.report == "-") {
+    if (*options_.report == "-" || DescriptorOf(*options_.report) == STDOUT_FILENO) {
       if (const Status status = CheckOutputIsNoInput(out_fd_, "standard output", Inputs());
           !status) {
         FileError(status.message);
@@ -316,9 +328,13 @@ class Run {
       }
       return Output(text) == kExitSuccess;
     }
-    const Status status =
-        WriteFileSafely(*options_.report, {.file_ops = file_ops_, .inputs = Inputs()},
-                        [&](LineSink& sink) { sink.WriteLine(text); });
+    std::vector<std::string> notes;
+    const Status status = WriteFileSafely(
+        *options_.report, {.file_ops = file_ops_, .inputs = Inputs(), .notes = &notes},
+        [&](LineSink& sink) { sink.WriteLine(text); });
+    for (const std::string& note : notes) {
+      Print(Escaped(note, ShownBytes()) + "\n");
+    }
     if (!status) {
       FileError(status.message);
     }
@@ -342,16 +358,35 @@ class Run {
     return Output(text);
   }
 
+  // A value of the list, converted where an encoding is given, its control characters escaped.
   bool AppendText(std::string_view value, std::size_t index, std::string* text) {
     std::string why;
-    if (converter_ && !converter_->Append(value, text, &why)) {
+    std::string converted;
+    if (converter_ && !converter_->Append(value, &converted, &why)) {
       FileError("cannot convert account #" + std::to_string(index + 1) + ": " + why);
       return false;
     }
-    if (!converter_) {
-      text->append(value);
-    }
+    text->append(Escaped(converter_ ? converted : value, ShownBytes()));
     return true;
+  }
+
+  // With an encoding, what the program shows is UTF-8: any byte outside a character is escaped.
+  OtherBytes ShownBytes() const { return converter_ ? OtherBytes::kEscaped : OtherBytes::kKept; }
+
+  // The outputs of this run: standard output, by any of its names, is the descriptor given.
+  std::vector<RunOutput> Outputs() const {
+    std::vector<RunOutput> outputs;
+    const auto add = [&](std::string what, const std::string& path) {
+      const bool standard = path == "-" || DescriptorOf(path) == STDOUT_FILENO;
+      outputs.push_back({std::move(what), path, standard ? out_fd_ : -1});
+    };
+    if (options_.report) {
+      add("the report", *options_.report);
+    }
+    if (options_.output && !options_.check) {
+      add("the QIF file", *options_.output);
+    }
+    return outputs;
   }
 
   // The files this run has read: the output may be none of them.
@@ -368,7 +403,7 @@ class Run {
     const std::string& target = *options_.output;
     // Standard output, by any of its names: written into the descriptor the program was given,
     // never opened anew (a file it is appended to stays appended to).
-    if (target == "-" || NamedDescriptor(target) == STDOUT_FILENO) {
+    if (target == "-" || DescriptorOf(target) == STDOUT_FILENO) {
       if (const Status status = CheckOutputIsNoInput(out_fd_, "standard output", inputs); !status) {
         return FileError(status.message);
       }
@@ -387,11 +422,16 @@ class Run {
                        " of this run, which would be lost; choose another output file");
     }
     Status status;
-    if (ExportQIF(target.c_str(), table_.accounts, table_.count, &status,
-                  {.file_ops = file_ops_, .converter = converter_.get(), .inputs = inputs}) != 0) {
-      return FileError(status.message);
+    std::vector<std::string> notes;
+    const bool failed = ExportQIF(target.c_str(), table_.accounts, table_.count, &status,
+                                  {.file_ops = file_ops_,
+                                   .converter = converter_.get(),
+                                   .inputs = inputs,
+                                   .notes = &notes}) != 0;
+    for (const std::string& note : notes) {
+      Print(Escaped(note, ShownBytes()) + "\n");
     }
-    return kExitSuccess;
+    return failed ? FileError(status.message) : kExitSuccess;
   }
 
   // Whether path is the file the report of this run has just been written to, by any name.
@@ -462,12 +502,12 @@ class Run {
   // Messages reach a terminal: whatever text they quote, its control characters are shown
   // escaped (quoting escapes them already; this keeps any that slipped through off the terminal).
   int FileError(const std::string& message) {
-    Print(Escaped(message) + "\n");
+    Print(Escaped(message, ShownBytes()) + "\n");
     return kExitFileError;
   }
 
   int UsageError(const std::string& message) {
-    Print(Escaped(message) + "\n" + std::string(kHelpHint));
+    Print(Escaped(message, ShownBytes()) + "\n" + std::string(kHelpHint));
     return kExitUsageError;
   }
 
@@ -506,7 +546,19 @@ int RunConvert(std::span<const std::string_view> args, int out_fd, std::FILE* er
         err);
     return kExitUsageError;
   }
-  return Run(command_line.options, out_fd, err, file_ops).Execute();
+  // The core turns its own failures into messages; this only keeps anything left (the memory
+  // running out in the front itself) from ending the program without one.
+  try {
+    return Run(command_line.options, out_fd, err, file_ops).Execute();
+  } catch (const std::exception& error) {
+    std::fputs((std::string(kPrefix) + "cannot go on: " +
+                (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ? "out of memory"
+                                                                        : Escaped(error.what())) +
+                "\n")
+                   .c_str(),
+               err);
+    return kExitFileError;
+  }
 }
 
 }  // namespace pellucor

@@ -46,12 +46,6 @@ void Row(std::string_view label, std::string_view value, std::string* text) {
   text->append(value).append("\n");
 }
 
-// \xHH of a byte.
-std::string HexEscape(unsigned char byte) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
-  return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
-}
-
 // Converts text to UTF-8; where a piece cannot be converted, that byte is shown as \xHH and the
 // rest goes on (a single-byte code page converts byte by byte, a multi-byte one up to four bytes
 // at a time).
@@ -72,30 +66,12 @@ std::string Converted(std::string_view text, const TextConverter& converter) {
       }
     }
     if (taken == 0) {
-      converted += HexEscape(static_cast<unsigned char>(text[at]));
+      converted += Escaped(text.substr(at, 1), OtherBytes::kEscaped);
       taken = 1;
     }
     at += taken;
   }
   return converted;
-}
-
-// The C1 control characters (U+0080 to U+009F) of a UTF-8 text escaped as \u00HH: a terminal
-// may act on them as on the C0 ones.
-std::string WithoutC1Controls(std::string_view utf8) {
-  std::string text;
-  text.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0U;
-    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      text += "\\u00" + HexEscape(static_cast<unsigned char>(next)).substr(2);
-      ++i;
-    } else {
-      text += utf8[i];
-    }
-  }
-  return text;
 }
 
 std::string Balances(const AccountCheck& account) {
@@ -109,11 +85,16 @@ std::string Balances(const AccountCheck& account) {
   return text;
 }
 
+// A file name as given: with a converter the text shown is UTF-8, so any other byte is escaped.
+std::string ShownName(std::string_view name, const TextConverter* converter) {
+  return Escaped(name, converter != nullptr ? OtherBytes::kEscaped : OtherBytes::kKept);
+}
+
 // "FILE:LINE: what", the file as given and what it says as shown.
 std::string ShownFinding(const Finding& finding, const TextConverter* converter) {
   Finding location = finding;
   location.what.clear();
-  return Escaped(FindingLine(location)) + ShownText(finding.what, converter);
+  return ShownName(FindingLine(location), converter) + ShownText(finding.what, converter);
 }
 
 }  // namespace
@@ -122,7 +103,7 @@ std::string ShownText(std::string_view text, const TextConverter* converter) {
   if (converter == nullptr) {
     return Escaped(text);
   }
-  return Escaped(WithoutC1Controls(Converted(text, *converter)));
+  return Escaped(Converted(text, *converter), OtherBytes::kEscaped);
 }
 
 void SortInFileOrder(const std::vector<std::string>& files, Findings* findings) {
@@ -175,7 +156,7 @@ std::string SummaryText(const TableCheck& check, const TextConverter* converter)
 
 std::string ReportText(std::string_view accounts_file, const Findings& findings,
                        const TableCheck& check, const TextConverter* converter) {
-  std::string text = "Pellucor report on " + Escaped(accounts_file) + "\n";
+  std::string text = "Pellucor report on " + ShownName(accounts_file, converter) + "\n";
   text += std::to_string(check.accounts.size()) +
           (check.accounts.size() == 1 ? " account, " : " accounts, ") +
           std::to_string(check.Agreeing()) + " of them agreeing with MYM's figures; " +
@@ -195,7 +176,7 @@ std::string ReportText(std::string_view accounts_file, const Findings& findings,
     if (account.verdict == Verdict::kNoRegister) {
       Row("register", "none", &text);
     } else {
-      Row("register", Escaped(account.register_file), &text);
+      Row("register", ShownName(account.register_file, converter), &text);
     }
     std::string entries = std::to_string(account.entries);
     if (account.listed_entries) {

@@ -26,8 +26,25 @@ std::unique_ptr<CodePageToUtf8> CodePageToUtf8::Open(const std::string& code_pag
     *status = Status::Failure("unknown encoding '" + code_page + "'");
     return nullptr;
   }
+  std::unique_ptr<CodePageToUtf8> converter(new CodePageToUtf8(handle, code_page));
+  // The exports are cut into lines and values at ASCII bytes (CR, LF, commas, quotes) before any
+  // text is converted: a code page that gives ASCII other meanings (EBCDIC, UTF-16, UTF-32,
+  // UTF-7, ...) cannot have written them, and would turn every text into something else.
+  std::string ascii;
+  for (int c = 1; c < 0x80; ++c) {
+    ascii.push_back(static_cast<char>(c));
+  }
+  std::string converted;
+  std::string why;
+  if (!converter->Append(ascii, &converted, &why) || converted != ascii) {
+    *status = Status::Failure(
+        "encoding '" + code_page +
+        "' does not keep ASCII as it is, so it cannot be the code page of MYM's exports; give one "
+        "that does, such as CP850, CP437, CP1252, ISO-8859-1 or UTF-8");
+    return nullptr;
+  }
   *status = Status::Success();
-  return std::unique_ptr<CodePageToUtf8>(new CodePageToUtf8(handle, code_page));
+  return converter;
 }
 
 CodePageToUtf8::~CodePageToUtf8() {

@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -56,6 +59,14 @@ int FileOps::Sync(int fd) {
 
 int FileOps::SetGroup(int fd, unsigned group) {
   return ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) == 0 ? 0 : errno;
+}
+
+int FileOps::SetOwner(int fd, unsigned user, unsigned group) {
+  return ::fchown(fd, user, group) == 0 ? 0 : errno;
+}
+
+int FileOps::SetAttribute(int fd, const std::string& name, std::string_view value) {
+  return ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
 }
 
 int FileOps::SetMode(int fd, unsigned mode) {
@@ -121,6 +132,17 @@ std::optional<int> NamedDescriptor(std::string_view path) {
     return number;
   }
   return std::nullopt;
+}
+
+namespace {
+std::optional<int> FollowedDescriptor(const std::string& path);
+}  // namespace
+
+std::optional<int> DescriptorOf(const std::string& path) {
+  if (const std::optional<int> named = NamedDescriptor(path)) {
+    return named;
+  }
+  return FollowedDescriptor(path);
 }
 
 namespace {
@@ -218,6 +240,96 @@ unsigned NewFileMode() {
 bool ProcFdAvailable() {
   static const bool available = ::access("/proc/self/fd", X_OK) == 0;
   return available;
+}
+
+// --- Where a path leads ------------------------------------------------------------------------
+
+// The entry a path ends at, link by link, its folder's links resolved.
+struct Destination {
+  std::optional<int> descriptor;  // the descriptor of this process that it names, if any
+  std::string folder;             // the folder that holds the entry, without links
+  std::string name;               // the entry's name there
+  std::string Path() const { return folder == "/" ? "/" + name : folder + "/" + name; }
+};
+
+// The descriptor that folder/name is when folder is this process's own list of descriptors
+// (/proc/PID/fd, or /proc/PID/task/TID/fd of one of its threads, as /proc/self/fd,
+// /proc/thread-self/fd and /dev/fd lead there).
+std::optional<int> OwnDescriptorEntry(std::string_view folder, std::string_view name) {
+  if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != name.npos) {
+    return std::nullopt;
+  }
+  const std::string own = "/proc/" + std::to_string(::getpid());
+  if (!folder.starts_with(own + "/")) {
+    return std::nullopt;
+  }
+  std::string_view rest = folder.substr(own.size());
+  if (rest.starts_with("/task/")) {
+    rest.remove_prefix(6);
+    const std::size_t slash = rest.find('/');
+    if (slash == 0 || slash == rest.npos ||
+        rest.substr(0, slash).find_first_not_of("0123456789") != rest.npos) {
+      return std::nullopt;
+    }
+    rest.remove_prefix(slash);
+  }
+  if (rest != "/fd") {
+    return std::nullopt;
+  }
+  int number = 0;
+  for (const char digit : name) {
+    number = number * 10 + (digit - '0');
+  }
+  return number;
+}
+
+// Follows path to the entry it leads to, by what each link leads to and not by how it is spelt
+// ("//dev/./stdout", a link to /proc/thread-self/fd/1, ...).
+Destination Follow(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel follows at most
+  Destination destination;
+  std::string current = path;
+  for (int link = 0; link <= kMaxLinks; ++link) {
+    destination.name = NameOf(current);
+    destination.folder = FolderOf(current);
+    const std::unique_ptr<char, decltype(&std::free)> folder(
+        ::realpath(destination.folder.c_str(), nullptr), &std::free);
+    if (folder == nullptr) {
+      return destination;
+    }
+    destination.folder = folder.get();
+    if (destination.name.empty() || destination.name == "." || destination.name == "..") {
+      return destination;
+    }
+    destination.descriptor = OwnDescriptorEntry(destination.folder, destination.name);
+    if (destination.descriptor) {
+      return destination;
+    }
+    struct stat entry {};
+    if (::lstat(destination.Path().c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+      return destination;
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(destination.Path().c_str(), target.data(), target.size());
+    if (size <= 0) {
+      return destination;
+    }
+    target.resize(static_cast<std::size_t>(size));
+    current = target.front() == '/' ? target : destination.folder + "/" + target;
+  }
+  return destination;
+}
+
+// Whether an entry in that folder (without links) is one of /dev, which is never replaced nor
+// created: devices and the names of descriptors live there. /dev/shm is a folder for files.
+bool InDev(std::string_view folder) {
+  const bool under_dev = folder == "/dev" || folder.starts_with("/dev/");
+  const bool shm = folder == "/dev/shm" || folder.starts_with("/dev/shm/");
+  return under_dev && !shm;
+}
+
+std::optional<int> FollowedDescriptor(const std::string& path) {
+  return Follow(path).descriptor;
 }
 
 // --- Removing temporary files on a signal ----------------------------------------------------
@@ -408,7 +520,12 @@ Status RefuseOtherUsersEntry(const std::string& path, const struct stat& entry,
 // What the target is, and whether it may be written at all. Nothing is written yet.
 Status Examine(const std::string& path, const std::vector<std::string>& inputs, Target* target) {
   target->path = path;
-  if (const std::optional<int> descriptor = NamedDescriptor(path)) {
+  const Destination destination = Follow(path);
+  std::optional<int> descriptor = NamedDescriptor(path);
+  if (!descriptor) {
+    descriptor = destination.descriptor;
+  }
+  if (descriptor) {
     target->kind = TargetKind::kDescriptor;
     target->descriptor = *descriptor;
     if (::fstat(*descriptor, &target->info) != 0) {
@@ -416,6 +533,20 @@ Status Examine(const std::string& path, const std::vector<std::string>& inputs, 
       return Status::Failure("cannot write " + Quoted(path) + ": " + ErrorText(error));
     }
     return RefuseInputs(target->info, Quoted(path), inputs);
+  }
+  if (InDev(destination.folder)) {
+    // A device there is written into; nothing there is replaced or created.
+    struct stat device {};
+    if (::lstat(destination.Path().c_str(), &device) == 0 && !S_ISREG(device.st_mode) &&
+        !S_ISDIR(device.st_mode) && !S_ISLNK(device.st_mode)) {
+      target->kind = TargetKind::kOther;
+      target->path = destination.Path();
+      target->info = device;
+      return RefuseInputs(device, Quoted(path), inputs);
+    }
+    return Status::Failure("cannot write " + Quoted(path) + ": it leads to " +
+                           Quoted(destination.Path()) +
+                           ", an entry of /dev, which is never replaced or created");
   }
   struct stat entry {};
   if (::lstat(path.c_str(), &entry) != 0) {
@@ -531,12 +662,13 @@ Status WriteInto(const Target& target, const std::string& shown_path, std::strin
 class FileSink final : public LineSink {
  public:
   FileSink(const std::string& shown_path, const Target& target, FileOps& ops,
-           std::size_t block_size)
+           std::size_t block_size, std::vector<std::string>* notes)
       : LineSink(Quoted(shown_path)),
         shown_path_(shown_path),
         target_(target),
         ops_(ops),
-        block_size_(block_size) {}
+        block_size_(block_size),
+        notes_(notes) {}
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
   ~FileSink() override { Abandon(); }
@@ -603,15 +735,15 @@ class FileSink final : public LineSink {
     if (target_.kind == TargetKind::kRegularFile) {
       // The replaced file's permissions, never its set-user-ID, set-group-ID or sticky bits.
       mode = target_.info.st_mode & 0777;
-      struct stat own {};
-      if (::fstat(fd_, &own) == 0 && own.st_gid != target_.info.st_gid) {
-        const int error = ops_.SetGroup(fd_, target_.info.st_gid);
-        if (error == EPERM) {
-          mode &= ~0070U;  // the group's rights were for that group, not for ours
-        } else if (error != 0) {
-          Fail(ErrorText(error));
-          return;
-        }
+      if (!KeepOwner(&mode) || !KeepAttributes(&mode)) {
+        return;
+      }
+      if (target_.info.st_nlink > 1) {
+        const auto others = static_cast<std::uintmax_t>(target_.info.st_nlink - 1);
+        Note(target() + " had " + std::to_string(others) +
+             (others == 1 ? " other name (a hard link), which keeps"
+                          : " other names (hard links), which keep") +
+             " the old content: the new file takes this name only");
       }
     }
     if (const int error = ops_.SetMode(fd_, mode); error != 0) {
@@ -651,6 +783,139 @@ class FileSink final : public LineSink {
            " could not be synced to the disk, so it may not survive a power cut: " +
            ErrorText(error));
     }
+  }
+
+  void Note(std::string note) {
+    if (notes_ != nullptr) {
+      notes_->push_back(std::move(note));
+    }
+  }
+
+  // Gives the new file the replaced file's owner and group where the writer may (the owner only
+  // root may give); where the group cannot be kept, its rights are dropped, for they were that
+  // group's. False when the export has failed.
+  bool KeepOwner(unsigned* mode) {
+    struct stat own {};
+    if (::fstat(fd_, &own) != 0) {
+      Fail(ErrorText(errno));
+      return false;
+    }
+    if (own.st_uid != target_.info.st_uid) {
+      const int error = ops_.SetOwner(fd_, target_.info.st_uid, target_.info.st_gid);
+      if (error == 0) {
+        return true;
+      }
+      if (error != EPERM) {
+        Fail(ErrorText(error));
+        return false;
+      }
+      Note(target() + " belonged to user " + std::to_string(target_.info.st_uid) +
+           "; the new file is yours, for only the superuser may give a file to another user");
+    }
+    if (own.st_gid != target_.info.st_gid) {
+      const int error = ops_.SetGroup(fd_, target_.info.st_gid);
+      if (error == EPERM) {
+        *mode &= ~0070U;  // the group's rights were for that group, not for ours
+      } else if (error != 0) {
+        Fail(ErrorText(error));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Gives the new file the extended attributes of the replaced one, its access list (ACL)
+  // first of all. Where the access list cannot be kept (or not even read), the new file is left
+  // to its owner alone, so that nobody it shut out may read it; either is told. False when the
+  // export has failed.
+  bool KeepAttributes(unsigned* mode) {
+    constexpr std::string_view kAccessList = "system.posix_acl_access";
+    const std::string& path = target_.path;
+    std::string names;
+    int error = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+      if (size < 0) {
+        error = errno;
+        break;
+      }
+      names.resize(static_cast<std::size_t>(size));
+      const ssize_t listed = size == 0 ? 0 : ::listxattr(path.c_str(), names.data(), names.size());
+      if (listed >= 0) {
+        names.resize(static_cast<std::size_t>(listed));
+        error = 0;
+        break;
+      }
+      error = errno;  // ERANGE: the list grew meanwhile
+    }
+    if (error == ENOTSUP) {
+      return true;  // a file system without extended attributes: there is nothing to keep
+    }
+    if (error != 0) {
+      *mode &= 0700U;
+      Note("the extended attributes of " + target() +
+           " (its access list, if any) could not be read (" + ErrorText(error) +
+           "): the new file is for its owner alone (mode " + OctalMode(*mode) + ")");
+      return true;
+    }
+    bool access_list = false;
+    for (std::size_t at = 0; at < names.size();) {
+      const std::string name = names.c_str() + at;
+      at += name.size() + 1;
+      if (name.empty()) {
+        continue;
+      }
+      const bool is_access_list = name == kAccessList;
+      access_list = access_list || is_access_list;
+      std::string value;
+      int failure = ReadAttribute(path, name, &value);
+      if (failure == 0) {
+        failure = ops_.SetAttribute(fd_, name, value);
+      }
+      if (failure == 0) {
+        continue;
+      }
+      if (is_access_list) {
+        *mode &= 0700U;
+        Note("the access list (ACL) of " + target() + " could not be kept (" + ErrorText(failure) +
+             "): the new file is for its owner alone (mode " + OctalMode(*mode) + ")");
+      } else {
+        Note("the extended attribute " + Quoted(name) + " of " + target() +
+             " could not be kept: " + ErrorText(failure));
+      }
+    }
+    if (!access_list) {
+      // The folder's default access list may have given the new file one that the old did not
+      // have.
+      ::fremovexattr(fd_, std::string(kAccessList).c_str());
+    }
+    return true;
+  }
+
+  static int ReadAttribute(const std::string& path, const std::string& name, std::string* value) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+      if (size < 0) {
+        return errno;
+      }
+      value->resize(static_cast<std::size_t>(size));
+      const ssize_t read =
+          size == 0 ? 0 : ::getxattr(path.c_str(), name.c_str(), value->data(), value->size());
+      if (read >= 0) {
+        value->resize(static_cast<std::size_t>(read));
+        return 0;
+      }
+      if (errno != ERANGE) {
+        return errno;
+      }
+    }
+    return ERANGE;
+  }
+
+  static std::string OctalMode(unsigned mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", mode & 07777U);
+    return text;
   }
 
   void Put(std::string_view line) override {
@@ -707,6 +972,7 @@ class FileSink final : public LineSink {
   std::string temp_path_;  // the new file's name while it has one and is not in the target's place
   int fd_ = -1;
   std::string buffer_;
+  std::vector<std::string>* notes_;
 };
 
 }  // namespace
@@ -720,8 +986,72 @@ Status CheckOutputIsNoInput(int fd, std::string_view shown,
   return RefuseInputs(info, shown, inputs);
 }
 
-Status WriteFileSafely(const std::string& path, const WriteOptions& options,
-                       const std::function<void(LineSink&)>& write) {
+namespace {
+
+// What an output leads to: the file it is, or the entry it will be made as.
+struct Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string entry;  // folder (without links) and name, when it does not exist yet
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+Identity IdentityOf(const RunOutput& output) {
+  Identity identity;
+  struct stat info {};
+  const std::optional<int> descriptor =
+      output.descriptor >= 0 ? std::optional<int>(output.descriptor) : DescriptorOf(output.path);
+  if (descriptor ? ::fstat(*descriptor, &info) == 0 : ::stat(output.path.c_str(), &info) == 0) {
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    return identity;
+  }
+  // A link that leads nowhere is replaced itself; any other name is made where it leads.
+  struct stat link {};
+  if (::lstat(output.path.c_str(), &link) == 0) {
+    identity.entry = Follow(FolderOf(output.path) + "/.").folder + "/" + NameOf(output.path);
+  } else {
+    identity.entry = Follow(output.path).Path();
+  }
+  return identity;
+}
+
+}  // namespace
+
+Status CheckOutputsApart(const std::vector<RunOutput>& outputs,
+                         const std::vector<std::string>& inputs) {
+  std::vector<Identity> identities;
+  for (const RunOutput& output : outputs) {
+    const std::string shown = output.path == "-" ? "standard output" : Quoted(output.path);
+    const Identity identity = IdentityOf(output);
+    for (std::size_t earlier = 0; earlier < identities.size(); ++earlier) {
+      if (identities[earlier] == identity) {
+        const RunOutput& other = outputs[earlier];
+        return Status::Failure(
+            "cannot write " + shown + ": it is " + other.what + " " +
+            (other.path == "-" ? std::string("(standard output)") : Quoted(other.path)) +
+            " of this run, which would be lost; choose another output file");
+      }
+    }
+    if (identity.exists) {
+      struct stat info {};
+      info.st_dev = identity.device;
+      info.st_ino = identity.inode;
+      if (Status status = RefuseInputs(info, shown, inputs); !status) {
+        return status;
+      }
+    }
+    identities.push_back(identity);
+  }
+  return Status::Success();
+}
+
+namespace {
+
+Status WriteFileSafelyOrThrow(const std::string& path, const WriteOptions& options,
+                              const std::function<void(LineSink&)>& write) {
   FileOps system_ops;
   FileOps& ops = options.file_ops != nullptr ? *options.file_ops : system_ops;
   Target target;
@@ -738,13 +1068,28 @@ Status WriteFileSafely(const std::string& path, const WriteOptions& options,
     }
     return WriteInto(target, path, held.text(), ops);
   }
-  FileSink sink(path, target, ops, options.block_size);
+  FileSink sink(path, target, ops, options.block_size, options.notes);
   sink.set_converter(options.converter);
   if (sink.Open()) {
     write(sink);
     sink.Finish();
   }
   return sink.status();
+}
+
+}  // namespace
+
+Status WriteFileSafely(const std::string& path, const WriteOptions& options,
+                       const std::function<void(LineSink&)>& write) {
+  // An exception (the memory running out while the lines are made) fails the write like any
+  // other failure: the new file is removed as the sink goes, and the target stays as it was.
+  try {
+    return WriteFileSafelyOrThrow(path, options, write);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("cannot write " + Quoted(path) + ": out of memory");
+  } catch (const std::exception& error) {
+    return Status::Failure("cannot write " + Quoted(path) + ": " + error.what());
+  }
 }
 
 }  // namespace pellucor

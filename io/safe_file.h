@@ -10,11 +10,19 @@
 // was and the new file is removed; SIGINT, SIGTERM and SIGHUP remove it too before they end the
 // program.
 //
+// The new file keeps more of the file it replaces: its owner where the writer may give it (the
+// superuser), its extended attributes and above all its access list (ACL). Where the access list
+// cannot be kept, the new file is for its owner alone (never more for the group or others than
+// they had); that, an owner that could not be kept, and other names (hard links) of the old file,
+// which keep the old content, are told in WriteOptions::notes.
+//
 // Before anything is written, the target is refused when it is one of the inputs of the run,
 // read-only, a directory, or a name in a shared sticky folder (such as /tmp) that another user
 // owns. A target that is not a regular file (a FIFO, a device, /dev/stdout or /dev/fd/N) cannot be
 // replaced: the whole output is made first and written there only when it is complete; opening it
-// never waits for a reader.
+// never waits for a reader. What a path is, is decided by what it leads to: any name of a
+// descriptor of this process is that descriptor, and an entry of /dev is never replaced nor
+// created.
 //
 // Every file operation goes through FileOps, so that tests can make any of them fail.
 #pragma once
@@ -45,6 +53,12 @@ class FileOps {
   virtual int Sync(int fd);
   // fchown(2) of the group alone: the new file keeps the group of the file it replaces.
   virtual int SetGroup(int fd, unsigned group);
+  // fchown(2) of owner and group: the new file keeps the owner of the file it replaces, where
+  // the writer may give it (the superuser).
+  virtual int SetOwner(int fd, unsigned user, unsigned group);
+  // fsetxattr(2): the new file keeps the extended attributes (the access list) of the one it
+  // replaces.
+  virtual int SetAttribute(int fd, const std::string& name, std::string_view value);
   // fchmod(2): the new file's final permissions.
   virtual int SetMode(int fd, unsigned mode);
   // Gives the nameless file open as fd (O_TMPFILE) the name path (linkat(2)).
@@ -63,6 +77,9 @@ struct WriteOptions {
                                                   // many bytes; 0 writes every line on its own
   std::vector<std::string> inputs =
       {};  // the files this run has read: the target may be none of them
+  std::vector<std::string>* notes = nullptr;  // receives what the user should know of a write
+                                              // that succeeded: what of the replaced file could
+                                              // not be kept, its other names; one sentence each
 };
 
 // Writes the file at path with the lines that write puts into the sink it is given. Ok when the
@@ -79,5 +96,23 @@ std::optional<int> NamedDescriptor(std::string_view path);
 // Refuses an output that goes to the open descriptor fd when that is one of the inputs, as
 // WriteFileSafely does for a path. shown names the output in the message ("standard output").
 Status CheckOutputIsNoInput(int fd, std::string_view shown, const std::vector<std::string>& inputs);
+
+// The descriptor of this process that path leads to, by its spelling (NamedDescriptor) or by what
+// it leads to: "//dev/./stdout", /proc/thread-self/fd/1, or a link to one of them.
+std::optional<int> DescriptorOf(const std::string& path);
+
+// One output of a run, for CheckOutputsApart.
+struct RunOutput {
+  std::string what;     // as messages name it: "the report", "the QIF file"
+  std::string path;     // as given; "-" is shown as standard output
+  int descriptor = -1;  // the open descriptor it is written into, if it is one
+};
+
+// Refuses, before anything is written, outputs that lead to the same file as each other or as
+// one of the inputs: compared by what they lead to (device and inode, or the file an open
+// descriptor is), whatever the names, links or mounts; two names of a file yet to be made are
+// the same when they name one entry of one folder.
+Status CheckOutputsApart(const std::vector<RunOutput>& outputs,
+                         const std::vector<std::string>& inputs);
 
 }  // namespace pellucor

@@ -1,9 +1,24 @@
 // The whole load of one export, as the command line and the desktop program do it.
+#include <exception>
+#include <new>
+
 #include "mym/internal.h"
 #include "mym/mym.h"
 
 namespace pellucor {
 namespace {
+
+// Runs a load; an exception (the memory running out) fails it with the file's name.
+template <typename Load>
+Status Guarded(const char* path, Load load) {
+  try {
+    return load();
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("cannot read " + QuotedPath(path) + ": out of memory");
+  } catch (const std::exception& error) {
+    return Status::Failure("cannot read " + QuotedPath(path) + ": " + error.what());
+  }
+}
 
 // Releases a text buffer when the load is over, whatever its outcome.
 struct TextBuffer {
@@ -12,10 +27,8 @@ struct TextBuffer {
   ~TextBuffer() { close(text); }
 };
 
-}  // namespace
-
-Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, RecordLines* lines,
-                       Findings* findings) {
+Status LoadAccountListOrThrow(const char* path, MYM** table, std::uint16_t* count,
+                              RecordLines* lines, Findings* findings) {
   if (lines != nullptr) {
     lines->clear();
   }
@@ -33,12 +46,18 @@ Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, Reco
   if (!status) {
     return status;
   }
+  // An empty file, or one with no account line, converts to a QIF file without accounts: that
+  // is likely not the file meant, so it is told.
+  if (loaded == 0 && findings != nullptr) {
+    findings->push_back(
+        {FindingKind::kCheck, path, 0, "'" + std::string(path) + "' holds no accounts"});
+  }
   *table = accounts;
   *count = loaded;
   return status;
 }
 
-Status LoadRegister(const char* path, MYM* account, RecordLines* lines, Findings* findings) {
+Status LoadRegisterOrThrow(const char* path, MYM* account, RecordLines* lines, Findings* findings) {
   if (lines != nullptr) {
     lines->clear();
   }
@@ -60,6 +79,17 @@ Status LoadRegister(const char* path, MYM* account, RecordLines* lines, Findings
   account->mymaccount = entries;
   account->usMYMAcctNum = loaded;
   return status;
+}
+
+}  // namespace
+
+Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, RecordLines* lines,
+                       Findings* findings) {
+  return Guarded(path, [&] { return LoadAccountListOrThrow(path, table, count, lines, findings); });
+}
+
+Status LoadRegister(const char* path, MYM* account, RecordLines* lines, Findings* findings) {
+  return Guarded(path, [&] { return LoadRegisterOrThrow(path, account, lines, findings); });
 }
 
 }  // namespace pellucor

@@ -9,6 +9,8 @@ PACKAGES=(
   cmake ninja-build g++ make pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfinance-qif-perl
+  # access lists of replaced files, set and read by the tests (setfacl, getfacl)
+  acl
   # desktop program
   qt6-base-dev libxkbcommon-dev libasound2-dev
   # the desktop program's tests on a real X server: a virtual X server and key input

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/quoted.h"
 #include "io/safe_file.h"
 #include "qif/qif.h"
 #include "shell/ids.h"
@@ -421,18 +422,26 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
 Status ExportQifToPath(HWND client, const std::string& path, bool extension_added) {
   Status status;
   bool written = false;
+  std::vector<std::string> notes;  // what the new file could not keep of the old one
   {
     const BusyPointer busy;
     // Neither the account list nor a register it was made from may be replaced by it.
-    written = ExportQIF(path.c_str(), mymL, usMYMLCount, &status, {.inputs = LoadedFiles()}) == 0;
+    written = ExportQIF(path.c_str(), mymL, usMYMLCount, &status,
+                        {.inputs = LoadedFiles(), .notes = &notes}) == 0;
   }
   if (written) {
     std::string text = "Export of QIF file " + path + " is complete";
     if (extension_added) {
       text += "\n(.qif was added to the name given)";
     }
-    // What arrives, checked against MYM's own figures.
-    text += "\n\n" + CheckLines(CheckTable(mymL, usMYMLCount, LoadedOrigin(), nullptr));
+    for (const std::string& note : notes) {
+      text += "\n" + Escaped(note);
+    }
+    // What arrives, checked against MYM's own figures; a check that cannot be completed is
+    // told instead, and the table stays loaded.
+    TableCheck check;
+    const Status checked = CheckTable(mymL, usMYMLCount, LoadedOrigin(), nullptr, &check);
+    text += "\n\n" + (checked ? CheckLines(check) : Escaped(checked.message));
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);
     ReturnFocus(client);

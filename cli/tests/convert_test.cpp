@@ -329,9 +329,10 @@ TEST_F(ConvertTest, ConvertsCodePage850ToUtf8OnRequest) {
   outcome = Run({"--encoding=CP850", "-l", "accounts.csv"}, cp850);
   EXPECT_EQ(outcome.out, "Caf\xC3\xA9 Kasse - K-1\nSparbuch M\xC3\xBCller - S-2\n");
 
-  // Without an encoding the bytes pass through as stored.
+  // Without an encoding the bytes pass through as stored, into the QIF file; the account lines
+  // show 0x80-0x9F escaped, for a terminal may take them for C1 controls.
   outcome = Run({"-l", "accounts.csv"}, cp850);
-  EXPECT_EQ(outcome.out, "Caf\x82 Kasse - K-1\nSparbuch M\x81ller - S-2\n");
+  EXPECT_EQ(outcome.out, "Caf\\x82 Kasse - K-1\nSparbuch M\\x81ller - S-2\n");
   outcome = Run({"-r", "Caf\x82 Kasse", "register.csv", "-o", "-", "accounts.csv"}, cp850);
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_NE(outcome.out.find("PB\x84"
@@ -342,7 +343,8 @@ TEST_F(ConvertTest, ConvertsCodePage850ToUtf8OnRequest) {
 
 // With an encoding, what the findings, the account lines and the report quote of the records is
 // shown in UTF-8, as the QIF file gives it; a byte that the code page does not define is shown as
-// \xHH. Without one, the bytes are shown as stored.
+// \xHH. Without one, the bytes are shown as stored, but for 0x80-0x9F (C1 controls to a
+// terminal), shown as \xHH.
 TEST_F(ConvertTest, FindingsAndTheReportShowRecordTextsInTheEncoding) {
   WriteFile(directory_ / "accounts.csv",
             "\"Account List\",\"\"\r\nH2\r\n\"Caf\x82 "
@@ -366,10 +368,7 @@ TEST_F(ConvertTest, FindingsAndTheReportShowRecordTextsInTheEncoding) {
        "B\xC3\xA4"
        "ckerei und Konditorei M\xC3\xBClle",
        "Caf\xC3\xA9"},
-      {{},
-       "B\x84"
-       "ckerei und Konditorei M\x81lle",
-       "Caf\x82"},
+      {{}, "B\\x84ckerei und Konditorei M\\x81lle", "Caf\\x82"},
       // 0x82 and 0x84 are quotation marks in code page 1252; 0x81 is none of its characters.
       {{"-e", "CP1252"},
        "B\xE2\x80\x9E"
@@ -482,7 +481,7 @@ TEST_F(ConvertTest, AFailedConversionWritesNothing) {
   // Byte 0x81 is ü in code page 850 but no character of code page 1252.
   const fs::path cp850 = kTestData / "cp850";
   const std::string message =
-      "pellucor-convert: cannot write standard output: account \"Sparbuch M\x81ller\": cannot "
+      "pellucor-convert: cannot write standard output: account \"Sparbuch M\\x81ller\": cannot "
       "convert the account name: byte 0x81 is not a CP1252 character\n";
   Outcome outcome = Run({"-e", "CP1252", "-o", "-", "accounts.csv"}, cp850);
   EXPECT_EQ(outcome.exit_code, 1);
@@ -667,18 +666,51 @@ TEST_F(ConvertTest, FindingsOfTheReadersAndOfTheCheckInFileOrder) {
 }
 
 // The QIF file never replaces the report written by the same run, under its own name or another.
+// The QIF file and the report may not be one file, by any name: refused before either is
+// written, so that an old file there stays as it was.
 TEST_F(ConvertTest, TheQifFileIsRefusedWhereTheReportWasWritten) {
   const fs::path report = directory_ / "report.txt";
-  for (const fs::path& output : {report, directory_ / "." / "report.txt"}) {
-    SCOPED_TRACE(output.string());
-    const Outcome outcome = Run(
-        WithRegisters({"-q", "--report", report.string(), "-o", output.string(), "accounts.csv"}));
+  for (const bool old_file : {false, true}) {
+    if (old_file) {
+      WriteFile(report, "old QIF");
+    }
+    for (const fs::path& output : {report, directory_ / "." / "report.txt"}) {
+      SCOPED_TRACE(output.string());
+      const Outcome outcome = Run(WithRegisters(
+          {"-q", "--report", report.string(), "-o", output.string(), "accounts.csv"}));
+      EXPECT_EQ(outcome.exit_code, 1);
+      EXPECT_EQ(outcome.err, "pellucor-convert: cannot write '" + output.string() +
+                                 "': it is the report '" + report.string() +
+                                 "' of this run, which would be lost; choose another output "
+                                 "file\n");
+      EXPECT_EQ(Names(),
+                old_file ? std::vector<std::string>{"report.txt"} : std::vector<std::string>{});
+      if (old_file) {
+        EXPECT_EQ(ReadFile(report), "old QIF");
+      }
+    }
+  }
+}
+
+// Standard output by any of its names is one output: the report and the QIF file cannot both go
+// there (exit 1, nothing written), however they are spelt.
+TEST_F(ConvertTest, TheReportAndTheQifFileNeverShareStandardOutput) {
+  const fs::path out = directory_ / "stdout.txt";
+  for (const auto& [report, output] : std::vector<std::pair<std::string, std::string>>{
+           {"/dev/stdout", "-"},
+           {"-", "/dev/stdout"},
+           {"/proc/self/fd/1", "-"},
+           {"//dev/./stdout", "/dev/fd/1"},
+           {"/proc/thread-self/fd/1", "/dev/stdout"}}) {
+    SCOPED_TRACE(report + " / " + output);
+    const Outcome outcome =
+        Run(WithRegisters({"-q", "--report", report, "-o", output, "accounts.csv"}), kSamples,
+            out.string());
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "pellucor-convert: cannot write '" + output.string() +
-                               "': it is the report '" + report.string() +
-                               "' of this run, which would be lost; choose another output file\n");
-    EXPECT_EQ(ReadFile(report), ReadFile(kTestData / "samples-report.txt"));
-    EXPECT_EQ(Names(), std::vector<std::string>{"report.txt"});
+    EXPECT_NE(outcome.err.find("of this run, which would be lost; choose another output file\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(ReadFile(out), "");
   }
 }
 
@@ -779,11 +811,16 @@ TEST_F(ConvertTest, TheReportIsNeverAnInput) {
 }
 
 // /dev/stdout and /dev/fd/1 are standard output as "-" is: written into it once complete, so a
-// file it appends to keeps what it held, and a failed conversion adds nothing.
+// file it appends to keeps what it held, and a failed conversion adds nothing. So is any other
+// name that leads there, however spelt, and a link to one; the link stays.
 TEST_F(ConvertTest, StandardOutputByAnyNameIsWrittenIntoAsItIs) {
   const fs::path out = directory_ / "appended.txt";
   const std::string golden = ReadFile(kTestData / "samples.qif");
-  for (const char* name : {"/dev/stdout", "/dev/fd/1", "-"}) {
+  const std::string link = (directory_ / "to-stdout").string();
+  fs::create_symlink("/proc/thread-self/fd/1", link);
+  for (const std::string& name :
+       std::vector<std::string>{"/dev/stdout", "/dev/fd/1", "-", "/dev/./stdout", "//dev/stdout",
+                                "/proc/self/fd/1", "/proc/thread-self/fd/1", link}) {
     SCOPED_TRACE(name);
     WriteFile(out, "previous\n");
     struct stat before {};
@@ -802,6 +839,7 @@ TEST_F(ConvertTest, StandardOutputByAnyNameIsWrittenIntoAsItIs) {
     EXPECT_EQ(failed.exit_code, 1);
     EXPECT_EQ(ReadFile(out), "previous\n");
   }
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 // A FIFO is written into once the whole file is made; with no reader the run says so at once
@@ -845,6 +883,124 @@ TEST_F(ConvertTest, MessagesShowControlCharactersEscaped) {
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err, "pellucor-convert: cannot create '" + directory_.string() +
                              "/missing\\x1B]0;owned\\x07/out.qif': No such file or directory\n");
+}
+
+// Exports that once ended the program with an uncaught exception (a balance of 10^5000 in the
+// check's exact sums): every figure the readers take is checked or told, and the run goes on.
+TEST_F(ConvertTest, HostileFiguresAreToldAndTheRunGoesOn) {
+  WriteFile(directory_ / "accounts.csv",
+            "H1\r\nH2\r\n\"Bank\",\"1\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\",\"1e5000\",\"\","
+            "\"\",\"\",\"-9e999999999999\",\r\n");
+  WriteFile(directory_ / "bank.csv",
+            "H1\r\nH2\r\n\"\",\"1/1/98\",\"Payee\",\"\",\"\",\"10.00\",\"1E+99999\",\r\n");
+  const Outcome outcome =
+      Run({"-r", "#1", "bank.csv", "--report", "report.txt", "-o", "out.qif", "accounts.csv"},
+          directory_);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_NE(outcome.told.find("bank.csv:3: the balance 1E+99999 is too large to check (10^100 or "
+                              "more)\n"),
+            std::string::npos)
+      << outcome.told;
+  EXPECT_NE(ReadFile(directory_ / "report.txt").find("10^15 or more"), std::string::npos);
+  EXPECT_TRUE(fs::exists(directory_ / "out.qif"));
+  const Outcome strict =
+      Run({"-r", "#1", "bank.csv", "--strict", "--check", "accounts.csv"}, directory_);
+  EXPECT_EQ(strict.exit_code, 1);
+}
+
+// Code pages that give ASCII other meanings cannot be the exports' code page: refused before
+// anything is read, with the ones that fit, and the message stays plain text.
+TEST_F(ConvertTest, CodePagesThatDoNotKeepAsciiAreRefused) {
+  for (const char* page : {"IBM037", "UTF-16", "UCS-2", "UTF-32"}) {
+    SCOPED_TRACE(page);
+    const Outcome outcome = Run({"-e", page, "-o", "-", "accounts.csv"});
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "pellucor-convert: encoding '" + std::string(page) +
+                               "' does not keep ASCII as it is, so it cannot be the code page of "
+                               "MYM's exports; give one that does, such as CP850, CP437, CP1252, "
+                               "ISO-8859-1 or UTF-8\n" +
+                               kHint);
+  }
+}
+
+// Control characters of the files, C1 ones too, never reach the terminal raw: in --list, in
+// findings and the line per account, in the report, and in file names; with -e UTF-8 a byte that
+// is no part of a character is escaped as well.
+TEST_F(ConvertTest, ControlCharactersOfTheFilesAreShownEscapedEverywhere) {
+  const std::string name =
+      "Esc\x1b[2J Bel\x07 Csi\xC2\x9B"
+      "2J Byte\x9B"
+      "2J";
+  WriteFile(directory_ / "accounts.csv",
+            "H1\r\nH2\r\n\"" + name +
+                "\",\"N\xC2\x85\",\"*Cash\",\"\",\"\",\"1\",\"\",\"\",\"5\","
+                "\"\",\"\",\"\",\"\",\r\n");
+  const std::string register_name = "reg\xC2\x9B\xFF.csv";
+  WriteFile(directory_ / register_name,
+            "H1\r\nH2\r\n\"\",\"1/1/98\",\"Pay\x9B\xFF\",\"\",\"\",\"1.00\",\"\",\r\n");
+  const std::string shown = "Esc\\x1B[2J Bel\\x07 Csi\\u009B2J Byte\\x9B2J";
+  Outcome outcome = Run({"-l", "accounts.csv"}, directory_);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out, shown + " - N\\u0085\n");
+
+  const std::vector<std::string> args = {"-r",       "#1", register_name, "--check",
+                                         "--report", "-",  "accounts.csv"};
+  outcome = Run(args, directory_);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_NE(outcome.told.find(shown + ": 1 entry, balance 1.00; "), std::string::npos)
+      << outcome.told;
+  EXPECT_NE(outcome.out.find("  register            reg\\u009B\xFF.csv\n"), std::string::npos)
+      << outcome.out;
+  std::vector<std::string> utf8 = {"-e", "UTF-8"};
+  utf8.insert(utf8.end(), args.begin(), args.end());
+  outcome = Run(utf8, directory_);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("  register            reg\\u009B\\xFF.csv\n"), std::string::npos)
+      << outcome.out;
+  for (const std::string& text : {outcome.out, outcome.err, outcome.told}) {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7F && byte != 0xFF && byte != 0x9B))
+          << "raw byte " << static_cast<int>(byte) << " in " << text;
+    }
+  }
+  // A file name in a message.
+  outcome = Run({"-l", "no\x1b]0;such\x9B.csv"}, directory_);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_NE(outcome.err.find("'no\\x1B]0;such\\x9B.csv'"), std::string::npos) << outcome.err;
+}
+
+// An account list without accounts (an empty file, /dev/null, headers alone) is told: --strict
+// fails it, and nothing is written then.
+TEST_F(ConvertTest, AnAccountListWithoutAccountsIsAFinding) {
+  WriteFile(directory_ / "empty.csv", "");
+  WriteFile(directory_ / "headers.csv", "H1\r\nH2\r\n");
+  for (const std::string list : {"empty.csv", "headers.csv", "/dev/null"}) {
+    SCOPED_TRACE(list);
+    Outcome outcome = Run({"-o", "out.qif", list}, directory_);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.told, list + ": '" + list + "' holds no accounts\n");
+    outcome = Run({"--strict", "-o", "strict.qif", list}, directory_);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "pellucor-convert: 1 finding; no QIF file written (--strict)\n");
+    EXPECT_FALSE(fs::exists(directory_ / "strict.qif"));
+  }
+}
+
+// What of a replaced file cannot be kept is told, and the run succeeds: here its other name.
+TEST_F(ConvertTest, TellsWhatTheReplacedFileCouldNotKeep) {
+  const fs::path output = directory_ / "out.qif";
+  WriteFile(output, "old");
+  fs::create_hard_link(output, directory_ / "other.qif");
+  const Outcome outcome = Run(WithRegisters({"-q", "-o", output.string(), "accounts.csv"}));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.err, "pellucor-convert: '" + output.string() +
+                             "' had 1 other name (a hard link), which keeps the old content: the "
+                             "new file takes this name only\n");
+  EXPECT_EQ(ReadFile(output), ReadFile(kTestData / "samples.qif"));
+  EXPECT_EQ(ReadFile(directory_ / "other.qif"), "old");
 }
 
 TEST_F(ConvertTest, HelpAndVersion) {

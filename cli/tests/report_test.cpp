@@ -23,13 +23,21 @@ TEST(ShownTextTest, ConvertsEscapesAndShowsWhatCannotBeConverted) {
   const auto cp850 = Converter("CP850");
   const auto cp1252 = Converter("CP1252");
   const auto latin1 = Converter("ISO-8859-1");
+  const auto utf8 = Converter("UTF-8");
   struct Case {
     const TextConverter* converter;
     std::string text;
     std::string shown;
   };
   const Case cases[] = {
-      {nullptr, "Caf\x82 \x1B[2J", "Caf\x82 \\x1B[2J"},
+      // Without a code page, 0x80-0x9F may be C1 controls (0x82 is BPH in ISO 8859-1): escaped.
+      {nullptr, "Caf\x82 \x1B[2J", "Caf\\x82 \\x1B[2J"},
+      {nullptr,
+       "Gr\xFC\xDF \xC2\x9B"
+       "2J \xC3\xA9",
+       "Gr\xFC\xDF \\u009B2J \xC3\xA9"},
+      // A text converted from UTF-8 is UTF-8: a byte of none of its characters is escaped.
+      {utf8.get(), "x\xFF \xC2\x85 \xC3\xA9", "x\\xFF \\u0085 \xC3\xA9"},
       {cp850.get(), "Caf\x82 \x1B[2J", "Caf\xC3\xA9 \\x1B[2J"},
       // 0x81 is no character of code page 1252; the bytes around it are converted still.
       {cp1252.get(),

@@ -54,5 +54,24 @@ TEST(EncodingTest, RefusesAnUnknownEncoding) {
   EXPECT_EQ(status.message, "unknown encoding 'NO-SUCH-PAGE'");
 }
 
+// The exports are cut at ASCII bytes before texts are converted: a code page that gives ASCII
+// other meanings is refused with the ones that fit; those that keep ASCII are taken.
+TEST(EncodingTest, RefusesCodePagesThatDoNotKeepAscii) {
+  for (const char* page :
+       {"IBM037", "EBCDIC-US", "UTF-16", "UTF-16LE", "UCS-2", "UTF-32", "UCS-4", "UTF-7"}) {
+    Status status;
+    EXPECT_EQ(CodePageToUtf8::Open(page, &status), nullptr) << page;
+    EXPECT_EQ(status.message, "encoding '" + std::string(page) +
+                                  "' does not keep ASCII as it is, so it cannot be the code page "
+                                  "of MYM's exports; give one that does, such as CP850, CP437, "
+                                  "CP1252, ISO-8859-1 or UTF-8")
+        << page;
+  }
+  for (const char* page : {"CP850", "CP437", "CP1252", "ISO-8859-1", "ISO-8859-15", "UTF-8"}) {
+    Status status;
+    EXPECT_NE(CodePageToUtf8::Open(page, &status), nullptr) << page << ": " << status.message;
+  }
+}
+
 }  // namespace
 }  // namespace pellucor::testing

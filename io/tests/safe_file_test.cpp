@@ -12,11 +12,15 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -828,6 +832,266 @@ TEST_F(SafeFileTest, MessagesShowControlCharactersOfNamesEscaped) {
   const fs::path target = directory_ / "no\x1b[2Jsuch" / "out\r.qif";
   EXPECT_EQ(Write(target).message, "cannot create '" + directory_.string() +
                                        "/no\\x1B[2Jsuch/out\\x0D.qif': No such file or directory");
+}
+
+// The output of a command, or nothing when it fails.
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return output;
+  }
+  char buffer[512];
+  for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, n);
+  }
+  return ::pclose(pipe) == 0 ? output : std::string();
+}
+
+// The system's operations, but extended attributes cannot be set (a file system that refuses
+// them, or a security module that does).
+class NoAttributes : public FileOps {
+ public:
+  int SetAttribute(int, const std::string&, std::string_view) override { return EOPNOTSUPP; }
+};
+
+// A file whose access list (ACL) shuts the group out shows its mask as the group's bits (0640);
+// the new file keeps the list, with the Debian acl tools as the judge. Where the list cannot be
+// set, the new file is its owner's alone and the write says so.
+TEST_F(SafeFileTest, TheNewFileKeepsTheAccessListOrIsTheOwnersAlone) {
+  WriteFile(target_, "old");
+  ASSERT_EQ(::chmod(target_.c_str(), 0600), 0);
+  const std::string quoted = "'" + target_.string() + "'";
+  if (std::system(("setfacl -m u:nobody:r,g::- " + quoted + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "setfacl (Debian package acl) is missing, or " << directory_
+                 << " is on a file system without access lists";
+  }
+  const std::string acl = CommandOutput("getfacl -c " + quoted + " 2>/dev/null");
+  ASSERT_NE(acl.find("user:nobody:r--"), std::string::npos) << acl;
+  ASSERT_EQ(ModeOf(target_), 0640U);
+
+  std::vector<std::string> notes;
+  EXPECT_TRUE(Write(target_, {.notes = &notes}).ok);
+  EXPECT_EQ(ReadFile(target_), kExpected);
+  EXPECT_EQ(CommandOutput("getfacl -c " + quoted + " 2>/dev/null"), acl);
+  EXPECT_EQ(ModeOf(target_), 0640U);
+  EXPECT_EQ(notes, std::vector<std::string>{});
+
+  NoAttributes no_attributes;
+  EXPECT_TRUE(Write(target_, {.file_ops = &no_attributes, .notes = &notes}).ok);
+  EXPECT_EQ(ModeOf(target_), 0600U) << "the group's bits were the list's mask";
+  EXPECT_EQ(CommandOutput("getfacl -c " + quoted + " 2>/dev/null").find("nobody"),
+            std::string::npos);
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "the access list (ACL) of " + quoted +
+                       " could not be kept (Operation not supported): the new file is for its "
+                       "owner alone (mode 0600)"});
+  EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
+}
+
+// Other extended attributes are kept too; one that cannot be is told.
+TEST_F(SafeFileTest, TheNewFileKeepsOtherExtendedAttributes) {
+  WriteFile(target_, "old");
+  if (::setxattr(target_.c_str(), "user.origin", "mym", 3, 0) != 0) {
+    GTEST_SKIP() << directory_ << " takes no user extended attributes: " << std::strerror(errno);
+  }
+  EXPECT_TRUE(Write(target_).ok);
+  char value[8] = {};
+  EXPECT_EQ(::getxattr(target_.c_str(), "user.origin", value, sizeof value), 3);
+  EXPECT_STREQ(value, "mym");
+
+  std::vector<std::string> notes;
+  NoAttributes no_attributes;
+  ASSERT_EQ(::chmod(target_.c_str(), 0644), 0);
+  EXPECT_TRUE(Write(target_, {.file_ops = &no_attributes, .notes = &notes}).ok);
+  EXPECT_EQ(notes,
+            std::vector<std::string>{"the extended attribute 'user.origin' of " + Quoted(target_) +
+                                     " could not be kept: Operation not supported"});
+  EXPECT_EQ(ModeOf(target_), 0644U) << "no access list was lost";
+}
+
+// Root replacing another user's file gives the new file to that user; a user who may not give
+// it away is told that the file is now theirs.
+TEST_F(SafeFileTest, TheNewFileKeepsItsOwnerWhereTheWriterMayGiveIt) {
+  const OtherUser nobody = Nobody();
+  if (!nobody.why_not.empty()) {
+    GTEST_SKIP() << nobody.why_not;
+  }
+  WriteFile(target_, "old");
+  ASSERT_EQ(::chown(target_.c_str(), nobody.uid, nobody.gid), 0);
+  ASSERT_EQ(::chmod(target_.c_str(), 0600), 0);
+  std::vector<std::string> notes;
+  EXPECT_TRUE(Write(target_, {.notes = &notes}).ok);
+  struct stat info {};
+  ASSERT_EQ(::stat(target_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, nobody.uid);
+  EXPECT_EQ(info.st_gid, nobody.gid);
+  EXPECT_EQ(info.st_mode & 07777, 0600U);
+  ASSERT_EQ(::chmod(directory_.c_str(), 0711), 0);
+  EXPECT_EQ(RunAs(nobody, [&] { return ReadFile(target_); }), kExpected) << "still theirs";
+  EXPECT_EQ(notes, std::vector<std::string>{});
+
+  // nobody replaces root's file in a folder open to all.
+  ::chmod(directory_.c_str(), 0777);
+  ASSERT_EQ(::chown(target_.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(target_.c_str(), 0666), 0);
+  const std::string told = RunAs(nobody, [&] {
+    std::vector<std::string> their_notes;
+    const Status status = Write(target_, {.notes = &their_notes});
+    return status.ok && their_notes.size() == 1 ? their_notes[0] : status.message;
+  });
+  EXPECT_EQ(told, Quoted(target_) +
+                      " belonged to user 0; the new file is yours, for only the superuser may give "
+                      "a file to another user");
+  ASSERT_EQ(::stat(target_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, nobody.uid);
+}
+
+// A file with other names (hard links) is replaced under this name only: the write says that the
+// other names keep the old content.
+TEST_F(SafeFileTest, OtherNamesOfTheReplacedFileAreTold) {
+  WriteFile(target_, "old");
+  fs::create_hard_link(target_, directory_ / "other.qif");
+  std::vector<std::string> notes;
+  EXPECT_TRUE(Write(target_, {.notes = &notes}).ok);
+  EXPECT_EQ(ReadFile(target_), kExpected);
+  EXPECT_EQ(ReadFile(directory_ / "other.qif"), "old");
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       Quoted(target_) +
+                       " had 1 other name (a hard link), which keeps the old content: the new file "
+                       "takes this name only"});
+  notes.clear();
+  EXPECT_TRUE(Write(target_, {.notes = &notes}).ok);
+  EXPECT_EQ(notes, std::vector<std::string>{}) << "now it has one name";
+}
+
+// Any name that leads to a descriptor of the program is that descriptor, however it is spelt and
+// through links; it is written into, never replaced.
+TEST_F(SafeFileTest, EveryNameOfADescriptorIsThatDescriptor) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  const std::string fd = std::to_string(pipe_fds[1]);
+  fs::create_symlink("/dev/fd/" + fd, directory_ / "link");
+  fs::create_symlink(directory_ / "link", directory_ / "link-to-link");
+  for (const std::string& name :
+       {"//dev/fd/" + fd, "/dev/./fd/" + fd, "/proc/self/fd/" + fd, "/proc/thread-self/fd/" + fd,
+        "/proc/" + std::to_string(::getpid()) + "/fd/" + fd, (directory_ / "link").string(),
+        (directory_ / "link-to-link").string()}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(DescriptorOf(name), pipe_fds[1]);
+    EXPECT_TRUE(Write(name).ok);
+    std::string read(kExpected.size(), '\0');
+    EXPECT_EQ(::read(pipe_fds[0], read.data(), read.size()),
+              static_cast<ssize_t>(kExpected.size()));
+    EXPECT_EQ(read, kExpected);
+  }
+  EXPECT_TRUE(fs::is_symlink(directory_ / "link"));
+  for (const char* stdout_name :
+       {"//dev/stdout", "/dev/./stdout", "/proc/self/fd/1", "/proc/thread-self/fd/1"}) {
+    EXPECT_EQ(DescriptorOf(stdout_name), 1) << stdout_name;
+  }
+  EXPECT_EQ(DescriptorOf(target_.string()), std::nullopt);
+  EXPECT_EQ(DescriptorOf("/dev/null"), std::nullopt);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+}
+
+// An entry of /dev is never replaced nor created: a device there is written into, any other
+// name refused, also through a link.
+TEST_F(SafeFileTest, NothingInDevIsReplacedOrCreated) {
+  EXPECT_TRUE(Write("/dev/null").ok);
+  fs::create_symlink("/dev/pellucor-no-such-entry", directory_ / "into-dev");
+  for (const std::string& name :
+       {std::string("/dev/pellucor-no-such-entry"), (directory_ / "into-dev").string()}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Write(name).message,
+              "cannot write '" + name +
+                  "': it leads to '/dev/pellucor-no-such-entry', an entry of /dev, which is never "
+                  "replaced or created");
+    EXPECT_FALSE(fs::exists("/dev/pellucor-no-such-entry"));
+  }
+  EXPECT_TRUE(fs::is_symlink(directory_ / "into-dev"));
+}
+
+// Two outputs of a run, or an output and an input, are the same when they lead to the same file
+// or entry, whatever the names: refused before either is written.
+TEST_F(SafeFileTest, OutputsThatLeadToOneFileAreRefused) {
+  const fs::path report = directory_ / "report.txt";
+  const fs::path input = directory_ / "accounts.csv";
+  WriteFile(input, "list");
+  WriteFile(directory_ / "old.qif", "old");
+  fs::create_hard_link(directory_ / "old.qif", directory_ / "hard.qif");
+  fs::create_symlink(directory_ / "old.qif", directory_ / "soft.qif");
+  const int fd = ::open((directory_ / "old.qif").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string report_words = "the report";
+  struct Case {
+    std::string report;
+    std::string qif;
+    bool apart;
+  };
+  const std::string d = directory_.string();
+  const Case cases[] = {
+      {d + "/report.txt", d + "/out.qif", true},
+      {d + "/report.txt", d + "/report.txt", false},
+      {d + "/report.txt", d + "/./report.txt", false},  // neither there yet
+      {d + "/old.qif", d + "//old.qif", false},
+      {d + "/old.qif", d + "/hard.qif", false},
+      {d + "/soft.qif", d + "/old.qif", false},
+      {d + "/old.qif", "/proc/self/fd/" + std::to_string(fd), false},
+      {d + "/hard.qif", "/proc/thread-self/fd/" + std::to_string(fd), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report + " / " + c.qif);
+    const Status status = CheckOutputsApart(
+        {{"the report", c.report, -1}, {"the QIF file", c.qif, -1}}, {input.string()});
+    EXPECT_EQ(status.ok, c.apart);
+    if (!c.apart) {
+      EXPECT_EQ(status.message, "cannot write '" + c.qif + "': it is the report '" + c.report +
+                                    "' of this run, which would be lost; choose another output "
+                                    "file");
+    }
+  }
+  // Standard output (here a pipe) by its descriptor and by a name.
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  EXPECT_EQ(CheckOutputsApart({{"the report", "/dev/fd/" + std::to_string(pipe_fds[1]), -1},
+                               {"the QIF file", "-", pipe_fds[1]}},
+                              {})
+                .message,
+            "cannot write standard output: it is the report '/dev/fd/" +
+                std::to_string(pipe_fds[1]) +
+                "' of this run, which would be lost; choose another output file");
+  // An input, by any name.
+  EXPECT_EQ(
+      CheckOutputsApart({{"the report", d + "/./accounts.csv", -1}}, {input.string()}).message,
+      "cannot write '" + d + "/./accounts.csv': it is the input " + Quoted(input) +
+          ", which would be lost; choose another output file");
+  EXPECT_TRUE(CheckOutputsApart({{"the report", report.string(), -1}}, {input.string()}).ok);
+  EXPECT_FALSE(fs::exists(report));
+  ::close(fd);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+}
+
+// The same file through a bind mount: refused by what it is. Needs root and a kernel that lets
+// the tests mount.
+TEST_F(SafeFileTest, OutputsThatLeadToOneFileThroughABindMountAreRefused) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root may bind-mount a folder";
+  }
+  fs::create_directories(directory_ / "real");
+  fs::create_directories(directory_ / "bound");
+  WriteFile(directory_ / "real" / "out.qif", "old");
+  const std::string real = (directory_ / "real").string();
+  const std::string bound = (directory_ / "bound").string();
+  if (std::system(("mount --bind '" + real + "' '" + bound + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "mount --bind is not allowed here";
+  }
+  const Status status = CheckOutputsApart(
+      {{"the report", real + "/out.qif", -1}, {"the QIF file", bound + "/out.qif", -1}}, {});
+  std::system(("umount '" + bound + "'").c_str());
+  EXPECT_FALSE(status.ok);
 }
 
 TEST(NamedDescriptorTest, KnowsTheNamesOfOpenDescriptors) {

@@ -53,7 +53,7 @@ TEST(EncodingTest, AConversionFailureFailsTheOutputNamingTheRecord) {
   ASSERT_NE(converter, nullptr);
   TestTable table({{"Bank", "*Checking", "", {{.date = "1/2/98", .payee = "Caf\x81"}}}});
   EXPECT_EQ(RenderQIF(table, converter.get()),
-            "failed: cannot write the output: account \"Bank\", entry of 1/2/98 to \"Caf\x81\": "
+            "failed: cannot write the output: account \"Bank\", entry of 1/2/98 to \"Caf\\x81\": "
             "cannot convert the payee: byte 0x81 is not a CP1252 character");
 }
 
