@@ -154,9 +154,10 @@ TEST(AccountListTest, LinesEndWithCrLfOrElseWithLfOrCrAlone) {
       {"H1\r\nH2\r\nA,1\n2,\rB,\r\n", {testing::MakeAccount({"A", "1\n2", "\rB"})}},
       {"H1\nH2\nA,1,\r\n", {}},
       {"H1\nH2\r\nA,1,\r\nB,\r\n", {testing::MakeAccount({"B"})}},
-      // A lone CR before the first CR LF (in the first header line) is text: the CR LF decides.
-      {"H\r1\r\nH2\r\nA,1,\r\nB,2,\r\n",
-       {testing::MakeAccount({"A", "1"}), testing::MakeAccount({"B", "2"})}},
+      // A lone CR before the first CR LF (in the first header line) is text: the CR LF decides,
+      // and a lone LF stays text too.
+      {"H\r1\r\nH2\r\nA,1\n2,\r\nB,2,\r\n",
+       {testing::MakeAccount({"A", "1\n2"}), testing::MakeAccount({"B", "2"})}},
       {"\rH1\r\nH2\r\nA,1\r,\r\n", {testing::MakeAccount({"A", "1\r"})}},
   };
   for (const Case& c : cases) {
