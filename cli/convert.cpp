@@ -110,6 +110,11 @@ class Run {
         !status) {
       return FileError(status.message);
     }
+    if (table_.count == 0) {
+      // It would convert to a QIF file without accounts: likely not the file meant.
+      findings_.push_back(
+          {FindingKind::kCheck, accounts_file_, 0, "'" + accounts_file_ + "' holds no accounts"});
+    }
     TellHeader(accounts_file_, ExportHeader::Kind::kAccountList, {});
     std::vector<std::size_t> chosen;  // the account of each -r, in order
     for (const RegisterOption& option : options_.registers) {

@@ -46,12 +46,6 @@ Status LoadAccountListOrThrow(const char* path, MYM** table, std::uint16_t* coun
   if (!status) {
     return status;
   }
-  // An empty file, or one with no account line, converts to a QIF file without accounts: that
-  // is likely not the file meant, so it is told.
-  if (loaded == 0 && findings != nullptr) {
-    findings->push_back(
-        {FindingKind::kCheck, path, 0, "'" + std::string(path) + "' holds no accounts"});
-  }
   *table = accounts;
   *count = loaded;
   return status;

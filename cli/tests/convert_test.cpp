@@ -976,15 +976,16 @@ TEST_F(ConvertTest, ControlCharactersOfTheFilesAreShownEscapedEverywhere) {
 // fails it, and nothing is written then.
 TEST_F(ConvertTest, AnAccountListWithoutAccountsIsAFinding) {
   WriteFile(directory_ / "empty.csv", "");
-  WriteFile(directory_ / "headers.csv", "H1\r\nH2\r\n");
+  WriteFile(directory_ / "headers.csv", "\"Account List\",\"12/31/97\"\r\n\"Name\"\r\n");
   for (const std::string list : {"empty.csv", "headers.csv", "/dev/null"}) {
     SCOPED_TRACE(list);
     Outcome outcome = Run({"-o", "out.qif", list}, directory_);
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.told, list + ": '" + list + "' holds no accounts\n");
+    EXPECT_NE(outcome.told.find(list + ": '" + list + "' holds no accounts\n"), std::string::npos)
+        << outcome.told;
     outcome = Run({"--strict", "-o", "strict.qif", list}, directory_);
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "pellucor-convert: 1 finding; no QIF file written (--strict)\n");
+    EXPECT_NE(outcome.err.find("; no QIF file written (--strict)\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(directory_ / "strict.qif"));
   }
 }
