@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellucor {
@@ -20,6 +21,35 @@ enum class FindingKind {
   kSkippedLine,  // a line the reader passes over (blank lines are not findings)
   kCheck,        // the loaded table disagrees with MYM's own figures, or will not arrive whole
 };
+
+// The kind's name where output is read by programs ("cut", "dropped", "number", "skipped_line",
+// "check"). A kind added above without a name here fails the build (-Wswitch is an error).
+constexpr std::string_view FindingKindKey(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kCut:
+      return "cut";
+    case FindingKind::kDropped:
+      return "dropped";
+    case FindingKind::kNumber:
+      return "number";
+    case FindingKind::kSkippedLine:
+      return "skipped_line";
+    case FindingKind::kCheck:
+      return "check";
+  }
+  return {};
+}
+
+// How many kinds there are, for tables indexed by kind: counted from the names above, so it
+// follows the enumeration by itself.
+constexpr std::size_t CountFindingKinds() {
+  std::size_t count = 0;
+  while (!FindingKindKey(static_cast<FindingKind>(count)).empty()) {
+    ++count;
+  }
+  return count;
+}
+inline constexpr std::size_t kFindingKindCount = CountFindingKinds();
 
 struct Finding {
   FindingKind kind = FindingKind::kCheck;

@@ -301,9 +301,8 @@ std::string ReportJson(std::string_view accounts_file, const Findings& findings,
             ", \"text\": " + text(what) + "}";
     first = false;
   };
-  constexpr std::string_view kKinds[] = {"cut", "dropped", "number", "skipped_line", "check"};
   for (const Finding& found : findings) {
-    finding(kKinds[static_cast<std::size_t>(found.kind)], found.file, found.line, found.what, "");
+    finding(FindingKindKey(found.kind), found.file, found.line, found.what, "");
   }
   for (const ImportPrediction& prediction : predictions) {
     for (const ArrivalCause& cause : prediction.causes) {

@@ -8,8 +8,6 @@
 namespace pellucor {
 namespace {
 
-constexpr std::size_t kKinds = 5;
-
 std::size_t KindIndex(FindingKind kind) {
   return static_cast<std::size_t>(kind);
 }
@@ -124,8 +122,8 @@ void SortInFileOrder(const std::vector<std::string>& files, Findings* findings) 
 }
 
 std::string FindingsText(const Findings& findings, const TextConverter* converter) {
-  std::array<std::size_t, kKinds> shown{};
-  std::array<std::size_t, kKinds> left{};
+  std::array<std::size_t, kFindingKindCount> shown{};
+  std::array<std::size_t, kFindingKindCount> left{};
   std::string text;
   for (const Finding& finding : findings) {
     const std::size_t kind = KindIndex(finding.kind);
@@ -136,7 +134,7 @@ std::string FindingsText(const Findings& findings, const TextConverter* converte
       ++left[kind];
     }
   }
-  for (std::size_t kind = 0; kind < kKinds; ++kind) {
+  for (std::size_t kind = 0; kind < kFindingKindCount; ++kind) {
     if (left[kind] > 0) {
       text += "and " + std::to_string(left[kind]) + " more " +
               KindWords(static_cast<FindingKind>(kind), left[kind]) +

@@ -5,9 +5,7 @@
 // Prints the times, the input rate of the converter and its ratio to cp.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +20,7 @@
 #include "mym/mym.h"
 #include "qif/qif.h"
 #include "testing/files.h"
-
-extern char** environ;
+#include "testing/spawn.h"
 
 namespace {
 
@@ -81,28 +78,14 @@ Inputs Generate(const fs::path& directory) {
 // Runs a program with its output thrown away; its exit code, or -1. Adds the processor time it
 // used (user and system) to *cpu_seconds and raises *max_rss_kb to its peak resident memory.
 int Spawn(std::vector<std::string> words, double* cpu_seconds, long* max_rss_kb) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int result = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    *cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    *max_rss_kb = std::max(*max_rss_kb, usage.ru_maxrss);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return result;
+  pellucor::testing::SpawnOptions options;
+  options.stdout_path = "/dev/null";
+  const pellucor::testing::SpawnResult result = pellucor::testing::Spawn(std::move(words), options);
+  const struct rusage& usage = result.usage;
+  *cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  *max_rss_kb = std::max(*max_rss_kb, usage.ru_maxrss);
+  return result.exit_code;
 }
 
 std::string g_converter;  // path of pellucor-convert

@@ -2,9 +2,7 @@
 // byte, its messages and its exit codes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,8 +14,7 @@
 #include "mym/mym.h"
 #include "qif/qif.h"
 #include "testing/files.h"
-
-extern char** environ;
+#include "testing/spawn.h"
 
 namespace pellucor {
 namespace {
@@ -40,30 +37,16 @@ class ConvertTest : public ::testing::Test {
               const std::string& out_path = "", bool append = false) {
     const std::string out_file = out_path.empty() ? (directory_ / "stdout").string() : out_path;
     const std::string err_file = (directory_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
-                                     O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<std::string> words = {PELLUCOR_CONVERT};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
     Outcome outcome;
-    if (posix_spawn(&pid, PELLUCOR_CONVERT, &actions, nullptr, argv.data(), environ) == 0) {
-      int wait_status = 0;
-      ::waitpid(pid, &wait_status, 0);
-      outcome.exit_code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    testing::SpawnOptions options;
+    options.stdin_path = "/dev/null";
+    options.stdout_path = out_file;
+    options.append = append;
+    options.stderr_path = err_file;
+    options.cwd = cwd.string();
+    outcome.exit_code = testing::Spawn(words, options).exit_code;
     outcome.out = out_path.empty() ? ReadFile(out_file) : "";
     outcome.err = ReadFile(err_file);
     SplitTold(&outcome.err, &outcome.told);
