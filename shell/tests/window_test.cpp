@@ -528,6 +528,36 @@ TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
   EXPECT_FALSE(file_dialog_opened);
 }
 
+// Exports that once ended the program in the check (a balance of 10^5000): the window keeps
+// what it loaded and its box tells the check. A file that the export replaces and that had
+// another name is told in the same box.
+TEST_F(WindowTest, HostileFiguresAndAnotherNameOfTheTargetAreToldInTheExportBox) {
+  TempDir dir;
+  const std::string accounts = dir / "accounts.csv";
+  WriteFile(accounts,
+            "\"Account List\",\"12/31/97\"\r\nH2\r\n\"Bank\",\"1\",\"*Checking\",\"\",\"\",\"1\","
+            "\"\",\"\",\"1e5000\",\"\",\"\",\"\",\"\",\r\n");
+  const std::string bank = dir / "bank.csv";
+  WriteFile(bank,
+            "\"Bank\",\"Register\"\r\nH2\r\n\"\",\"1/1/98\",\"Payee\",\"\",\"\",\"10\","
+            "\"1e5000\",\r\n");
+  ASSERT_TRUE(LoadAccountsFromPath(hwndClient, accounts));
+  ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 0, bank));
+  const std::size_t boxes_before = pm::test::MessageBoxes().size();
+  const std::string qif = dir / "export.qif";
+  WriteFile(qif, "old");
+  std::filesystem::create_hard_link(qif, dir / "other.qif");
+  ASSERT_TRUE(ExportQifToPath(hwndClient, qif));
+  ASSERT_EQ(pm::test::MessageBoxes().size(), boxes_before + 1);
+  EXPECT_THAT(
+      pm::test::MessageBoxes().back().text,
+      ::testing::AllOf(StartsWith("Export of QIF file " + qif + " is complete\n'" + qif +
+                                  "' had 1 other name (a hard link), which keeps the old content"),
+                       HasSubstr("0 of 1 account agrees with MYM's balances.\nBank: "),
+                       HasSubstr("too large to check (10^100 or more)")));
+  EXPECT_THAT(Accounts(), ElementsAre("Bank - 1"));
+}
+
 // A load in which the reader noticed something shows one box with the first findings; the
 // samples show none.
 TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
