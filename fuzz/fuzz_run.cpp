@@ -11,7 +11,8 @@
 //   bits 6-7  the encoding: none, -e CP850, -e UTF-8, or -e CP1252.
 //
 // A run ends with 0 or 1 (2 only where the options collide or name no account). Standard error is
-// one line per message, and neither it nor the report holds a raw control character. Without
+// one line per message; neither it, the report nor --list holds a raw control character (C0, DEL,
+// C1; with an encoding, no byte outside a UTF-8 character). Without
 // --strict and without an encoding, a run that writes a QIF file writes exactly what the writer
 // makes of the table, loaded again here. A run that fails leaves out.qif, which holds an old file
 // when the run starts, as it was; no run leaves a temporary file behind.
@@ -29,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/quoted.h"
 #include "cli/convert.h"
 #include "fuzz/fuzz_support.h"
 #include "io/line_sink.h"
@@ -42,15 +44,20 @@ using pellucor::fuzzing::Require;
 
 constexpr std::string_view kOldContent = "old content\r\n";
 
-// Whether text holds a control character other than a line feed.
-bool HoldsControl(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
-      return true;
+// Whether text, line by line, is as the program shows texts: nothing in it that escaping would
+// change (no C0 or C1 control, no DEL; in UTF-8, no byte outside a character).
+bool ShownEscaped(std::string_view text, bool utf8) {
+  const pellucor::OtherBytes other =
+      utf8 ? pellucor::OtherBytes::kEscaped : pellucor::OtherBytes::kKept;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    if (pellucor::Escaped(line, other) != line) {
+      return false;
     }
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return false;
+  return true;
 }
 
 // The QIF file that the writer makes of the files as they are loaded here.
@@ -159,17 +166,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (action == 3 && report_choice != 0) || (action == 1 && report_choice == 2) || beyond;
   Require(exit_code == 0 || exit_code == 1 || (exit_code == 2 && collide),
           "a run ends with 0 or 1, or 2 for options that collide: " + std::to_string(exit_code));
-  Require(!HoldsControl(err_bytes), "standard error holds no raw control character: " + err_bytes);
+  const bool utf8 = encoding != 0;
+  Require(ShownEscaped(err_bytes, utf8),
+          "standard error holds no raw control character: " + err_bytes);
   Require(err_bytes.empty() || err_bytes.back() == '\n', "standard error ends its last line");
   std::string out_bytes;
   Require(pellucor::fuzzing::ReadFile(out_path, &out_bytes), "cannot read standard output");
   std::string report_bytes;
   if (pellucor::fuzzing::ReadFile(report, &report_bytes)) {
     Require(report_choice == 1, "the report is written only where --report says");
-    Require(!HoldsControl(report_bytes), "the report holds no raw control character");
+    Require(ShownEscaped(report_bytes, utf8), "the report holds no raw control character");
   }
-  if (report_choice == 2 && exit_code != 2) {
-    Require(!HoldsControl(out_bytes), "the report holds no raw control character");
+  if ((report_choice == 2 || action == 3) && exit_code != 2) {
+    Require(ShownEscaped(out_bytes, utf8),
+            "the report and the account lines hold no raw control character");
   }
 
   std::string qif_bytes;
