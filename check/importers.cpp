@@ -84,6 +84,7 @@ std::string Location(std::string_view file, std::size_t line) {
 struct Line {
   std::string_view category;
   std::int64_t amount = 0;     // hundredths, the file's sign
+  std::size_t index = 0;       // among the entry's categories
   std::size_t target = kNone;  // the arriving account it names; kNone: a category
   bool marked = false;         // GnuCash: paired away, not imported
 };
@@ -206,13 +207,13 @@ class Predictor {
         record.investment = investment && rules_.drops_investment_records;
         record.split = entry.usMYMCatNum > 1;
         if (entry.usMYMCatNum == 0) {
-          record.lines.push_back({"", record.amount});
+          record.lines.push_back({"", record.amount, 0});
         } else if (entry.usMYMCatNum == 1) {
-          record.lines.push_back({entry.MYMCat[0].Name, record.amount});
+          record.lines.push_back({entry.MYMCat[0].Name, record.amount, 0});
         } else {
           for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
             record.lines.push_back(
-                {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, payment)});
+                {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, payment), c});
           }
         }
         for (Line& line : record.lines) {
@@ -221,6 +222,12 @@ class Predictor {
         // The section's first record, naming its own account, opens it.
         record.opening = rules_.self_transfers == SelfTransfers::kFirstRecordOpens && k == 0 &&
                          !record.investment && record.lines.front().target == i;
+        for (const Line& line : record.lines) {
+          if (line.target == i) {
+            result_.self_transfers.push_back(
+                {i, k, line.index, record.opening && line.index == record.lines.front().index});
+          }
+        }
         if (record.opening) {
           record.lines.front().target = kEquity;
         }
@@ -231,8 +238,13 @@ class Predictor {
 
   void Cause(std::size_t account, const Record& record, std::string text, std::int64_t balance,
              std::int64_t splits) {
+    // A record that no register holds (one added for MYM's balances) is about the account list.
+    std::string file = RegisterName(record.account);
+    if (file.empty()) {
+      file = origin_.account_list.name;
+    }
     result_.causes.push_back(
-        {account, RegisterName(record.account), record.line, std::move(text), balance, splits});
+        {account, std::move(file), record.line, std::move(text), balance, splits});
   }
 
   std::string TransferWords(const Record& record, const Line& line) const {
@@ -260,7 +272,8 @@ class Predictor {
   }
 
   // The far side of a line that no other record holds: created in the account it names.
-  void CreatedSide(const Record& record, const Line& line) {
+  void CreateSide(const Record& record, const Line& line) {
+    result_.created_sides.push_back({record.account, record.entry, line.index, line.target});
     ArrivingAccount& target = result_.accounts[line.target];
     target.balance -= line.amount;
     ++target.splits;
@@ -476,7 +489,7 @@ class Predictor {
           ++target.splits;
           continue;
         }
-        CreatedSide(record, line);
+        CreateSide(record, line);
       }
       own.balance += near;
       ++own.splits;
@@ -545,7 +558,7 @@ class Predictor {
             }
           }
         }
-        CreatedSide(record, line);
+        CreateSide(record, line);
       }
     }
     if (rules_.merges_twins) {

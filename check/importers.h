@@ -90,10 +90,28 @@ struct ArrivalCause {
   std::int64_t splits_change = 0;
 };
 
+// A category line whose other side the program creates, no register of the file holding it.
+struct CreatedSide {
+  std::size_t account = 0;   // the table's account whose register holds the line
+  std::size_t entry = 0;     // its entry there
+  std::size_t category = 0;  // the line among the entry's categories
+  std::size_t target = 0;    // index into ImportPrediction::accounts: where the side is created
+};
+
+// A category line that names the account of its own register.
+struct SelfTransfer {
+  std::size_t account = 0;
+  std::size_t entry = 0;
+  std::size_t category = 0;
+  bool opens = false;  // the program takes it as the account's opening balance
+};
+
 struct ImportPrediction {
   const ImporterRules* rules = nullptr;
-  std::vector<ArrivingAccount> accounts;  // the table's accounts in order, then those created
-  std::vector<ArrivalCause> causes;       // in account order, then in file order
+  std::vector<ArrivingAccount> accounts;     // the table's accounts in order, then those created
+  std::vector<ArrivalCause> causes;          // in account order, then in file order
+  std::vector<CreatedSide> created_sides;    // in file order
+  std::vector<SelfTransfer> self_transfers;  // in file order
 };
 
 // Plays the table, as the QIF writer writes it, through the rules of one program.

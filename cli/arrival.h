@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "base/findings.h"
+#include "check/balances.h"
 #include "check/check.h"
 #include "check/importers.h"
 #include "io/line_sink.h"
 
 namespace pellucor {
-
-// A record that --balances mym added to the QIF file or wrote otherwise than the register holds.
-struct BalanceRewrite {
-  std::string file;  // the register (or account list) it is about
-  std::size_t line = 0;
-  std::string action;  // "added" or "written as ..."
-  std::string text;    // what and why, one sentence
-};
 
 // The predictions a report shows: GnuCash's and skrooge's, or only the program of --for (none for
 // "generic", whose figures the check's table already gives).

@@ -82,6 +82,13 @@ class Parser {
         Error("unknown program " + Quoted(*options.for_program) +
               " for --for (gnucash, skrooge, kmymoney, homebank or generic)");
       }
+    } else if (name == "--balances") {
+      std::optional<std::string> value;
+      SingleValue(option, &value);
+      if (value && *value != "mym") {
+        Error("--balances takes only \"mym\", not " + Quoted(*value));
+      }
+      options.balances_mym = true;
     } else if (name == "--report-format") {
       std::optional<std::string> value;
       SingleValue(option, &value);
@@ -146,6 +153,8 @@ class Parser {
             " cannot be used together");
     } else if (options.report && options.list) {
       Error("--report and --list cannot be used together");
+    } else if (options.balances_mym && !options.output) {
+      Error("--balances mym changes the QIF file: give --output FILE");
     } else if (options.report_json && !options.report) {
       Error("--report-format needs --report FILE");
     } else if (options.report == "-" && options.output == "-") {
@@ -205,6 +214,10 @@ that names the file; give such a register its account with -r.
                                kmymoney, homebank or generic (the default: the QIF every
                                program reads). The report then speaks of that program only
                                (without --for it shows GnuCash and skrooge).
+      --balances mym           write the file so that each account arrives in that program with
+                               MYM's balance wherever MYM's figures agree with each other: opening
+                               records added, one-sided transfers and splits that do not add up
+                               rewritten; the report lists every record added or rewritten
       --report-format FORMAT   text (the default) or json, for scripts
   -h, --help                   show this help
       --version                show the version

@@ -5,7 +5,7 @@
 //   pellucor-convert [OPTIONS] FOLDER
 //     -r, --register ACCOUNT FILE   (repeatable)   -o, --output FILE ("-": standard output)
 //     -l, --list   --check   --report FILE ("-": standard output)   --strict   -q, --quiet
-//     -e, --encoding NAME   --for PROGRAM   --report-format text|json
+//     -e, --encoding NAME   --for PROGRAM   --balances mym   --report-format text|json
 //     -h, --help   --version
 //
 // Long options also take their value as --output=FILE. "--" ends the options.
@@ -37,6 +37,7 @@ struct ConvertOptions {
   bool quiet = false;                      // findings are not printed
   std::optional<std::string> encoding;     // null: bytes pass through unchanged
   std::optional<std::string> for_program;  // --for: a key of check/importers.h; null: generic
+  bool balances_mym = false;               // --balances mym
   bool report_json = false;                // --report-format json
   bool help = false;
   bool version = false;

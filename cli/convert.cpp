@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/quoted.h"
+#include "check/balances.h"
 #include "check/check.h"
 #include "check/importers.h"
 #include "cli/arrival.h"
@@ -162,9 +163,14 @@ class Run {
         !status) {
       return FileError(status.message);
     }
+    const ImporterRules* for_program =
+        options_.for_program ? RulesNamed(*options_.for_program) : nullptr;
+    if (options_.balances_mym) {
+      rewrites_ =
+          RewriteForBalances(table_.accounts, table_.count, &origin_, check,
+                             for_program != nullptr ? *for_program : RulesFor(Program::kGeneric));
+    }
     if (options_.report) {
-      const ImporterRules* for_program =
-          options_.for_program ? RulesNamed(*options_.for_program) : nullptr;
       for (const ImporterRules* rules : ReportedPrograms(for_program)) {
         predictions_.push_back(PredictImport(table_.accounts, table_.count, origin_, *rules));
       }

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "check/balances.h"
 #include "check/importers.h"
+#include "money/decimal.h"
 #include "qif/qif.h"
 #include "testing/files.h"
 
@@ -102,6 +104,40 @@ TEST_P(ImporterStageTest, ProgramsShowWhatTheModelPredicts) {
     }
     ASSERT_EQ(imported.status, 0) << rules.name << " could not import " << set;
     EXPECT_EQ(predicted, Without(imported.out, unpredicted)) << set << ", " << rules.name;
+  }
+
+  // Written for MYM's balances in GnuCash: it shows the model's figures, and MYM's balance for
+  // every account whose figures agree with each other.
+  const ImporterRules& gnucash = RulesFor(Program::kGnuCash);
+  const TableCheck check = CheckTable(table, count, origin, nullptr);
+  const std::vector<BalanceRewrite> rewrites =
+      RewriteForBalances(table, count, &origin, check, gnucash);
+  const fs::path balanced = dir.path() / (set + "-balances.qif");
+  ASSERT_EQ(ExportQIF(balanced.c_str(), table, count, &status), 0) << status.message;
+  const ImportPrediction prediction = PredictImport(table, count, origin, gnucash);
+  std::vector<std::string> unpredicted;
+  const std::string predicted = ImportLines(prediction, &unpredicted);
+  EXPECT_TRUE(unpredicted.empty()) << set;
+  const CommandRun imported =
+      Command("bash " + Quoted((kSource / "scripts/importers/import-qif.sh").string()) +
+              " gnucash " + Quoted(balanced.string()));
+  ASSERT_EQ(imported.status, 0) << "GnuCash could not import " << set << " with --balances mym";
+  EXPECT_EQ(predicted, imported.out) << set << ", --balances mym";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::optional<std::int64_t> mym = ConsistentBalance(check.accounts[i]);
+    if (!mym) {
+      continue;
+    }
+    const std::string name = table[i].Account_Name;
+    std::istringstream lines(imported.out);
+    std::string shown = "0.00";
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(name + "\t")) {
+        shown = line.substr(name.size() + 1, line.find('\t', name.size() + 1) - name.size() - 1);
+      }
+    }
+    EXPECT_EQ(shown, Decimal::FromHundredths(*mym).FormatHundredths())
+        << set << ", " << name << " with --balances mym";
   }
   FreeMYMData(table, count);
 }

@@ -2,6 +2,7 @@
 // --report-format), and the report's section on how the accounts arrive, pinned as golden files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,9 @@ TEST(ArrivalOptionsTest, UsageErrors) {
       {{"a.csv", "--check", "--for", "quicken"},
        "unknown program 'quicken' for --for (gnucash, skrooge, kmymoney, homebank or generic)"},
       {{"a.csv", "--check", "--report-format", "json"}, "--report-format needs --report FILE"},
+      {{"a.csv", "-o", "x.qif", "--balances", "list"}, "--balances takes only \"mym\", not 'list'"},
+      {{"a.csv", "--check", "--balances", "mym"},
+       "--balances mym changes the QIF file: give --output FILE"},
       {{"a.csv", "--check", "--report", "-", "--report-format", "xml"},
        "--report-format takes \"text\" or \"json\", not 'xml'"},
   };
@@ -47,7 +51,10 @@ TEST(ArrivalOptionsTest, UsageErrors) {
 // standard output.
 std::string ReportOf(const std::string& set, std::vector<std::string> options) {
   const fs::path folder = kFixtures / set;
-  std::vector<std::string> args = {"accounts.csv", "--check", "-q", "--report", "-"};
+  std::vector<std::string> args = {"accounts.csv", "-q", "--report", "-"};
+  if (std::find(options.begin(), options.end(), "-o") == options.end()) {
+    args.push_back("--check");
+  }
   for (int n = 1; n <= 9; ++n) {
     if (fs::exists(folder / (std::to_string(n) + ".csv"))) {
       args.insert(args.end(), {"-r", "#" + std::to_string(n), std::to_string(n) + ".csv"});
@@ -82,6 +89,18 @@ TEST(ArrivalReportTest, ForOneProgramTheReportSpeaksOfItAlone) {
   // generic: the check's table alone, as without a program in mind.
   const std::string generic = ReportOf("names", {"--for", "generic"});
   EXPECT_EQ(generic.find("How the accounts arrive"), std::string::npos);
+}
+
+// With --balances mym, every record added or rewritten is listed, and GnuCash's figures are
+// MYM's.
+TEST(ArrivalReportTest, BalancesListEveryRewrite) {
+  const testing::TempDir dir;
+  const std::string qif = (dir.path() / "created.qif").string();
+  std::string report = ReportOf("created", {"--for", "gnucash", "--balances", "mym", "-o", qif});
+  EXPECT_EQ(report.substr(report.find("\nWritten for MYM's balances")),
+            testing::ReadFile(kTestData / "created-balances.txt"));
+  EXPECT_NE(testing::ReadFile(qif).find("PTo savings\r\nL[Savings]\r\n"), std::string::npos);
+  EXPECT_NE(testing::ReadFile(qif).find("POpening Balance\r\nL[Savings]\r\n"), std::string::npos);
 }
 
 TEST(ArrivalReportTest, JsonReport) {

@@ -1,0 +1,333 @@
+#include "check/balances.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <tuple>
+
+#include "money/decimal.h"
+#include "mym/entry.h"
+#include "qif/qif.h"
+
+namespace pellucor {
+namespace {
+
+constexpr std::string_view kOpeningPayee = "Opening Balance";
+constexpr std::size_t kMaxEntries = 65535;  // what a register's 16-bit count holds
+
+std::string Money(std::int64_t hundredths) {
+  return FormatMoney(Decimal::FromHundredths(hundredths));
+}
+
+// Copies text into a field of the records, cut to it (they are all at least 30 bytes).
+template <std::size_t N>
+void Put(char (&field)[N], std::string_view text) {
+  const std::size_t size = std::min(text.size(), N - 1);
+  std::memcpy(field, text.data(), size);
+  field[size] = '\0';
+}
+
+// The day of a date as a comparable key: year, month, day; none for a date not of three pieces.
+std::optional<std::tuple<long long, long long, long long>> DayKey(std::string_view date) {
+  const std::optional<DateParts> parts = SplitDate(date);
+  if (!parts) {
+    return std::nullopt;
+  }
+  const auto number = [](std::string_view text) {
+    long long value = 0;
+    for (const char c : text) {
+      if (c >= '0' && c <= '9' && value < 100000000) {
+        value = value * 10 + (c - '0');
+      }
+    }
+    return value;
+  };
+  return std::tuple{number(CompletedYear(parts->year)), number(parts->month), number(parts->day)};
+}
+
+class Rewriter {
+ public:
+  Rewriter(MYM* table, std::uint16_t count, TableOrigin* origin, const TableCheck& check,
+           const ImporterRules& rules)
+      : table_(table),
+        count_(table == nullptr ? 0 : count),
+        origin_(*origin),
+        check_(check),
+        rules_(rules) {
+    origin_.registers.resize(count_);
+  }
+
+  std::vector<BalanceRewrite> Run() {
+    const std::string first_day = EarliestDate();
+    std::vector<bool> had_register(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      had_register[i] =
+          i < check_.accounts.size() && check_.accounts[i].verdict != Verdict::kNoRegister;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (had_register[i]) {
+        WriteInvestmentAsBank(i);
+        OpenRegister(i);
+      }
+    }
+    for (int round = 0; round < 8 && Untransfer(had_register); ++round) {
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      BalanceSplits(i);
+    }
+    const ImportPrediction prediction = PredictImport(table_, count_, origin_, rules_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (!had_register[i]) {
+        OpenAccountWithoutRegister(i, prediction.accounts[i], first_day);
+      }
+    }
+    return std::move(rewrites_);
+  }
+
+ private:
+  std::string RegisterName(std::size_t i) const { return origin_.registers[i].name; }
+  std::size_t EntryLine(std::size_t i, std::size_t k) const {
+    const RecordLines& lines = origin_.registers[i].lines;
+    return k < lines.size() ? lines[k] : 0;
+  }
+  std::size_t ListLine(std::size_t i) const {
+    const RecordLines& lines = origin_.account_list.lines;
+    return i < lines.size() ? lines[i] : 0;
+  }
+  std::string Name(std::size_t i) const { return table_[i].Account_Name; }
+
+  void Tell(std::string file, std::size_t line, std::string action, std::string text) {
+    rewrites_.push_back({std::move(file), line, std::move(action), std::move(text)});
+  }
+
+  std::string EarliestDate() const {
+    std::string earliest;
+    std::optional<std::tuple<long long, long long, long long>> key;
+    for (std::size_t i = 0; i < count_; ++i) {
+      for (std::size_t k = 0; k < table_[i].usMYMAcctNum; ++k) {
+        const auto day = DayKey(table_[i].mymaccount[k].sDate);
+        if (day && (!key || *day < *key)) {
+          key = day;
+          earliest = table_[i].mymaccount[k].sDate;
+        }
+      }
+    }
+    return earliest.empty() ? "1/1/2000" : earliest;
+  }
+
+  // An opening record of amount on date, naming the account itself.
+  MYMAccount Opening(std::size_t i, std::int64_t amount, std::string_view date) const {
+    MYMAccount entry{};
+    Put(entry.sDate, date);
+    Put(entry.Payee, kOpeningPayee);
+    const std::string text =
+        Decimal::FromHundredths(amount < 0 ? -amount : amount).FormatHundredths();
+    Put(amount < 0 ? entry.sOut : entry.sIn, text);
+    entry.MYMCat = static_cast<MYMCATEGORY*>(AllocBlock(sizeof(MYMCATEGORY)));
+    entry.usMYMCatNum = 1;
+    Put(entry.MYMCat[0].Amount, text);
+    Put(entry.MYMCat[0].Name, "[" + Name(i) + "]");
+    return entry;
+  }
+
+  // Whether "[Name]" fits a category field, so that a record can name the account.
+  bool Nameable(std::size_t i) const { return Name(i).size() + 2 < kMYMFieldSize; }
+
+  void Insert(std::size_t i, std::size_t at, const MYMAccount& entry) {
+    MYM& mym = table_[i];
+    auto* entries =
+        static_cast<MYMAccount*>(AllocBlock((mym.usMYMAcctNum + 1U) * sizeof(MYMAccount)));
+    if (mym.mymaccount != nullptr) {
+      std::memcpy(entries, mym.mymaccount, at * sizeof(MYMAccount));
+      std::memcpy(entries + at + 1, mym.mymaccount + at,
+                  (mym.usMYMAcctNum - at) * sizeof(MYMAccount));
+      FreeBlock(mym.mymaccount);
+    }
+    entries[at] = entry;
+    mym.mymaccount = entries;
+    ++mym.usMYMAcctNum;
+    RecordLines& lines = origin_.registers[i].lines;
+    // The added record has no line of its own: 0.
+    lines.resize(std::max<std::size_t>(lines.size() + 1, mym.usMYMAcctNum), 0);
+    std::move_backward(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end() - 1,
+                       lines.end());
+    lines[at] = 0;
+  }
+
+  void WriteInvestmentAsBank(std::size_t i) {
+    MYM& mym = table_[i];
+    if (!rules_.drops_investment_records || mym.usMYMAcctNum == 0 ||
+        std::string_view(LookupAccountType(mym.Type).section_line) != "!Type:Invst") {
+      return;
+    }
+    Put(mym.Type, "*Checking");
+    Tell(origin_.account_list.name, ListLine(i), "written as a bank account",
+         Name(i) + ": " + std::string(rules_.name) +
+             " drops the records of an investment register that have no action lines, so its "
+             "account and register are written as a bank account's (TBank, !Type:Bank)");
+  }
+
+  void OpenRegister(std::size_t i) {
+    const AccountCheck& account = check_.accounts[i];
+    if (account.opening.IsZero() || !account.opening.InRange()) {
+      return;
+    }
+    const std::int64_t opening = account.opening.WrittenHundredths();
+    if (table_[i].usMYMAcctNum >= kMaxEntries || !Nameable(i)) {
+      Tell(RegisterName(i), EntryLine(i, 0), "not added",
+           "the register starts from " + Money(opening) +
+               ", but no opening record can be added (the register is full, or the account's "
+               "name is too long to be named in a category)");
+      return;
+    }
+    const std::size_t first_line = EntryLine(i, 0);
+    Insert(i, 0, Opening(i, opening, table_[i].mymaccount[0].sDate));
+    Tell(RegisterName(i), first_line, "added",
+         "an opening record of " + Money(opening) + " (\"Opening Balance\", [" + Name(i) +
+             "]) before this entry: the register starts from " + Money(opening) +
+             ", its first balance less its first amount");
+  }
+
+  // Writes a category with parentheses for its brackets: no longer a transfer, and no category of
+  // an account's own name (GnuCash makes one account of the two).
+  void Untransfer(std::size_t i, std::size_t k, std::size_t c, const std::string& why) {
+    MYMCATEGORY& category = table_[i].mymaccount[k].MYMCat[c];
+    std::string_view name = category.Name;
+    const std::string before(name);
+    if (!name.empty() && name.front() == '[') {
+      name.remove_prefix(1);
+    }
+    if (!name.empty() && name.back() == ']') {
+      name.remove_suffix(1);
+    }
+    Put(category.Name, "(" + std::string(name) + ")");
+    const std::string plain = category.Name;  // as the field holds it: at most 29 characters
+    Tell(RegisterName(i), EntryLine(i, k), "written as the category " + plain,
+         "the category " + before + " " + why);
+  }
+
+  // One round: transfers whose side the program would create where MYM has none, and
+  // self-transfers it would book as nothing, written as categories. False when there was none.
+  bool Untransfer(const std::vector<bool>& had_register) {
+    const ImportPrediction prediction = PredictImport(table_, count_, origin_, rules_);
+    bool changed = false;
+    for (const CreatedSide& side : prediction.created_sides) {
+      const ArrivingAccount& target = prediction.accounts[side.target];
+      if (target.account && !had_register[*target.account]) {
+        continue;  // the sides that an account without a register is made of
+      }
+      const std::string why = target.account ? "is a transfer that the register of " + target.name +
+                                                   " does not hold: " + std::string(rules_.name) +
+                                                   " would create a side there that MYM lacks"
+                                             : "names no account of the list (it is read as " +
+                                                   target.name + "): " + std::string(rules_.name) +
+                                                   " would create an account that MYM lacks";
+      Untransfer(side.account, side.entry, side.category, why);
+      changed = true;
+    }
+    if (rules_.self_transfers == SelfTransfers::kFirstRecordOpens) {
+      for (const SelfTransfer& self : prediction.self_transfers) {
+        if (!self.opens) {
+          Untransfer(self.account, self.entry, self.category,
+                     "names its own account after the register's first record: " +
+                         std::string(rules_.name) +
+                         " would book it against the account itself, adding nothing");
+          changed = true;
+        }
+      }
+    }
+    return changed;
+  }
+
+  void BalanceSplits(std::size_t i) {
+    MYM& mym = table_[i];
+    for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
+      MYMAccount& entry = mym.mymaccount[k];
+      if (entry.usMYMCatNum < 2 || entry.usMYMCatNum >= kMaxEntries) {
+        continue;
+      }
+      const std::optional<std::int64_t> amount = Decimal::ReadHundredths(AmountText(entry));
+      std::int64_t sum = 0;
+      for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+        sum += Decimal::ReadHundredths(entry.MYMCat[c].Amount).value_or(0);
+      }
+      if (!amount || *amount == sum) {
+        continue;
+      }
+      const std::int64_t difference = *amount - sum;  // as the texts hold it: a payment positive
+      auto* categories =
+          static_cast<MYMCATEGORY*>(AllocBlock((entry.usMYMCatNum + 1U) * sizeof(MYMCATEGORY)));
+      std::memcpy(categories, entry.MYMCat, entry.usMYMCatNum * sizeof(MYMCATEGORY));
+      FreeBlock(entry.MYMCat);
+      entry.MYMCat = categories;
+      Put(entry.MYMCat[entry.usMYMCatNum].Amount,
+          Decimal::FromHundredths(difference).FormatHundredths());
+      ++entry.usMYMCatNum;
+      const bool payment = IsPayment(entry);
+      Tell(RegisterName(i), EntryLine(i, k), "added",
+           "a split line of " + Money(payment ? -difference : difference) +
+               " without a category: the split lines add up to " + Money(payment ? -sum : sum) +
+               ", the entry's amount is " + Money(payment ? -*amount : *amount) +
+               ", which every program then books");
+    }
+  }
+
+  void OpenAccountWithoutRegister(std::size_t i, const ArrivingAccount& arriving,
+                                  const std::string& date) {
+    const AccountCheck& account = check_.accounts[i];
+    const Decimal balance = account.balance.value_or(Decimal());
+    if (!balance.InRange()) {
+      return;
+    }
+    const std::int64_t difference = balance.WrittenHundredths() - arriving.balance;
+    if (difference == 0) {
+      return;
+    }
+    if (!Nameable(i) || !arriving.predicted) {
+      Tell(origin_.account_list.name, ListLine(i), "not added",
+           Name(i) + ": no opening record can be added (" +
+               (arriving.predicted ? "its name is too long to be named in a category"
+                                   : "what arrives there cannot be predicted") +
+               ")");
+      return;
+    }
+    Insert(i, 0, Opening(i, difference, date));
+    WriteInvestmentAsBank(i);
+    Tell(origin_.account_list.name, ListLine(i), "added",
+         Name(i) + ": no register; an opening record of " + Money(difference) + " on " + date +
+             " (\"Opening Balance\", [" + Name(i) + "]), so that with the " +
+             Money(arriving.balance) + " that other registers' transfers give it, it arrives at " +
+             "the list's balance of " + Money(balance.WrittenHundredths()));
+  }
+
+  MYM* table_;
+  std::uint16_t count_;
+  TableOrigin& origin_;
+  const TableCheck& check_;
+  const ImporterRules& rules_;
+  std::vector<BalanceRewrite> rewrites_;
+};
+
+}  // namespace
+
+std::optional<std::int64_t> ConsistentBalance(const AccountCheck& account) {
+  if (account.verdict == Verdict::kNoRegister) {
+    const Decimal balance = account.balance.value_or(Decimal());
+    return balance.InRange() ? std::optional(balance.WrittenHundredths()) : std::nullopt;
+  }
+  const bool agree = (!account.balance || *account.balance == account.computed) &&
+                     (!account.current_balance || *account.current_balance == account.computed);
+  if (!agree || !account.computed.InRange()) {
+    return std::nullopt;
+  }
+  return account.computed.WrittenHundredths();
+}
+
+std::vector<BalanceRewrite> RewriteForBalances(MYM* table, std::uint16_t count, TableOrigin* origin,
+                                               const TableCheck& check,
+                                               const ImporterRules& rules) {
+  return Rewriter(table, count, origin, check, rules).Run();
+}
+
+}  // namespace pellucor
