@@ -2,9 +2,9 @@
 # The importer stage alone (`make importers`; `make test` runs it among its slow tests): installs
 # GnuCash and skrooge where missing (scripts/importers/install.sh), then runs the build's
 # ImporterStageTest: the QIF file of every fixture set of testing/importers/ is imported with
-# each program's own importer,
-# without a display (scripts/importers/import-qif.sh), and every account must show the balance
-# and splits that the report predicts for that program.
+# each program's own importer, without a display (scripts/importers/import-qif.sh), and every
+# account must show the balance and splits that the report predicts for that program; with
+# --balances mym, GnuCash must show MYM's balances.
 #
 #   stage.sh [BUILD]    the build folder (default build), already built
 set -euo pipefail
