@@ -2,6 +2,8 @@
 # Installs the Debian packages that building, testing and running Pellucor need.
 # Idempotent: installs only what is missing, so it is cheap to run before every build.
 # Works as root or through sudo.
+#
+#   install-deps.sh [PACKAGE...]   those packages instead of the list below
 set -euo pipefail
 
 PACKAGES=(
@@ -21,6 +23,11 @@ PACKAGES=(
   # fuzzing, sanitizers, memory checks
   clang libclang-rt-14-dev valgrind
 )
+
+# Packages given as arguments are installed instead, the same way (scripts/importers/install.sh).
+if [ $# -gt 0 ]; then
+  PACKAGES=("$@")
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
