@@ -64,8 +64,8 @@ namespace pellucor {
 bool StartProgram();
 // Dispatches messages until WM_QUIT is retrieved.
 void RunMessageLoop();
-// Releases the account table with every register and empties the globals that held it, and the
-// list of the files it was read from.
+// Releases the account table with every register and empties the globals that held it, the list
+// of the files it was read from and the origin of its records.
 void ReleaseAccountTable();
 // Destroys the frame, the queue and the anchor block, those that exist, in that order, and sets
 // every global back to its state before the start.

@@ -91,6 +91,7 @@ void ReleaseAccountTable() {
   mymL = nullptr;
   usMYMLCount = 0;
   LoadedFiles().clear();
+  LoadedOrigin() = {};
 }
 
 void EndProgram() {

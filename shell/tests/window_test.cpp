@@ -889,6 +889,10 @@ TEST_P(QuitTest, EndsTheMessageLoopAndReleasesTheTable) {
   ReleaseAccountTable();
   EXPECT_EQ(mymL, nullptr);
   EXPECT_EQ(usMYMLCount, 0u);
+  // Nor is anything kept of where the released records came from.
+  EXPECT_TRUE(LoadedFiles().empty());
+  EXPECT_EQ(LoadedOrigin().account_list.name, "");
+  EXPECT_TRUE(LoadedOrigin().registers.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWays, QuitTest,
