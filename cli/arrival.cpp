@@ -233,6 +233,46 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
   return text;
 }
 
+std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& prediction,
+                               const TextConverter* converter) {
+  const std::string program(prediction.rules->name);
+  const auto first_cause = [&](std::size_t index) -> std::string {
+    for (const ArrivalCause& cause : prediction.causes) {
+      if (cause.account == index) {
+        return ": " + cause.text + " (" + Location(cause.file, cause.line) + ")";
+      }
+    }
+    return "";
+  };
+  const auto shows = [&](const ArrivingAccount& account) {
+    if (!account.predicted) {
+      return "what " + program + " will show is not predicted";
+    }
+    if (!account.appears) {
+      return program + " will not show it";
+    }
+    return program + " will show " + ArrivalWords(account);
+  };
+  std::string text;
+  for (std::size_t a = 0; a < prediction.accounts.size(); ++a) {
+    const ArrivingAccount& account = prediction.accounts[a];
+    std::string line = account.name;
+    if (a < check.accounts.size()) {
+      const MymFigures mym = FiguresOf(check.accounts[a]);
+      const bool same = account.predicted && account.appears && account.balance == mym.balance &&
+                        account.splits == mym.entries;
+      line += ": " + shows(account) +
+              (same ? ", as MYM"
+                    : "; MYM says " + Money(mym.balance) + " in " + Entries(mym.entries) +
+                          first_cause(a));
+    } else {
+      line += " (created by the import): " + shows(account) + first_cause(a);
+    }
+    text += ShownText(line, converter) + "\n";
+  }
+  return text;
+}
+
 std::string ReportJson(std::string_view accounts_file, const Findings& findings,
                        const TableCheck& check, std::span<const ImportPrediction> predictions,
                        std::span<const BalanceRewrite> rewrites, const TextConverter* converter) {

@@ -26,6 +26,14 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
                         std::span<const BalanceRewrite> rewrites,
                         const TextConverter* converter = nullptr);
 
+// The line per account on standard error when --for names a program, one line each, then one per
+// account the import creates:
+//   "Household Checking: GnuCash will show 2,050.57 in 8 splits; MYM says 2,110.57 in 7 entries:
+//    <the first cause>"
+//   "Gold Card: GnuCash will show -312.40 in 3 splits, as MYM"
+std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& prediction,
+                               const TextConverter* converter = nullptr);
+
 // The whole report as one JSON object (fields in README, "The report as JSON").
 std::string ReportJson(std::string_view accounts_file, const Findings& findings,
                        const TableCheck& check, std::span<const ImportPrediction> predictions,

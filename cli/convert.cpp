@@ -170,7 +170,9 @@ class Run {
           RewriteForBalances(table_.accounts, table_.count, &origin_, check,
                              for_program != nullptr ? *for_program : RulesFor(Program::kGeneric));
     }
-    if (options_.report) {
+    // One program in mind: its figures also make the line per account.
+    speaks_of_one_ = for_program != nullptr && for_program->program != Program::kGeneric;
+    if (options_.report || speaks_of_one_) {
       for (const ImporterRules* rules : ReportedPrograms(for_program)) {
         predictions_.push_back(PredictImport(table_.accounts, table_.count, origin_, *rules));
       }
@@ -306,7 +308,8 @@ class Run {
       PrintPlain(FindingsText(findings_, converter_.get()));
     }
     if (check != nullptr) {
-      PrintPlain(SummaryText(*check, converter_.get()));
+      PrintPlain(speaks_of_one_ ? ArrivalSummaryText(*check, predictions_.front(), converter_.get())
+                                : SummaryText(*check, converter_.get()));
       if (options_.report && !WriteReport(Report(*check))) {
         return false;
       }
@@ -543,7 +546,9 @@ class Run {
   TableOrigin origin_;
   Findings findings_;
   std::vector<ImportPrediction> predictions_;  // what the report says of each program
-  std::vector<BalanceRewrite> rewrites_;       // what --balances mym added or rewrote
+  std::vector<BalanceRewrite> rewrites_;
+  bool speaks_of_one_ = false;  // --for names a program: the lines per account speak of it       //
+                                // what --balances mym added or rewrote
 };
 
 }  // namespace

@@ -103,6 +103,33 @@ TEST(ArrivalReportTest, BalancesListEveryRewrite) {
   EXPECT_NE(testing::ReadFile(qif).find("POpening Balance\r\nL[Savings]\r\n"), std::string::npos);
 }
 
+// With --for, the line per account on standard error speaks of that program.
+TEST(ArrivalReportTest, ForOneProgramTheLinePerAccountSpeaksOfIt) {
+  const std::vector<std::string_view> args = {"accounts.csv", "-q",    "--check", "-r",
+                                              "#1",           "1.csv", "-r",      "#2",
+                                              "2.csv",        "--for", "gnucash"};
+  FILE* err = std::tmpfile();
+  const fs::path before = fs::current_path();
+  fs::current_path(kFixtures / "self");
+  EXPECT_EQ(RunConvert(args, fileno(stdout), err), kExitSuccess);
+  fs::current_path(before);
+  std::rewind(err);
+  std::string told;
+  for (int c; (c = std::fgetc(err)) != EOF;) {
+    told += static_cast<char>(c);
+  }
+  std::fclose(err);
+  EXPECT_EQ(told,
+            "Checking: GnuCash will show 1,400.00 in 4 splits; MYM says 1,440.00 in 3 entries: "
+            "GnuCash books this later transfer of 40.00 from the account to itself against the "
+            "account: it adds nothing (only a register's first record naming its own account "
+            "opens it) (1.csv:7)\n"
+            "Savings: GnuCash will show 10.00 in 5 splits; MYM says 330.00 in 3 entries: GnuCash "
+            "books this later transfer of 300.00 from the account to itself against the account: "
+            "it adds nothing (only a register's first record naming its own account opens it) "
+            "(2.csv:5)\n");
+}
+
 TEST(ArrivalReportTest, JsonReport) {
   EXPECT_EQ(ReportOf("sums", {"--report-format", "json"}),
             testing::ReadFile(kTestData / "sums-report.json"));
