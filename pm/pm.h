@@ -270,6 +270,18 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow);
 BOOL WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
 HWND WinQueryFocus(HWND hwndDesktop);
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
+
+// WinSetWindowPos: SWP_MOVE takes x and y, SWP_SIZE takes cx and cy (pixels, y upward in the
+// parent); the window's widget follows at once. hwndInsertBehind is not used.
+inline constexpr ULONG SWP_SIZE = 0x0001;
+inline constexpr ULONG SWP_MOVE = 0x0002;
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+
+// Files dropped on a window from a file manager. A window that takes them
+// (WinAcceptDroppedFiles) receives WM_DROPFILES once the drop is over, sent: mp1 the number of
+// paths, mp2 an array of that many NUL-terminated paths, valid while the message is handled.
+inline constexpr ULONG WM_DROPFILES = 0x0F10;
+BOOL WinAcceptDroppedFiles(HWND hwnd, BOOL fAccept);
 // Copies the window text (as it was given) into pchBuffer, cut to cchBufferMax - 1; its length.
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
 
@@ -326,6 +338,10 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint);
 BOOL WinEndPaint(HPS hps);
 BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren);
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
+// Paints now whatever of the window's top-level window, with every window in it, needs painting:
+// also what a dialog or box that has just closed uncovered. A command calls it before a long
+// piece of work, so that the closed window's image does not stay on the screen meanwhile.
+BOOL WinUpdateWindow(HWND hwnd);
 // In RGB mode (after GpiCreateLogColorTable with LCOLF_RGB) lColor is 0xRRGGBB.
 BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
 
@@ -503,6 +519,7 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 inline constexpr ULONG MB_OK = 0x0000;
 inline constexpr ULONG MB_OKCANCEL = 0x0001;
+inline constexpr ULONG MB_YESNOCANCEL = 0x0003;
 inline constexpr ULONG MB_YESNO = 0x0004;
 inline constexpr ULONG MB_DEFBUTTON1 = 0x0000;
 inline constexpr ULONG MB_DEFBUTTON2 = 0x0100;
@@ -544,6 +561,9 @@ inline constexpr ULONG FDS_OPEN_DIALOG = 0x00000100;
 inline constexpr ULONG FDS_SAVEAS_DIALOG = 0x00000200;
 inline constexpr ULONG FDS_MULTIPLESEL = 0x00000400;
 inline constexpr ULONG FDS_ENABLEFILELB = 0x00000800;
+// This layer's own: a name typed must be a file that exists (a misspelt name is refused on the
+// line under the name field, and the dialog stays open).
+inline constexpr ULONG FDS_EXISTING_FILE = 0x00100000;
 
 // Ids of the file dialog's own windows.
 inline constexpr ULONG DID_FILE_DIALOG = 256;

@@ -578,6 +578,33 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
   return TRUE;
 }
 
+BOOL WinSetWindowPos(HWND hwnd, HWND /*hwndInsertBehind*/, LONG x, LONG y, LONG cx, LONG cy,
+                     ULONG fl) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || w->parent == HWND_DESKTOP) {
+    return FALSE;
+  }
+  if ((fl & SWP_MOVE) != 0) {
+    w->x = x;
+    w->y = y;
+  }
+  if ((fl & SWP_SIZE) != 0) {
+    w->cx = std::max<LONG>(cx, 0);
+    w->cy = std::max<LONG>(cy, 0);
+  }
+  pm::PlaceWidget(*w);
+  return TRUE;
+}
+
+BOOL WinAcceptDroppedFiles(HWND hwnd, BOOL fAccept) {
+  const Window* w = Find(hwnd);
+  if (w == nullptr || !w->widget) {
+    return FALSE;
+  }
+  w->widget->setAcceptDrops(fAccept != FALSE);
+  return TRUE;
+}
+
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
   Window* w = Find(hwnd);
   if (w == nullptr) {

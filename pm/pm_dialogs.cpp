@@ -266,6 +266,11 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
       second = QMessageBox::No;
       closed_result = MBID_NO;
       break;
+    case MB_YESNOCANCEL:
+      buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      second = QMessageBox::No;
+      closed_result = MBID_CANCEL;
+      break;
     default:
       break;
   }
@@ -285,9 +290,12 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   box.widget = widget;
   box.result = closed_result;
   if (second != QMessageBox::NoButton) {
-    widget->setEscapeButton(second);
+    const bool three = (buttons & QMessageBox::Cancel) != 0 && (buttons & QMessageBox::Yes) != 0;
+    widget->setEscapeButton(three ? QMessageBox::Cancel : second);
     if ((flStyle & MB_DEFBUTTON2) != 0) {
       widget->setDefaultButton(second);
+    } else if (three) {
+      widget->setDefaultButton(QMessageBox::Yes);
     }
   }
   QObject::connect(widget, &QMessageBox::buttonClicked, [hwnd, widget](QAbstractButton* button) {

@@ -275,6 +275,12 @@ void Accept(HWND dialog) {
     return;
   }
 
+  if ((fild.fl & FDS_EXISTING_FILE) != 0 && !fs::exists(path, error)) {
+    Refuse(dialog, "There is no file " + path.filename().string() + " in " +
+                       path.parent_path().string() + ".");
+    return;
+  }
+
   std::vector<std::string> chosen;
   if ((fild.fl & FDS_MULTIPLESEL) != 0 && selected.size() > 1 &&
       std::find(selected.begin(), selected.end(), name) != selected.end()) {

@@ -1,5 +1,7 @@
 // Painting: the client paints inside its Qt paint event, through a presentation space that holds
 // the active painter.
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPainter>
 #include <QWidget>
 #include <array>
@@ -148,5 +150,18 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
       child->update();
     }
   }
+  return TRUE;
+}
+
+BOOL WinUpdateWindow(HWND hwnd) {
+  QWidget* top = pm::TopLevelWidget(hwnd);
+  if (top == nullptr) {
+    return FALSE;
+  }
+  // What the window system says is uncovered arrives as events: take them (but no input), then
+  // paint the window whole.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  top->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   return TRUE;
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,10 +15,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <deque>
 #include <set>
 #include <stdexcept>
@@ -300,6 +303,28 @@ void SelectItem(HWND list_box, LONG index) {
   list->scrollToItem(item);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                     list->visualItemRect(item).center());
+}
+
+void DropFiles(HWND hwnd, const std::vector<std::string>& paths) {
+  Use();
+  QWidget* widget = WidgetOf(hwnd);
+  if (widget == nullptr) {
+    return;
+  }
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& path : paths) {
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  }
+  data.setUrls(urls);
+  const QPoint centre = widget->rect().center();
+  QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &enter);
+  if (!enter.isAccepted()) {
+    return;
+  }
+  QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &drop);
 }
 
 void ActivateMenuItem(HWND frame, ULONG id) {

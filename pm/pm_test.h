@@ -43,7 +43,10 @@ void Key(HWND hwnd, ULONG virtual_key);             // VK_* pressed and released
 void TypeText(HWND hwnd, const std::string& utf8);  // typed into the window, key by key
 void SelectItem(HWND list_box, LONG index);         // as if the user clicked line index
 void ActivateMenuItem(HWND frame, ULONG id);        // as if the user chose the menu item
-void CloseFrame(HWND frame);                        // as if the user closed the window
+// Drags the files (paths) from outside the program into the middle of the window and drops them
+// there, through Qt's drag-and-drop events, as a file manager's drop arrives.
+void DropFiles(HWND hwnd, const std::vector<std::string>& paths);
+void CloseFrame(HWND frame);  // as if the user closed the window
 
 // Runs the action once, from inside the next WinGetMsg that finds no message waiting (that is,
 // inside the program's own message loop, when it would otherwise wait), then goes on waiting as

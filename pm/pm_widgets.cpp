@@ -1,13 +1,19 @@
 #include "pm/pm_widgets.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QUrl>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "pm/pm_internal.h"
 #include "pm/pm_keys.h"
@@ -24,6 +30,20 @@ MPARAM LayerPoint(HWND hwnd, const QWidget* widget, QPoint p) {
   const double scale = ScaleOf(hwnd);
   return PointParam(ToLayerPixels(p.x(), scale),
                     ToLayerPixels(widget->height() - 1 - p.y(), scale));
+}
+
+// The local files that a drag carries, as paths; empty when it carries none.
+std::vector<std::string> DroppedPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) {
+    return paths;
+  }
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) {
+      paths.push_back(url.toLocalFile().toStdString());
+    }
+  }
+  return paths;
 }
 
 ULONG ButtonMessage(Qt::MouseButton button, ULONG left, ULONG right) {
@@ -118,6 +138,42 @@ void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (rect().contains(p)) {
     WinSendMsg(hwnd_, click, where, 0);
   }
+}
+
+void ClientWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedPaths(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void ClientWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedPaths(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void ClientWidget::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = DroppedPaths(event->mimeData());
+  if (paths.empty() || Find(hwnd_) == nullptr) {
+    return;
+  }
+  event->acceptProposedAction();
+  // The drop ends first (the file manager waits for it); the program hears of it afterwards, when
+  // it may show boxes of its own.
+  QMetaObject::invokeMethod(
+      this,
+      [hwnd = hwnd_, paths = std::move(paths)] {
+        if (Find(hwnd) == nullptr) {
+          return;
+        }
+        std::vector<const char*> texts;
+        texts.reserve(paths.size());
+        for (const std::string& path : paths) {
+          texts.push_back(path.c_str());
+        }
+        WinSendMsg(hwnd, WM_DROPFILES, MPFROMLONG(texts.size()), MPFROMP(texts.data()));
+      },
+      Qt::QueuedConnection);
 }
 
 // --- FrameWidget
