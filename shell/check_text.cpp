@@ -1,7 +1,10 @@
 // The lines that the main window's boxes add about the check of the table and about what the
-// readers noticed. Texts from the files are shown with their control characters escaped.
+// readers noticed, in words for a person (no command-line terms, no system error texts). Texts
+// from the files are shown with their control characters escaped.
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/quoted.h"
 #include "shell/shell.h"
@@ -12,6 +15,8 @@ namespace {
 // A line longer than this is cut, so that the box stays narrower than the screen.
 constexpr std::size_t kMaxLineLength = 200;
 
+constexpr std::string_view kReportHint = "Files > Save Report lists them all";
+
 std::string Fitted(const std::string& line) {
   std::string fitted = Escaped(line);
   if (fitted.size() > kMaxLineLength) {
@@ -21,18 +26,90 @@ std::string Fitted(const std::string& line) {
   return fitted;
 }
 
+// Replaces the first occurrence of from in text by to; true when there was one.
+bool ReplaceFirst(std::string* text, std::string_view from, std::string_view to) {
+  const std::size_t at = text->find(from);
+  if (at == std::string::npos) {
+    return false;
+  }
+  text->replace(at, from.size(), to);
+  return true;
+}
+
+// What a reader's finding says, without the reader's shorthand.
+std::string FindingWords(const Finding& finding) {
+  std::string what = finding.what;
+  if (finding.kind == FindingKind::kDropped) {
+    ReplaceFirst(&what, "Text behind the last comma dropped: ",
+                 "Text after the last comma of the line is in no column and was left out: ");
+    ReplaceFirst(&what, "Text behind the closing quote of ", "Text after the closing quote of ");
+    ReplaceFirst(&what, " dropped: ", " left out: ");
+  }
+  return what;
+}
+
+// The account's line in the completion box: what the person will see, and what to do.
+std::string ActionLine(const AccountCheck& account) {
+  if (account.verdict == Verdict::kNoRegister) {
+    return account.name + " has no register: " + account.reason + "; enter that balance by hand";
+  }
+  if (account.balance && account.arriving != *account.balance) {
+    // The reason tells what finance programs will show, then why after a colon.
+    std::string because = account.reason;
+    const std::string shown = "finance programs will show " + FormatMoney(account.arriving) + ": ";
+    if (because.starts_with(shown)) {
+      because.erase(0, shown.size());
+    }
+    return account.name + " will show " + FormatMoney(account.arriving) +
+           " in GnuCash instead of " + FormatMoney(*account.balance) + ", because " + because;
+  }
+  return account.name + ": " + account.reason;
+}
+
+struct Meaning {
+  std::string_view system;  // the system's text
+  std::string_view person;  // what it means for the file
+};
+
+constexpr Meaning kMeanings[] = {
+    {"No such file or directory", "it is not there (was it moved, renamed or deleted?)"},
+    {"Permission denied", "you do not have the permission"},
+    {"Operation not permitted", "you do not have the permission"},
+    {"Is a directory", "it is a folder, not a file"},
+    {"Not a directory", "a part of its path is not a folder"},
+    {"No space left on device", "the disk is full"},
+    {"Disk quota exceeded", "your share of the disk is full"},
+    {"Read-only file system", "that disk can only be read"},
+    {"File name too long", "the name is too long"},
+    {"Input/output error", "the disk could not be read or written"},
+};
+
 }  // namespace
+
+std::string PersonWords(const std::string& message) {
+  std::string text = message;
+  // A file that cannot be created is missing nothing of its own: its folder takes no new file.
+  if (text.starts_with("cannot create ") &&
+      ReplaceFirst(&text, "No such file or directory",
+                   "its folder is not there, or takes no new file")) {
+    return text;
+  }
+  for (const Meaning& meaning : kMeanings) {
+    if (ReplaceFirst(&text, meaning.system, meaning.person)) {
+      break;
+    }
+  }
+  return text;
+}
 
 std::string CheckLines(const TableCheck& check) {
   const std::size_t count = check.accounts.size();
   const std::size_t agreeing = check.Agreeing();
-  std::string text;
   if (agreeing == count) {
     return count == 1 ? "The account agrees with MYM's balances."
                       : "All " + std::to_string(count) + " accounts agree with MYM's balances.";
   }
-  text = std::to_string(agreeing) + " of " + std::to_string(count) +
-         (count == 1 ? " account agrees" : " accounts agree") + " with MYM's balances.";
+  std::string text;
   std::size_t shown = 0;
   for (const AccountCheck& account : check.accounts) {
     if (account.verdict == Verdict::kAgrees) {
@@ -40,16 +117,15 @@ std::string CheckLines(const TableCheck& check) {
     }
     if (shown == kBoxAccounts) {
       const std::size_t left = count - agreeing - shown;
-      text += "\nand " + std::to_string(left) + (left == 1 ? " more account" : " more accounts") +
-              " (pellucor-convert --check tells all)";
+      text += "And " + std::to_string(left) + (left == 1 ? " more account" : " more accounts") +
+              " (" + std::string(kReportHint) + ").\n";
       break;
     }
     ++shown;
-    text += "\n" + Fitted(account.name +
-                          (account.verdict == Verdict::kNoRegister ? ": no register; " : ": ") +
-                          account.reason);
+    text += Fitted(ActionLine(account)) + ".\n";
   }
-  return text;
+  return text + std::to_string(agreeing) + " of " + std::to_string(count) +
+         (count == 1 ? " account agrees" : " accounts agree") + " with MYM's balances.";
 }
 
 std::string ReadFindingsText(const std::string& path, const Findings& findings) {
@@ -59,11 +135,11 @@ std::string ReadFindingsText(const std::string& path, const Findings& findings) 
   for (std::size_t i = 0; i < findings.size() && i < kBoxFindings; ++i) {
     const Finding& finding = findings[i];
     text += "\n" + Fitted((finding.line != 0 ? "line " + std::to_string(finding.line) + ": " : "") +
-                          finding.what);
+                          FindingWords(finding));
   }
   if (findings.size() > kBoxFindings) {
-    text += "\nand " + std::to_string(findings.size() - kBoxFindings) +
-            " more (pellucor-convert --report FILE lists them all)";
+    text += "\nand " + std::to_string(findings.size() - kBoxFindings) + " more (" +
+            std::string(kReportHint) + ")";
   }
   return text;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "money/decimal.h"
 #include "shell/shell.h"
 
 namespace pellucor {
@@ -15,15 +16,24 @@ AccountCheck Account(const std::string& name, Verdict verdict, const std::string
   return account;
 }
 
-TEST(CheckLinesTest, CountsTheAgreeingAccountsAndGivesTheFirstReasonOfTheOthers) {
+TEST(CheckLinesTest, LeadsWithWhatToActOnThenCountsTheAgreeingAccounts) {
   TableCheck check;
-  check.accounts = {Account("Bank", Verdict::kAgrees),
+  AccountCheck checking = Account("Household Checking", Verdict::kDiffers,
+                                  "finance programs will show 2,050.57: they add the other side "
+                                  "of Wallet's transfer of 60.00 on 12/02/97 (wallet.csv:3)");
+  checking.arriving = Decimal::Read("2050.57");
+  checking.balance = Decimal::Read("2110.57");
+  check.accounts = {Account("Bank", Verdict::kAgrees), checking,
                     Account("Card", Verdict::kDiffers, "MYM's list says -312.40"),
                     Account("House", Verdict::kNoRegister, "its balance of 1.00 will not arrive")};
   EXPECT_EQ(CheckLines(check),
-            "1 of 3 accounts agree with MYM's balances.\n"
-            "Card: MYM's list says -312.40\n"
-            "House: no register; its balance of 1.00 will not arrive");
+            "Household Checking will show 2,050.57 in GnuCash instead of 2,110.57, because they "
+            "add the other side of Wallet's transfer of 60.00 on "
+            "12/02/97 (wallet.csv:3).\n"
+            "Card: MYM's list says -312.40.\n"
+            "House has no register: its balance of 1.00 will not arrive; enter that balance by "
+            "hand.\n"
+            "1 of 4 accounts agree with MYM's balances.");
 
   check.accounts = {Account("Bank", Verdict::kAgrees), Account("Cash", Verdict::kAgrees)};
   EXPECT_EQ(CheckLines(check), "All 2 accounts agree with MYM's balances.");
@@ -42,9 +52,9 @@ TEST(CheckLinesTest, StaysWithinABox) {
   const auto cut = [](int i) {
     return "A\\x1B" + std::to_string(i) + ": " + std::string(200 - 3 - 8, 'x') + "...";
   };
-  EXPECT_EQ(text, "0 of 7 accounts agree with MYM's balances.\n" + cut(0) + "\n" + cut(1) + "\n" +
-                      cut(2) + "\n" + cut(3) +
-                      "\nand 3 more accounts (pellucor-convert --check tells all)");
+  EXPECT_EQ(text, cut(0) + ".\n" + cut(1) + ".\n" + cut(2) + ".\n" + cut(3) +
+                      ".\nAnd 3 more accounts (Files > Save Report lists them all).\n"
+                      "0 of 7 accounts agree with MYM's balances.");
 }
 
 TEST(ReadFindingsTextTest, SaysHowManyAndShowsTheFirstFewWithTheirLines) {
@@ -61,10 +71,35 @@ TEST(ReadFindingsTextTest, SaysHowManyAndShowsTheFirstFewWithTheirLines) {
             "line 5: a bell \\x07 rang\n"
             "line 6: the payee was cut\n"
             "line 7: the payee was cut\n"
-            "and 2 more (pellucor-convert --report FILE lists them all)");
+            "and 2 more (Files > Save Report lists them all)");
   findings.resize(1);
   EXPECT_EQ(ReadFindingsText("reg.csv", findings),
             "1 finding while reading reg.csv:\nline 3: the payee was cut");
+}
+
+// No command-line terms and no system error texts reach a person.
+TEST(ReadFindingsTextTest, SaysWhatWasLeftOutInWords) {
+  const Findings findings = {
+      {FindingKind::kDropped, "r.csv", 4, "Text behind the last comma dropped: 'N...'"},
+      {FindingKind::kDropped, "r.csv", 5, "Text behind the closing quote of Payee dropped: 'x'"},
+      {FindingKind::kDropped, "r.csv", 6,
+       "A value beyond the 7 columns of an entry line dropped: 'y'"}};
+  EXPECT_EQ(ReadFindingsText("r.csv", findings),
+            "3 findings while reading r.csv:\n"
+            "line 4: Text after the last comma of the line is in no column and was left out: "
+            "'N...'\n"
+            "line 5: Text after the closing quote of Payee left out: 'x'\n"
+            "line 6: A value beyond the 7 columns of an entry line left out: 'y'");
+}
+
+TEST(PersonWordsTest, SaysWhatTheSystemsErrorMeansForTheFile) {
+  EXPECT_EQ(PersonWords("cannot read 'a.csv': No such file or directory"),
+            "cannot read 'a.csv': it is not there (was it moved, renamed or deleted?)");
+  EXPECT_EQ(PersonWords("cannot read 'd': Is a directory"),
+            "cannot read 'd': it is a folder, not a file");
+  EXPECT_EQ(PersonWords("cannot write 'x.qif': No space left on device"),
+            "cannot write 'x.qif': the disk is full");
+  EXPECT_EQ(PersonWords("'x.qif' is read-only."), "'x.qif' is read-only.");
 }
 
 }  // namespace
