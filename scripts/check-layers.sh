@@ -12,7 +12,7 @@
 #   qif       the QIF format
 #   cli       pellucor-convert
 #   pm        the windowing layer (the only module that knows Qt)
-#   shell     the desktop program
+#   shell     the desktop program (which writes the report as the command line does)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -25,7 +25,7 @@ declare -A allowed=(
   [qif]="qif mym money io base"
   [cli]="cli check qif mym money io base"
   [pm]="pm"
-  [shell]="shell pm check qif mym money io base"
+  [shell]="shell pm cli check qif mym money io base"
 )
 
 status=0

@@ -15,7 +15,12 @@
 #include <vector>
 
 #include "base/quoted.h"
+#include "check/importers.h"
+#include "cli/arrival.h"
+#include "cli/report.h"
+#include "io/line_sink.h"
 #include "io/safe_file.h"
+#include "mym/export_set.h"
 #include "qif/qif.h"
 #include "shell/ids.h"
 #include "shell/shell.h"
@@ -31,6 +36,7 @@ constexpr LONG kBackgroundRgb = 0xE9F2FA;  // red 233, green 242, blue 250
 constexpr ULONG kListStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | LS_HORZSCROLL;
 constexpr ULONG kButtonStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
 constexpr ULONG kDisabledButtonStyle = kButtonStyle | WS_DISABLED;
+constexpr ULONG kLabelStyle = WS_VISIBLE | SS_TEXT | DT_LEFT;
 static_assert(kListStyle == 0x80030008);
 static_assert(kButtonStyle == 0x80030000);
 static_assert(kDisabledButtonStyle == 0xC0030000);
@@ -56,9 +62,21 @@ constexpr ControlSpec kControls[] = {
     {WC_BUTTON, "View MYM Transactions", kIdViewTransactions, kDisabledButtonStyle, 330, 325, 250,
      45},
     {WC_BUTTON, "Export to QIF", kIdExportQif, kDisabledButtonStyle, 640, 20, 250, 45},
+    {WC_STATIC, "Accounts (name - number)", kIdAccountsLabel, kLabelStyle, 20, 504, 300, 20},
+    {WC_STATIC, "Entries: date, payee, payment, deposit", kIdRegisterLabel, kLabelStyle, 590, 504,
+     300, 20},
 };
 
+// The client's size that the positions above are for. A larger client gives the lists its extra
+// room, so that whole lines show: a third of the width to the accounts, the rest to the register,
+// and all of the height to both; the buttons and labels keep their places beside and above them.
+constexpr LONG kLayoutWidth = 920;
+constexpr LONG kLayoutHeight = 560;
+
 constexpr PCSZ kExportCaption = "QIF Export Results";
+constexpr PCSZ kRegistersCaption = "MYM Registers";
+constexpr PCSZ kReportCaption = "Report";
+constexpr ULONG kQuestionBoxId = 4;
 constexpr PCSZ kInstructions = "No instructions yet, you are on your own.";
 constexpr ULONG kExportBoxId = 0;
 constexpr ULONG kInstructionsBoxId = 1;
@@ -126,7 +144,8 @@ std::string FailureText(const char* subject, const std::string& path, const char
 // A file that could not be read: which one, and why. Nothing else changes.
 void ShowReadError(HWND client, const char* subject, const std::string& path,
                    const Status& status) {
-  const std::string text = FailureText(subject, path, "could not be read", status);
+  const std::string text =
+      FailureText(subject, path, "could not be read", {false, PersonWords(status.message)});
   WinMessageBox(HWND_DESKTOP, client, text.c_str(), szAppName, kReadErrorBoxId, MB_OK | MB_ERROR);
 }
 
@@ -174,28 +193,104 @@ void CreateControls(HWND client) {
     WinCreateWindow(client, control.window_class, control.text, control.style, control.x, control.y,
                     control.cx, control.cy, client, HWND_TOP, control.id, nullptr, nullptr);
   }
+  WinAcceptDroppedFiles(client, TRUE);
   ReturnFocus(client);
 }
+
+// The controls for a client of cx by cy: at the layout size exactly where the table puts them.
+void LayOutControls(HWND client, LONG cx, LONG cy) {
+  const LONG wider = std::max<LONG>(0, cx - kLayoutWidth);
+  const LONG higher = std::max<LONG>(0, cy - kLayoutHeight);
+  const LONG accounts_wider = wider / 3;
+  for (const ControlSpec& control : kControls) {
+    LONG x = control.x;
+    LONG y = control.y;
+    LONG width = control.cx;
+    LONG height = control.cy;
+    switch (control.id) {
+      case kIdAccountList:
+        width += accounts_wider;
+        height += higher;
+        break;
+      case kIdRegisterList:
+        x += accounts_wider;
+        width += wider - accounts_wider;
+        height += higher;
+        break;
+      case kIdLoadTransactions:
+      case kIdViewTransactions:
+        x += accounts_wider;
+        y += higher;
+        break;
+      case kIdExportQif:
+        x += accounts_wider;
+        break;
+      case kIdAccountsLabel:
+        y += higher;
+        break;
+      case kIdRegisterLabel:
+        x += accounts_wider;
+        y += higher;
+        break;
+      default:
+        break;
+    }
+    WinSetWindowPos(Control(client, control.id), NULLHANDLE, x, y, width, height,
+                    SWP_MOVE | SWP_SIZE);
+  }
+}
+
+bool ReplacesAFile(const std::string& path);
+bool ConfirmReplace(HWND client, const std::string& path);
 
 // Each file command chooses a path in the file dialog, then hands it to its doing step; a
 // cancelled dialog ends the command with no change.
 void LoadAccounts(HWND client) {
-  std::string path;
-  if (SelectFile(hwndFrame, "Open MYM File", "*.csv", &path)) {
-    LoadAccountsFromPath(client, path);
+  std::vector<std::string> paths;
+  if (SelectExports(hwndFrame, "Open MYM File", &paths)) {
+    LoadAccountsFromPath(client, paths.front());
   }
 }
 
-// The dialog comes first; with no account selected the chosen file is not read.
+// The dialog comes first; with no account selected the chosen file is not read. Several files
+// chosen at once go where their first lines say.
 void LoadTransactions(HWND client) {
-  std::string path;
-  if (!SelectFile(hwndFrame, "Open MYM Transaction File", "*.csv", &path)) {
+  std::vector<std::string> paths;
+  if (!SelectExports(hwndFrame, "Open MYM Transaction File", &paths)) {
+    return;
+  }
+  if (paths.size() > 1) {
+    LoadRegistersFromPaths(client, paths);
     return;
   }
   const std::optional<std::uint16_t> account = SelectedIndex(client);
   if (account) {
-    LoadRegisterFromPath(client, *account, path);
+    LoadChosenRegister(client, *account, paths.front());
   }
+}
+
+// The whole report into a file the user names; an existing one is replaced only after Yes.
+void SaveReport(HWND client) {
+  std::string path;
+  for (;;) {
+    if (!SelectFile(hwndFrame, "Save Report", "*.txt", &path)) {
+      return;
+    }
+    if (!ReplacesAFile(path) || ConfirmReplace(client, path)) {
+      break;
+    }
+  }
+  SaveReportToPath(client, path);
+}
+
+void DroppedFiles(HWND client, MPARAM mp1, MPARAM mp2) {
+  const auto* texts = static_cast<const char* const*>(PVOIDFROMMP(mp2));
+  std::vector<std::string> paths;
+  for (ULONG i = 0; texts != nullptr && i < LONGFROMMP(mp1); ++i) {
+    paths.emplace_back(texts[i]);
+  }
+  LoadDroppedFiles(client, paths);
+  ReturnFocus(client);
 }
 
 void ViewTransactions(HWND client) {
@@ -286,6 +381,14 @@ void RunCommand(HWND client, ULONG command) {
       ExportToQif(client);
       ReturnFocus(client);
       break;
+    case kCmdLoadFolderRegisters:
+      LoadRegistersOfListFolder(client);
+      ReturnFocus(client);
+      break;
+    case kCmdSaveReport:
+      SaveReport(client);
+      ReturnFocus(client);
+      break;
     case kCmdExit:
       RequestExit(client);
       break;
@@ -347,7 +450,30 @@ TableOrigin& LoadedOrigin() {
   return origin;
 }
 
+Findings& LoadedFindings() {
+  static Findings findings;
+  return findings;
+}
+
+// Whether the file at path begins as an MYM account list does; a file whose first line cannot be
+// read ahead (a pipe, or one that cannot be read at all) is left to the reader to judge.
+bool LooksLikeAccountList(const std::string& path) {
+  ExportHeader header;
+  return !ReadExportHeader(path, &header) || header.kind == ExportHeader::Kind::kAccountList;
+}
+
 Status LoadAccountsFromPath(HWND client, const std::string& path) {
+  if (!LooksLikeAccountList(path)) {
+    const std::string question = Escaped(FileName(path)) +
+                                 "\n\nThis does not look like an MYM account list: load it anyway?";
+    if (WinMessageBox(HWND_DESKTOP, client, question.c_str(), szAppName, kQuestionBoxId,
+                      MB_YESNO | MB_DEFBUTTON2 | MB_QUERY | MB_MOVEABLE) != MBID_YES) {
+      ReturnFocus(client);
+      return Status::Failure(Quoted(path) + " was not loaded: it does not look like an MYM " +
+                             "account list");
+    }
+  }
+  WinUpdateWindow(client);  // the dialog or box that has just closed leaves no image behind
   Status status;
   Findings reading;  // what the reader noticed
   {
@@ -363,6 +489,10 @@ Status LoadAccountsFromPath(HWND client, const std::string& path) {
       LoadedFiles().push_back(path);
       LoadedOrigin() = {{FileName(path), std::move(record_lines)},
                         std::vector<TableOrigin::File>(count)};
+      for (Finding& finding : reading) {
+        finding.file = FileName(path);
+      }
+      LoadedFindings() = reading;
       std::vector<std::string> lines;
       lines.reserve(usMYMLCount);
       for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
@@ -381,7 +511,8 @@ Status LoadAccountsFromPath(HWND client, const std::string& path) {
   return status;
 }
 
-Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path) {
+Status ReadRegisterInto(HWND client, std::uint16_t account, const std::string& path,
+                        Findings* reading) {
   if (account >= usMYMLCount) {
     return Status::Failure("There is no account " + std::to_string(account) +
                            " in the account table.");
@@ -391,23 +522,37 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
     WinSendMsg(Control(client, kIdAccountList), LM_SELECTITEM, MPFROMSHORT(account),
                MPFROMLONG(TRUE));
   }
-  Status status;
-  Findings reading;  // what the reader noticed
-  {
-    const BusyPointer busy;
-    MYM& selected = mymL[account];
-    RecordLines record_lines;
-    status = LoadRegister(path.c_str(), &selected, &record_lines, &reading);
-    if (status) {
-      LoadedFiles().push_back(path);
-      std::vector<TableOrigin::File>& registers = LoadedOrigin().registers;
-      registers.resize(std::max<std::size_t>(registers.size(), usMYMLCount));
-      registers[account] = {FileName(path), std::move(record_lines)};
-      AppendLines(client, kIdRegisterList, RegisterLines(selected, LoadedRegisterLine));
-      Enable(client, kIdLoadTransactions, FALSE);
-      Enable(client, kIdViewTransactions, TRUE);
-      Enable(client, kIdExportQif, TRUE);
+  WinUpdateWindow(client);  // the dialog or box that has just closed leaves no image behind
+  const BusyPointer busy;
+  MYM& selected = mymL[account];
+  RecordLines record_lines;
+  const Status status = LoadRegister(path.c_str(), &selected, &record_lines, reading);
+  if (status) {
+    LoadedFiles().push_back(path);
+    std::vector<TableOrigin::File>& registers = LoadedOrigin().registers;
+    registers.resize(std::max<std::size_t>(registers.size(), usMYMLCount));
+    // What the reader noticed in the register this one replaces no longer holds.
+    std::erase_if(LoadedFindings(), [&](const Finding& finding) {
+      return !registers[account].name.empty() && finding.file == registers[account].name;
+    });
+    registers[account] = {FileName(path), std::move(record_lines)};
+    for (const Finding& finding : *reading) {
+      LoadedFindings().push_back(finding);
+      LoadedFindings().back().file = FileName(path);
     }
+    AppendLines(client, kIdRegisterList, RegisterLines(selected, LoadedRegisterLine));
+    Enable(client, kIdLoadTransactions, FALSE);
+    Enable(client, kIdViewTransactions, TRUE);
+    Enable(client, kIdExportQif, TRUE);
+  }
+  return status;
+}
+
+Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path) {
+  Findings reading;  // what the reader noticed
+  const Status status = ReadRegisterInto(client, account, path, &reading);
+  if (account >= usMYMLCount) {
+    return status;
   }
   if (!status) {
     ShowReadError(client, "register", path, status);
@@ -418,8 +563,36 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
   return status;
 }
 
-// The box tells what really happened: completion only when the file was written.
+Status LoadChosenRegister(HWND client, std::uint16_t selected, const std::string& path) {
+  ExportHeader header;
+  if (selected < usMYMLCount && ReadExportHeader(path, &header)) {
+    const std::uint16_t named = AccountNamedBy(header, mymL, usMYMLCount);
+    if (named < usMYMLCount && named != selected) {
+      const std::string file = Escaped(FileName(path));
+      const std::string named_name = Escaped(mymL[named].Account_Name);
+      const std::string selected_name = Escaped(mymL[selected].Account_Name);
+      const std::string question = file + " is the register of " + named_name +
+                                   ", its first line says, not of " + selected_name +
+                                   ".\n\nLoad it into " + named_name + "? (No loads it into " +
+                                   selected_name + " all the same.)";
+      const ULONG answer = WinMessageBox(HWND_DESKTOP, client, question.c_str(), kRegistersCaption,
+                                         kQuestionBoxId, MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE);
+      ReturnFocus(client);
+      if (answer == MBID_YES) {
+        return LoadRegisterFromPath(client, named, path);
+      }
+      if (answer != MBID_NO) {
+        return Status::Success();  // nothing loaded, as the user asked
+      }
+    }
+  }
+  return LoadRegisterFromPath(client, selected, path);
+}
+
+// The box tells what really happened: completion only when the file was written. What the user
+// must act on comes first.
 Status ExportQifToPath(HWND client, const std::string& path, bool extension_added) {
+  WinUpdateWindow(client);  // the dialog or box that has just closed leaves no image behind
   Status status;
   bool written = false;
   std::vector<std::string> notes;  // what the new file could not keep of the old one
@@ -430,25 +603,70 @@ Status ExportQifToPath(HWND client, const std::string& path, bool extension_adde
                         {.inputs = LoadedFiles(), .notes = &notes}) == 0;
   }
   if (written) {
-    std::string text = "Export of QIF file " + path + " is complete";
+    std::string done = "Export of QIF file " + path + " is complete";
     if (extension_added) {
-      text += "\n(.qif was added to the name given)";
+      done += "\n(.qif was added to the name given)";
     }
     for (const std::string& note : notes) {
-      text += "\n" + Escaped(note);
+      done += "\n" + Escaped(note);
     }
     // What arrives, checked against MYM's own figures; a check that cannot be completed is
     // told instead, and the table stays loaded.
     TableCheck check;
     const Status checked = CheckTable(mymL, usMYMLCount, LoadedOrigin(), nullptr, &check);
-    text += "\n\n" + (checked ? CheckLines(check) : Escaped(checked.message));
+    const std::string lines = checked ? CheckLines(check) : Escaped(checked.message);
+    const bool nothing_to_do = !checked || check.Agreeing() == check.accounts.size();
+    const std::string text = nothing_to_do ? done + "\n\n" + lines : lines + "\n\n" + done;
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);
     ReturnFocus(client);
     return Status::Success();
   }
-  const std::string text = FailureText("QIF file", path, "was not written", status);
+  const std::string text =
+      FailureText("QIF file", path, "was not written", {false, PersonWords(status.message)});
   WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId, MB_OK | MB_ERROR);
+  ReturnFocus(client);
+  return status;
+}
+
+Status SaveReportToPath(HWND client, const std::string& path) {
+  if (mymL == nullptr && LoadedFiles().empty()) {
+    WinMessageBox(HWND_DESKTOP, client, "Load the account list first: the report is about it.",
+                  kReportCaption, kExportBoxId, MB_OK | MB_INFORMATION);
+    ReturnFocus(client);
+    return Status::Failure("no account list is loaded");
+  }
+  WinUpdateWindow(client);
+  Findings findings = LoadedFindings();
+  TableCheck check;
+  if (const Status checked = CheckTable(mymL, usMYMLCount, LoadedOrigin(), &findings, &check);
+      !checked) {
+    const std::string said =
+        FailureText("report", path, "was not saved", {false, PersonWords(checked.message)});
+    WinMessageBox(HWND_DESKTOP, client, said.c_str(), kReportCaption, kExportBoxId,
+                  MB_OK | MB_ERROR);
+    ReturnFocus(client);
+    return checked;
+  }
+  std::vector<std::string> files = {LoadedOrigin().account_list.name};
+  for (const TableOrigin::File& file : LoadedOrigin().registers) {
+    files.push_back(file.name);
+  }
+  SortInFileOrder(files, &findings);
+  std::vector<ImportPrediction> predictions;  // how the accounts arrive in finance programs
+  for (const ImporterRules* rules : ReportedPrograms(nullptr)) {
+    predictions.push_back(PredictImport(mymL, usMYMLCount, LoadedOrigin(), *rules));
+  }
+  const std::string& list = LoadedOrigin().account_list.name;
+  const std::string text =
+      ReportText(list, findings, check) + ArrivalText(list, check, predictions, {});
+  const Status status = WriteFileSafely(path, {.inputs = LoadedFiles()},
+                                        [&](LineSink& sink) { sink.WriteLine(text); });
+  const std::string said =
+      status ? "The report has been saved as " + path + "."
+             : FailureText("report", path, "was not saved", {false, PersonWords(status.message)});
+  WinMessageBox(HWND_DESKTOP, client, said.c_str(), kReportCaption, kExportBoxId,
+                MB_OK | (status ? MB_INFORMATION : MB_ERROR));
   ReturnFocus(client);
   return status;
 }
@@ -477,6 +695,11 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Close(hwnd);
       return 0;
     case WM_SIZE:
+      LayOutControls(hwnd, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+      return 0;
+    case WM_DROPFILES:
+      DroppedFiles(hwnd, mp1, mp2);
+      return 0;
     case WM_TIMER:
     case WM_MOUSEMOVE:
     case WM_CHAR:

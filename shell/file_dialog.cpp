@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/ids.h"
 #include "shell/shell.h"
@@ -79,11 +80,15 @@ bool AddQifExtension(std::string* name) {
   return false;
 }
 
-bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path) {
+namespace {
+
+// The dialog with these flags; every path chosen in *paths.
+bool RunFileDialog(HWND owner, const char* title, const char* pattern, ULONG flags,
+                   std::vector<std::string>* paths) {
   std::string title_text(title);
   FILEDLG fild{};
   fild.cbSize = sizeof fild;
-  fild.fl = kFileDialogFlags;
+  fild.fl = flags;
   fild.pszTitle = title_text.data();
   fild.pfnDlgProc = FileSubclassWndProc;
   // The pattern, after the last folder when there is one (and the two fit the field).
@@ -94,16 +99,35 @@ bool SelectFile(HWND owner, const char* title, const char* pattern, std::string*
   std::string_view(initial).copy(fild.szFullFile, sizeof fild.szFullFile - 1);
 
   WinFileDlg(HWND_DESKTOP, owner, &fild);
-  if (fild.papszFQFilename != nullptr) {
-    WinFreeFileDlgList(fild.papszFQFilename);  // only szFullFile is used
-  }
+  paths->clear();
   if (fild.ulFQFCount == 0) {
     return false;
   }
   const std::string_view chosen(fild.szFullFile, sizeof fild.szFullFile);
-  *path = std::string(chosen.substr(0, chosen.find('\0')));
-  last_folder = std::filesystem::path(*path).parent_path().string();
+  paths->emplace_back(chosen.substr(0, chosen.find('\0')));
+  for (ULONG i = 1; fild.papszFQFilename != nullptr && i < fild.ulFQFCount; ++i) {
+    paths->emplace_back(fild.papszFQFilename[i]);
+  }
+  if (fild.papszFQFilename != nullptr) {
+    WinFreeFileDlgList(fild.papszFQFilename);
+  }
+  last_folder = std::filesystem::path(paths->front()).parent_path().string();
   return true;
+}
+
+}  // namespace
+
+bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path) {
+  std::vector<std::string> paths;
+  if (!RunFileDialog(owner, title, pattern, kFileDialogFlags, &paths)) {
+    return false;
+  }
+  *path = paths.front();  // when several were chosen, the first
+  return true;
+}
+
+bool SelectExports(HWND owner, const char* title, std::vector<std::string>* paths) {
+  return RunFileDialog(owner, title, "*.csv", kFileDialogFlags | FDS_EXISTING_FILE, paths);
 }
 
 }  // namespace pellucor

@@ -15,10 +15,14 @@ inline constexpr ULONG kIdLoadAccounts = 150;
 inline constexpr ULONG kIdLoadTransactions = 151;
 inline constexpr ULONG kIdViewTransactions = 152;
 inline constexpr ULONG kIdExportQif = 153;
+inline constexpr ULONG kIdAccountsLabel = 154;
+inline constexpr ULONG kIdRegisterLabel = 155;
 
 // Menu items and their commands.
 inline constexpr ULONG kIdFilesMenu = 257;
 inline constexpr ULONG kCmdExit = 258;
+inline constexpr ULONG kCmdLoadFolderRegisters = 264;
+inline constexpr ULONG kCmdSaveReport = 265;
 inline constexpr ULONG kIdHelpMenu = 261;
 inline constexpr ULONG kCmdInstructions = 262;
 inline constexpr ULONG kCmdProductInformation = 263;

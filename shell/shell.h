@@ -84,6 +84,9 @@ inline constexpr ULONG kFileDialogFlags =
 // dialog opens in the folder of the file chosen last in this run, the first time in the working
 // folder.
 bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path);
+// The same for the exports, which must exist (a misspelt name is said on the dialog's own line):
+// true when files were chosen, every one of them in *paths.
+bool SelectExports(HWND owner, const char* title, std::vector<std::string>* paths);
 // The folder the next file dialog opens in; empty for the working folder.
 const std::string& LastFileFolder();
 // Forgets it: the next dialog opens in the working folder (a new run).
@@ -105,12 +108,34 @@ bool AddQifExtension(std::string* name);
 // it; on failure the window and the records stay as they were.
 
 // Reads the account list at path into the account table (replacing a table loaded before) and
-// lists its accounts; Load MYM Accounts is then disabled for good.
+// lists its accounts; Load MYM Accounts is then disabled. A file whose first line is not an MYM
+// account list's is loaded only after the user says Yes to a question (No the default); No, like
+// a failure, leaves everything as it was, Load MYM Accounts enabled.
 Status LoadAccountsFromPath(HWND client, const std::string& path);
 // Reads the register at path into account (an index into the table): that account's line is
 // selected first when it is not, the register's lines are appended to the register list, and
 // the buttons offer View and Export. An index beyond the table is refused without a box.
 Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path);
+// LoadRegisterFromPath without its boxes: what the reader noticed goes to *reading (the caller
+// tells it, and the failure).
+Status ReadRegisterInto(HWND client, std::uint16_t account, const std::string& path,
+                        Findings* reading);
+// The register the user chose for the selected account: when its first line names another
+// account of the list, a question first offers that account (the default), the selected one, or
+// nothing.
+Status LoadChosenRegister(HWND client, std::uint16_t selected, const std::string& path);
+// Reads several registers at once, each into the account its first line names (once the account
+// list is loaded); one box says what went where and what was left out (a file that is no
+// register, names no account of the list or one that several share, or whose account has its
+// register already). Returns how many were loaded.
+std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& paths);
+// Every register in the folder of the loaded account list, as LoadRegistersFromPaths.
+std::size_t LoadRegistersOfListFolder(HWND client);
+// Files dropped on the window: a folder stands for its .csv files; the account list among them is
+// loaded first while none is; the registers go where their first lines say.
+void LoadDroppedFiles(HWND client, const std::vector<std::string>& paths);
+// Writes the whole report (every finding of the loads and the check, a table per account) to path.
+Status SaveReportToPath(HWND client, const std::string& path);
 // Writes every account with its register to path as one QIF file and shows the completion box,
 // which names path (and says that .qif was added to the name given, when extension_added). A
 // path that is one of the loaded files, or read-only, is refused.
@@ -119,6 +144,8 @@ Status ExportQifToPath(HWND client, const std::string& path, bool extension_adde
 std::vector<std::string>& LoadedFiles();
 // Where the records of the account table came from, for the check after an export.
 TableOrigin& LoadedOrigin();
+// What the readers noticed in the files loaded, for the report.
+Findings& LoadedFindings();
 
 // --- What the boxes add
 // ----------------------------------------------------------------------------
@@ -127,12 +154,16 @@ TableOrigin& LoadedOrigin();
 inline constexpr std::size_t kBoxAccounts = 4;
 inline constexpr std::size_t kBoxFindings = 5;
 
-// The lines that the export's completion box adds: how many accounts agree with MYM's balances
-// and, for each that does not (the first kBoxAccounts), its first reason.
+// The lines that the export's completion box begins with: for each account that will not arrive
+// as MYM shows it (the first kBoxAccounts), what it will show and why, or what to enter by hand;
+// then how many accounts agree with MYM's balances.
 std::string CheckLines(const TableCheck& check);
 // The box after a load in which the readers noticed something: how many findings, and the first
-// kBoxFindings with their line numbers.
+// kBoxFindings with their line numbers, in words for a person.
 std::string ReadFindingsText(const std::string& path, const Findings& findings);
+// A reader's or writer's failure message in words for a person: the system's error texts ("No
+// such file or directory") said as what they mean for the file.
+std::string PersonWords(const std::string& message);
 
 // --- Lines of the two lists
 // -----------------------------------------------------------------------

@@ -13,6 +13,10 @@ namespace {
 #include "pellucor_icons.inc"
 
 constexpr PMMENUITEM kFilesItems[] = {
+    {kCmdLoadFolderRegisters, MIS_TEXT, 0, "Load ~Every Register of the List's Folder",
+     nullptr, 0},
+    {kCmdSaveReport, MIS_TEXT, 0, "~Save Report...", nullptr, 0},
+    {kIdSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr, nullptr, 0},
     {kCmdExit, MIS_TEXT, 0, "E~xit\tF3", nullptr, 0},
 };
 

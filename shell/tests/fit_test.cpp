@@ -21,7 +21,7 @@ namespace {
 constexpr LONG kLayoutWidth = 920;  // the client the layout is made for
 constexpr LONG kLayoutHeight = 560;
 constexpr LONG kControlsRight = 890;  // how far the controls reach
-constexpr LONG kControlsTop = 500;
+constexpr LONG kControlsTop = 524;    // the lists' labels
 
 LONG Width(const RECTL& r) {
   return r.xRight - r.xLeft;

@@ -42,6 +42,9 @@ TEST(ResourcesTest, MainMenuHasFilesAndHelp) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Describe(menu->items, menu->itemCount),
             "257 17 0 ~Files\n"
+            "  264 1 0 Load ~Every Register of the List's Folder\n"
+            "  265 1 0 ~Save Report...\n"
+            "  65535 4 16384 (none)\n"
             "  258 1 0 E~xit\tF3\n"
             "261 17 0 ~Help\n"
             "  262 1 0 ~Instructions\n"

@@ -17,7 +17,7 @@
 
 namespace pellucor::testing {
 
-// The six controls with their texts, as the layout places them: pixels from the client's
+// The controls with their texts, as the layout places them: pixels from the client's
 // lower-left corner, on a client of the layout's own size.
 struct PlacedControl {
   ULONG id;
@@ -31,6 +31,8 @@ inline constexpr PlacedControl kControlLayout[] = {
     {kIdLoadTransactions, "Load MYM Transactions", {330, 375, 580, 420}},
     {kIdViewTransactions, "View MYM Transactions", {330, 325, 580, 370}},
     {kIdExportQif, "Export to QIF", {640, 20, 890, 65}},
+    {kIdAccountsLabel, "Accounts (name - number)", {20, 504, 320, 524}},
+    {kIdRegisterLabel, "Entries: date, payee, payment, deposit", {590, 504, 890, 524}},
 };
 
 inline std::string Sample(const std::string& name) {

@@ -16,8 +16,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::vector<std::string> kSampleAccountLines = {
@@ -90,11 +92,18 @@ std::string TooManyAccounts() {
 }
 
 std::string TooManyEntries() {
-  std::string text = "\"Wallet\",\"Register\"\r\n\"Num\",\"Date\"\r\n";
+  std::string text = "\"Big\",\"Register\"\r\n\"Num\",\"Date\"\r\n";
   for (int i = 0; i <= 65535; ++i) {
     text += "\"\",\"1/2/98\",\"P\",\"\",\"1.00\",\"\",\"\",\r\n";
   }
   return text;
+}
+
+// A file that exists but that the readers refuse: it holds a NUL byte.
+std::string Broken(const TempDir& dir) {
+  const std::string path = dir / "broken.csv";
+  WriteFile(path, std::string("\"Account List\",\"\"\r\nH2\r\n\"A") + '\0' + "\",\r\n");
+  return path;
 }
 
 using WindowTest = Session;
@@ -185,22 +194,21 @@ TEST_F(WindowTest, WholeRoadOnTheSamplesListsEveryStepAndExportsWhatTheConverter
   EXPECT_EQ(Buttons(), "-E-E");
   const auto& boxes = pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  // The box adds what the check of the table found: the accounts that do not agree with MYM's
-  // balances, each with its first reason.
-  EXPECT_EQ(
-      boxes[0].text,
-      "Export of QIF file " + qif +
-          " is complete\n\n"
-          "2 of 6 accounts agree with MYM's balances.\n"
-          "Household Checking: finance programs will show 2,050.57: they add the other side "
-          "of Wallet's transfer of 60.00 on 12/02/97 (wallet.csv:3), which this register "
-          "does not hold\n"
-          "Rainy Day Savings: no register; its 2 entries and its balance of 5,000.00 will not "
-          "arrive (the QIF carries no opening balance for it)\n"
-          "Retirement 401K: no register; its balance of 18,250.00 will not arrive (the QIF "
-          "carries no opening balance for it)\n"
-          "House: no register; its balance of 120,000.00 will not arrive (the QIF carries no "
-          "opening balance for it)");
+  // The box leads with what the check of the table found that the user must act on: each
+  // account that will not arrive as MYM shows it, and why; then that the file was written.
+  EXPECT_EQ(boxes[0].text,
+            "Household Checking will show 2,050.57 in GnuCash instead of 2,110.57, because they "
+            "add the other side of Wallet's transfer of 60.00 on 12/02/97 "
+            "(wallet.csv:3), which this register does not hold.\n"
+            "Rainy Day Savings has no register: its 2 entries and its balance of 5,000.00 will not "
+            "arrive (the QIF carries no opening balance for it); enter that balance by hand.\n"
+            "Retirement 401K has no register: its balance of 18,250.00 will not arrive (the QIF "
+            "carries no opening balance for it); enter that balance by hand.\n"
+            "House has no register: its balance of 120,000.00 will not arrive (the QIF carries no "
+            "opening balance for it); enter that balance by hand.\n"
+            "2 of 6 accounts agree with MYM's balances.\n\n"
+            "Export of QIF file " +
+                qif + " is complete");
   EXPECT_EQ(boxes[0].caption, "QIF Export Results");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_INFORMATION);
   EXPECT_EQ(boxes[0].parent, HWND_DESKTOP);
@@ -356,10 +364,10 @@ TEST_F(WindowTest, SecondAccountListReplacesTheTableAndOldLinesSelectNothing) {
 // An account list that cannot be read: the user is told which and why, and may try again.
 TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
   TempDir dir;
-  const std::string missing = dir / "missing.csv";
+  const std::string broken = Broken(dir);
   const std::string too_big = dir / "too-big.csv";
   WriteFile(too_big, TooManyAccounts());
-  for (const std::string& path : {missing, too_big}) {
+  for (const std::string& path : {broken, too_big}) {
     SCOPED_TRACE(path);
     pm::test::ClearRecords();
     LoadAccounts(path);
@@ -380,7 +388,7 @@ TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
 // A register that cannot be read: reported, and the account and the buttons stay as they were.
 TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
   TempDir dir;
-  const std::string missing = dir / "missing.csv";
+  const std::string broken = Broken(dir);
   const std::string too_big = dir / "too-big.csv";
   WriteFile(too_big, TooManyEntries());
   LoadAccounts();
@@ -389,7 +397,7 @@ TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
   Select(1);  // an account without a register
   ASSERT_EQ(Buttons(), "-E-E");
 
-  for (const std::string& path : {missing, too_big}) {
+  for (const std::string& path : {broken, too_big}) {
     SCOPED_TRACE(path);
     pm::test::ClearRecords();
     Select(1);
@@ -522,8 +530,8 @@ TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
   ASSERT_TRUE(ExportQifToPath(hwndClient, qif));
   ASSERT_EQ(pm::test::MessageBoxes().size(), 1u);
   EXPECT_THAT(pm::test::MessageBoxes()[0].text,
-              StartsWith("Export of QIF file " + qif +
-                         " is complete\n\n2 of 6 accounts agree with MYM's balances.\n"));
+              EndsWith("2 of 6 accounts agree with MYM's balances.\n\nExport of QIF file " + qif +
+                       " is complete"));
   EXPECT_EQ(ReadFile(qif), ConvertWithCommandLine(dir / "converter.qif"));
   EXPECT_FALSE(file_dialog_opened);
 }
@@ -580,7 +588,7 @@ TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
                                "line 5: Payment '$2' read as 0.00, ignoring '$2'\n"
                                "line 6: Payment '$3' read as 0.00, ignoring '$3'\n"
                                "line 7: Payment '$4' read as 0.00, ignoring '$4'\n"
-                               "and 2 more (pellucor-convert --report FILE lists them all)");
+                               "and 2 more (Files > Save Report lists them all)");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_WARNING);
   EXPECT_EQ(mymL[3].usMYMAcctNum, 7u);
 }
@@ -606,9 +614,12 @@ TEST_F(WindowTest, PathStepsReturnTheFailureTheyShow) {
 
   const auto& boxes = pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_THAT(boxes[0].text, HasSubstr(accounts.message));
-  EXPECT_THAT(boxes[1].text, HasSubstr(reg.message));
-  EXPECT_THAT(boxes[2].text, HasSubstr(exported.message));
+  // In words for a person: the system's "No such file or directory" is said as what it means.
+  EXPECT_THAT(boxes[0].text, HasSubstr(PersonWords(accounts.message)));
+  EXPECT_THAT(boxes[1].text, HasSubstr(PersonWords(reg.message)));
+  EXPECT_THAT(boxes[0].text, HasSubstr("it is not there"));
+  EXPECT_THAT(boxes[0].text, Not(HasSubstr("No such file or directory")));
+  EXPECT_THAT(boxes[2].text, HasSubstr(PersonWords(exported.message)));
   EXPECT_THAT(boxes[2].text, HasSubstr(unwritable));
 }
 
@@ -643,7 +654,7 @@ TEST_F(WindowTest, BusyPointerWhileACommandWorksNeverOverABox) {
     at_boxes.push_back(WinQueryPointer(HWND_DESKTOP));
   };
   Select(1);
-  NextFileDialogChooses(dir / "missing.csv");
+  NextFileDialogChooses(Broken(dir));
   pm::test::OnNextModal(record_pointer);  // the error box
   Press(kIdLoadTransactions);
   NextFileDialogChooses(dir / "export.qif");
@@ -664,8 +675,8 @@ TEST_F(WindowTest, ExportAddsQifToANameWithoutExtensionAndSaysSo) {
   Press(kIdExportQif);
   const auto& boxes = pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_THAT(boxes[0].text, StartsWith("Export of QIF file " + (dir / "export.qif") +
-                                        " is complete\n(.qif was added to the name given)\n\n"));
+  EXPECT_THAT(boxes[0].text, EndsWith("\n\nExport of QIF file " + (dir / "export.qif") +
+                                      " is complete\n(.qif was added to the name given)"));
   EXPECT_FALSE(ReadFile(dir / "export.qif").empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "export"));
 }
@@ -700,7 +711,7 @@ TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
   ASSERT_EQ(pm::test::MessageBoxes().size(), 2u);
   EXPECT_EQ(pm::test::MessageBoxes()[0].text, "Replace '" + target + "'?");
   EXPECT_THAT(pm::test::MessageBoxes()[1].text,
-              StartsWith("Export of QIF file " + (dir / "other.qif") + " is complete\n\n"));
+              EndsWith("\n\nExport of QIF file " + (dir / "other.qif") + " is complete"));
   EXPECT_EQ(ReadFile(target), "keep me");
 
   // Yes: replaced.
@@ -710,7 +721,7 @@ TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
   Press(kIdExportQif);
   ASSERT_EQ(pm::test::MessageBoxes().size(), 2u);
   EXPECT_THAT(pm::test::MessageBoxes()[1].text,
-              StartsWith("Export of QIF file " + target + " is complete\n\n"));
+              EndsWith("\n\nExport of QIF file " + target + " is complete"));
   EXPECT_EQ(ReadFile(target), ReadFile(dir / "other.qif"));
   // Two loads, then 2 + 2 + 1 export dialogs.
   EXPECT_EQ(file_dialog_titles_.size(), 7u);
@@ -736,7 +747,7 @@ TEST_F(WindowTest, FocusReturnsToTheAccountsListAfterEveryDialogAndBox) {
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after a cancelled dialog";
 
   from_button(kIdLoadAccounts);
-  NextFileDialogChooses(dir / "missing.csv");
+  NextFileDialogChooses(Broken(dir));
   Press(kIdLoadAccounts);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after an error box";
 

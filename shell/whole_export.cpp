@@ -1,0 +1,190 @@
+// A whole export at once: several registers chosen together, every register of the account
+// list's folder, or files dropped on the window, each placed by the account its first line names.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/quoted.h"
+#include "mym/export_set.h"
+#include "shell/ids.h"
+#include "shell/shell.h"
+
+namespace pellucor {
+namespace {
+
+constexpr PCSZ kCaption = "MYM Registers";
+constexpr ULONG kBoxId = 5;
+
+std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+void Tell(HWND client, const std::string& text, ULONG icon) {
+  WinMessageBox(HWND_DESKTOP, client, text.c_str(), kCaption, kBoxId, MB_OK | icon | MB_MOVEABLE);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(client, kIdAccountList));
+}
+
+bool ListLoaded() {
+  return mymL != nullptr || !LoadedFiles().empty();
+}
+
+std::string Count(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Folders stand for their .csv files; a folder that cannot be read is told in *left_out.
+std::vector<std::string> Expanded(const std::vector<std::string>& paths,
+                                  std::vector<std::string>* left_out) {
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+      files.push_back(path);
+      continue;
+    }
+    std::vector<std::string> inside;
+    if (const Status status = ExportFilesIn(path, &inside); !status) {
+      left_out->push_back(PersonWords(status.message));
+    }
+    files.insert(files.end(), inside.begin(), inside.end());
+  }
+  return files;
+}
+
+}  // namespace
+
+std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& paths) {
+  if (!ListLoaded()) {
+    Tell(client,
+         "Load the account list first: each register goes to the account that its first line "
+         "names.",
+         MB_INFORMATION);
+    return 0;
+  }
+  std::vector<std::string> left_out;
+  std::vector<OfferedRegister> offered;  // named by their file names, as the box shows them
+  std::vector<std::string> full_paths;
+  for (const std::string& path : Expanded(paths, &left_out)) {
+    OfferedRegister file{FileName(path), {}};
+    if (const Status status = ReadExportHeader(path, &file.header); !status) {
+      left_out.push_back(PersonWords(status.message));
+      continue;
+    }
+    offered.push_back(std::move(file));
+    full_paths.push_back(path);
+  }
+  // An account that has its register keeps it.
+  std::vector<bool> taken(usMYMLCount);
+  const std::vector<TableOrigin::File>& registers = LoadedOrigin().registers;
+  for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
+    taken[i] = mymL[i].usMYMAcctNum != 0 || (i < registers.size() && !registers[i].name.empty());
+  }
+  const RegisterPlacement placement = PlaceRegisters(mymL, usMYMLCount, offered, taken);
+  for (const std::size_t file : placement.set_aside) {
+    const std::uint16_t account = AccountNamedBy(offered[file].header, mymL, usMYMLCount);
+    const std::string& from = account < registers.size() ? registers[account].name : "";
+    left_out.push_back(Quoted(offered[file].path) + ": " + Escaped(mymL[account].Account_Name) +
+                       " has its register already" +
+                       (from.empty() ? "" : " (" + Escaped(from) + ")"));
+  }
+  for (const RegisterPlacement::Problem& problem : placement.problems) {
+    left_out.push_back(problem.why);
+  }
+  std::vector<std::string> loaded;
+  for (const RegisterPlacement::Placed& placed : placement.placed) {
+    Findings reading;
+    const std::string& name = offered[placed.file].path;
+    const Status status =
+        ReadRegisterInto(client, placed.account, full_paths[placed.file], &reading);
+    if (!status) {
+      left_out.push_back(PersonWords(status.message));
+      continue;
+    }
+    const MYM& account = mymL[placed.account];
+    loaded.push_back(Escaped(name) + " into " + Escaped(account.Account_Name) + ": " +
+                     Count(account.usMYMAcctNum, "entry", "entries") +
+                     (reading.empty() ? ""
+                                      : " (" + Count(reading.size(), "finding", "findings") +
+                                            "; Files > Save Report lists them)"));
+  }
+  std::string text = loaded.empty()
+                         ? "No register was loaded."
+                         : "Loaded " + Count(loaded.size(), "register", "registers") + ":";
+  for (const std::string& line : loaded) {
+    text += "\n" + line;
+  }
+  if (!left_out.empty()) {
+    text += "\n\nLeft out:";
+    for (const std::string& line : left_out) {
+      text += "\n" + line;
+    }
+  }
+  Tell(client, text, left_out.empty() ? MB_INFORMATION : MB_WARNING);
+  return loaded.size();
+}
+
+std::size_t LoadRegistersOfListFolder(HWND client) {
+  if (!ListLoaded()) {
+    return LoadRegistersFromPaths(client, {});  // says to load the list first
+  }
+  const std::string& list = LoadedFiles().front();
+  std::filesystem::path folder = std::filesystem::path(list).parent_path();
+  if (folder.empty()) {
+    folder = ".";
+  }
+  std::vector<std::string> files;
+  if (const Status status = ExportFilesIn(folder.string(), &files); !status) {
+    Tell(client, PersonWords(status.message), MB_ERROR);
+    return 0;
+  }
+  std::erase_if(files, [&](const std::string& file) {
+    std::error_code error;
+    return std::filesystem::equivalent(file, list, error);
+  });
+  return LoadRegistersFromPaths(client, files);
+}
+
+void LoadDroppedFiles(HWND client, const std::vector<std::string>& paths) {
+  std::vector<std::string> left_out;
+  std::vector<std::string> files = Expanded(paths, &left_out);
+  if (!ListLoaded()) {
+    std::vector<std::string> lists;
+    for (const std::string& file : files) {
+      ExportHeader header;
+      if (ReadExportHeader(file, &header) && header.kind == ExportHeader::Kind::kAccountList) {
+        lists.push_back(file);
+      }
+    }
+    if (lists.empty() && files.size() == 1) {
+      lists = files;  // one file: it is meant as the list, and the load asks when it is none
+    }
+    if (lists.size() != 1) {
+      Tell(
+          client,
+          lists.empty() ? "Drop the account list first, or together with its registers."
+                        : "These files are all account lists; drop one of them:\n" +
+                              [&] {
+                                std::string names;
+                                for (const std::string& list : lists) {
+                                  names += (names.empty() ? "" : "\n") + Escaped(FileName(list));
+                                }
+                                return names;
+                              }(),
+          MB_INFORMATION);
+      return;
+    }
+    if (!LoadAccountsFromPath(client, lists.front())) {
+      return;
+    }
+    std::erase(files, lists.front());
+  }
+  if (!files.empty()) {
+    LoadRegistersFromPaths(client, files);
+  }
+}
+
+}  // namespace pellucor
