@@ -53,7 +53,7 @@ std::string ActionLine(const AccountCheck& account) {
   if (account.verdict == Verdict::kNoRegister) {
     return account.name + " has no register: " + account.reason + "; enter that balance by hand";
   }
-  if (account.balance && account.arriving != *account.balance) {
+  if (account.balance && account.balance->InRange() && account.arriving != *account.balance) {
     // The reason tells what finance programs will show, then why after a colon.
     std::string because = account.reason;
     const std::string shown = "finance programs will show " + FormatMoney(account.arriving) + ": ";

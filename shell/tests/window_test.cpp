@@ -557,12 +557,12 @@ TEST_F(WindowTest, HostileFiguresAndAnotherNameOfTheTargetAreToldInTheExportBox)
   std::filesystem::create_hard_link(qif, dir / "other.qif");
   ASSERT_TRUE(ExportQifToPath(hwndClient, qif));
   ASSERT_EQ(pm::test::MessageBoxes().size(), boxes_before + 1);
-  EXPECT_THAT(
-      pm::test::MessageBoxes().back().text,
-      ::testing::AllOf(StartsWith("Export of QIF file " + qif + " is complete\n'" + qif +
-                                  "' had 1 other name (a hard link), which keeps the old content"),
-                       HasSubstr("0 of 1 account agrees with MYM's balances.\nBank: "),
-                       HasSubstr("too large to check (10^100 or more)")));
+  EXPECT_THAT(pm::test::MessageBoxes().back().text,
+              ::testing::AllOf(
+                  StartsWith("Bank: "), HasSubstr("too large to check (10^100 or more)"),
+                  HasSubstr("0 of 1 account agrees with MYM's balances.\n\nExport of QIF file " +
+                            qif + " is complete\n'" + qif +
+                            "' had 1 other name (a hard link), which keeps the old content")));
   EXPECT_THAT(Accounts(), ElementsAre("Bank - 1"));
 }
 
