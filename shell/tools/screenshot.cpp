@@ -1,5 +1,6 @@
-// pellucor-screenshot: runs the desktop program, loads the sample account list and registers as a
-// user would (buttons, list selections, file dialogs), and writes a picture of the main window.
+// pellucor-screenshot: runs the desktop program, loads the sample account list and then every
+// register of its folder as a user would (button, file dialog, menu), views Household Checking's
+// entries in a window made wider, and writes a picture of the main window.
 //
 // Usage: pellucor-screenshot SAMPLES_DIR OUTPUT.ppm
 // The picture is a binary PPM; scripts/screenshot.sh turns it into docs/main-window.png.
@@ -58,15 +59,15 @@ int main(int argc, char** argv) {
 
   ChooseInNextFileDialog(samples + "/accounts.csv");
   Press(pellucor::kIdLoadAccounts);
-  const struct {
-    LONG account;
-    const char* file;
-  } registers[] = {{2, "gold-card.csv"}, {3, "wallet.csv"}, {0, "household-checking.csv"}};
-  for (const auto& reg : registers) {
-    Select(reg.account);
-    ChooseInNextFileDialog(samples + "/" + reg.file);
-    Press(pellucor::kIdLoadTransactions);
-  }
+  // The whole folder at once (its box closes by itself), then Household Checking's entries.
+  pm::test::ActivateMenuItem(hwndFrame, pellucor::kCmdLoadFolderRegisters);
+  pm::test::ProcessEvents();
+  Select(0);
+  Press(pellucor::kIdViewTransactions);
+  // Made wider, as on a larger screen: the register list grows until its amounts show.
+  const RECTL frame = pm::test::WindowRect(hwndFrame);
+  pm::test::ResizeWindow(hwndFrame, frame.xRight - frame.xLeft + 300, frame.yTop - frame.yBottom);
+  pm::test::ProcessEvents();
 
   const bool written = WritePpm(pm::test::Grab(hwndFrame), argv[2]);
   pellucor::ReleaseAccountTable();
