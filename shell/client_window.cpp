@@ -466,7 +466,7 @@ Status LoadAccountsFromPath(HWND client, const std::string& path) {
   if (!LooksLikeAccountList(path)) {
     const std::string question = Escaped(FileName(path)) +
                                  "\n\nThis does not look like an MYM account list: load it anyway?";
-    if (WinMessageBox(HWND_DESKTOP, client, question.c_str(), szAppName, kQuestionBoxId,
+    if (WinMessageBox(HWND_DESKTOP, client, question.c_str(), "MYM Account List", kQuestionBoxId,
                       MB_YESNO | MB_DEFBUTTON2 | MB_QUERY | MB_MOVEABLE) != MBID_YES) {
       ReturnFocus(client);
       return Status::Failure(Quoted(path) + " was not loaded: it does not look like an MYM " +

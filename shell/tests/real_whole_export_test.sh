@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The window that forgives and takes a whole export, driven by a person's keys: real X key events
+# (XTEST, through xdotool) on a virtual X server (Xvfb) with no window manager.
+#
+# - A file that is not an account list is asked about, and No (the default) leaves Load MYM
+#   Accounts offered: it opens its dialog again.
+# - A misspelt name is said in the file dialog, which stays open.
+# - Files > Load Every Register of the List's Folder places the registers by their first lines
+#   and tells it in one box; Files > Save Report writes what pellucor-convert --report writes.
+# - During a long load the closed file dialog's image does not stay on the screen: the middle of
+#   the screen, where the dialog was, shows the main window's background while the load runs.
+#
+# Usage: real_whole_export_test.sh PELLUCOR PELLUCOR_CONVERT SAMPLES_DIR
+# Exit 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing or no X server starts.
+set -euo pipefail
+
+pellucor="$(realpath "$1")"
+convert="$(realpath "$2")"
+samples="$(realpath "$3")"
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+start_xvfb 111 1280x1024x24 "$work/xvfb.log" ||
+  skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
+
+home="$work/home"
+mkdir -p "$home/data" "$home/big" "$work/start" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$samples"/*.csv "$home/data/"
+printf '!Option:AutoSwitch\r\n!Account\r\nNCash\r\n' >"$home/data/notes.txt"
+# A register long enough that its load takes a while: the largest MYM writes.
+awk 'BEGIN {
+  printf "\"Rainy Day Savings\",\"Register\"\r\n\"Num\",\"Date\"\r\n"
+  for (i = 0; i < 65535; i++) {
+    printf "\"\",\"12/01/97\",\"Payee %d\",\"R\",\"\",\"1.00\",\"\",\r\n,\"1.00\",\"Interest\",\"I\"\r\n", i
+  }
+}' >"$home/big/rainy.csv"
+
+fail() {
+  echo "FAILED: $*" >&2
+  xdotool search --name '.' getwindowname %@ 2>/dev/null | sed 's/^/  window: /' >&2 || true
+  sed 's/^/  program: /' "$work/program.log" >&2 || true
+  exit 1
+}
+visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+wait_for() {
+  for _ in $(seq 100); do
+    if visible "$1"; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no window '$1' appeared"
+}
+wait_gone() {
+  for _ in $(seq 100); do
+    if ! visible "$1"; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "window '$1' stayed open"
+}
+keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+type_text() { xdotool type --delay 40 "$1"; sleep 0.2; }
+
+(cd "$work/start" && HOME="$home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+  exec "$pellucor") >"$work/program.log" 2>&1 &
+program_pid=$!
+wait_for Pellucor
+
+# A QIF file chosen as the account list: asked about; Enter answers No, the default.
+keys Tab Tab Return
+wait_for "Open MYM File"
+type_text "~/data/notes.txt"
+keys Return
+wait_for "MYM Account List"
+keys Return
+wait_gone "MYM Account List"
+
+# Load MYM Accounts is still offered. A misspelt name is said in the dialog, which stays.
+keys Tab Tab Return
+wait_for "Open MYM File"
+type_text "~/data/acounts.csv"
+keys Return
+sleep 0.5
+visible "Open MYM File" || fail "the dialog closed on a misspelt name"
+keys ctrl+a
+type_text "~/data/accounts.csv"
+keys Return
+wait_gone "Open MYM File"
+
+# Every register of the list's folder, from the menu: Alt+F, then E.
+keys alt+f
+keys e
+wait_for "MYM Registers"
+keys Return
+wait_gone "MYM Registers"
+
+# The whole report, from the menu: Alt+F, then S.
+keys alt+f
+keys s
+wait_for "Save Report"
+type_text "~/report.txt"
+keys Return
+wait_for "Report"
+keys Return
+wait_gone "Report"
+(cd "$home/data" && "$convert" accounts.csv household-checking.csv gold-card.csv wallet.csv \
+  --check --report - >"$work/expected-report.txt" 2>/dev/null)
+cmp "$work/expected-report.txt" "$home/report.txt" ||
+  fail "the report saved from the window differs from pellucor-convert's"
+
+# A long load: Rainy Day Savings (two lines up from Wallet, loaded last), its large register.
+keys Up Up Tab Tab Return
+wait_for "Open MYM Transaction File"
+type_text "~/big/rainy.csv"
+xdotool key Return
+sleep 0.25
+pixel="$(import -window root -crop 1x1+640+512 txt:- | tail -n 1)"
+case "$pixel" in
+  *"srgb(233,242,250)"* | *"#E9F2FA"*) ;;
+  *) fail "the middle of the screen shows $pixel during the load, not the window's background" ;;
+esac
+sleep 3
+
+keys F3
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "F3 did not end the program"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+echo "PASSED: a refused list, a misspelt name, the folder's registers, the report and a long load"
