@@ -158,6 +158,7 @@ constexpr std::size_t kNoAccount = static_cast<std::size_t>(-1);
 struct Transfer {
   std::size_t account = 0;  // whose register holds it
   std::size_t entry = 0;
+  std::size_t category = 0;  // the category line in the entry
   std::size_t line = 0;
   std::string_view target;         // the account it names
   std::size_t names = kNoAccount;  // the first account of the list with that name, if any
@@ -165,6 +166,7 @@ struct Transfer {
   DateKey date_key;
   std::int64_t amount = 0;  // in hundredths, as written: the entry's amount, or the split line's
   bool matched = false;
+  std::size_t partner = TransferLink::kNone;  // the transfer it is paired with
 };
 
 // What a transfer's other side shows: held by one account, naming another (by its index), on a
@@ -222,6 +224,11 @@ class Checker {
     MatchTransfers();
     for (std::size_t i = 0; i < count_; ++i) {
       Conclude(i);
+    }
+    result_.transfers.reserve(transfers_.size());
+    for (const Transfer& transfer : transfers_) {
+      result_.transfers.push_back(
+          {transfer.account, transfer.entry, transfer.category, transfer.names, transfer.partner});
     }
     return std::move(result_);
   }
@@ -458,6 +465,7 @@ class Checker {
       Transfer transfer;
       transfer.account = i;
       transfer.entry = k;
+      transfer.category = c;
       transfer.line = EntryLine(i, k);
       transfer.target = target;
       transfer.names = AccountNamed(target);
@@ -517,16 +525,18 @@ class Checker {
       const std::int64_t other_amount = -transfer.amount;
       const auto [first, last] = waiting.equal_range(
           Key(to, AccountNamed(from_name), transfer.date_key.view(), other_amount));
-      bool found = false;
-      for (auto it = first; it != last && !found; ++it) {
-        Transfer& other = transfers_[it->second];
-        if (it->second != t && !other.matched) {
-          other.matched = true;
-          found = true;
+      // The first unpaired side in register order, so that twins pair one to one in order.
+      std::size_t partner = TransferLink::kNone;
+      for (auto it = first; it != last; ++it) {
+        if (it->second != t && !transfers_[it->second].matched && it->second < partner) {
+          partner = it->second;
         }
       }
-      transfer.matched = found;
-      if (found) {
+      if (partner != TransferLink::kNone) {
+        transfer.matched = true;
+        transfer.partner = partner;
+        transfers_[partner].matched = true;
+        transfers_[partner].partner = t;
         continue;
       }
       const std::string to_name = table_[to].Account_Name;

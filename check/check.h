@@ -69,9 +69,24 @@ struct AccountCheck {
   std::optional<Decimal> current_balance;  // the list's Cur_Bal, when given
 };
 
+// A transfer, a category line "[Name]" naming an account, and the other side the check paired
+// it with: the entry of the named account's register with the same date, the opposite amount and
+// naming this account back. Of several such sides (twins: same day, amount and pair of accounts)
+// the first unpaired one in register order is taken, so twins pair one to one in order.
+struct TransferLink {
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t account = 0;      // the account whose register holds it
+  std::size_t entry = 0;        // its entry in that register
+  std::size_t category = 0;     // its category line in that entry
+  std::size_t names = kNone;    // the account it names (the first of the list with that name)
+  std::size_t partner = kNone;  // the other side, an index into TableCheck::transfers; kNone when
+                                // no register holds one (or it names its own account)
+};
+
 struct TableCheck {
-  std::vector<AccountCheck> accounts;  // in table order
-  std::size_t Agreeing() const;        // accounts whose verdict is kAgrees
+  std::vector<AccountCheck> accounts;   // in table order
+  std::vector<TransferLink> transfers;  // every transfer, by account and entry, with its pairing
+  std::size_t Agreeing() const;         // accounts whose verdict is kAgrees
 };
 
 // Checks the table; appends a finding for each disagreement to *findings (when given), in

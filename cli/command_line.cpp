@@ -96,6 +96,8 @@ class Parser {
         Error("--report-format takes \"text\" or \"json\", not " + Quoted(*value));
       }
       options.report_json = value == "json";
+    } else if (name == "--format") {
+      Format(option);
     } else if (Is(name, "-r", "--register")) {
       const std::optional<std::string_view> account = Value(option);
       const std::optional<std::string_view> file = Value({option.name, std::nullopt});
@@ -108,6 +110,26 @@ class Parser {
       Error("unknown option " + Quoted(name));
     }
     return true;
+  }
+
+  void Format(const TypedOption& option) {
+    std::optional<std::string> value;
+    SingleValue(option, &value);
+    if (!value) {
+      return;
+    }
+    if (format_given_) {
+      Error("option \"--format\" is given twice");
+    } else if (*value == "qif") {
+      result_.options.format = OutputFormat::kQif;
+    } else if (*value == "hledger") {
+      result_.options.format = OutputFormat::kHledger;
+    } else if (*value == "beancount") {
+      result_.options.format = OutputFormat::kBeancount;
+    } else {
+      Error("unknown format " + Quoted(*value) + ": choose qif, hledger or beancount");
+    }
+    format_given_ = true;
   }
 
   void Flag(const TypedOption& option, bool* target) {
@@ -170,6 +192,7 @@ class Parser {
 
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
+  bool format_given_ = false;
   CommandLine result_;
 };
 
@@ -182,7 +205,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 std::string UsageText() {
   return R"(Usage: pellucor-convert [OPTIONS] ACCOUNTS.csv [REGISTER.csv ...]
    or: pellucor-convert [OPTIONS] FOLDER
-Converts MYM's CSV exports, an account list and one register per account, into one QIF file.
+Converts MYM's CSV exports, an account list and one register per account, into one QIF file
+(or a journal that hledger and ledger read, or a beancount file: see --format).
 
 Each register names its account in its first line ("Gold Card","Register"): the registers given
 after the account list are read into the accounts they name. A FOLDER stands for its .csv files:
@@ -197,6 +221,13 @@ that names the file; give such a register its account with -r.
                                error. It wins over a register placed by its first line; one
                                whose first line names another account is a finding.
   -o, --output FILE            write the QIF file there ("-" for standard output)
+      --format FORMAT          what --output writes: qif (the default), hledger (a journal
+                               that hledger and ledger both read) or beancount. A journal
+                               asserts MYM's running balance after every entry and the list's
+                               balances, so that the tools check MYM's figures themselves; the
+                               report lists its account names and how it books what MYM's
+                               records leave open. It is UTF-8 (see --encoding; without it,
+                               texts that are not UTF-8 are read as CP850).
   -l, --list                   print the account lines instead, as the main window lists them
                                ("NAME - NUMBER"), one per line
       --check                  read the files and check them against MYM's own figures, but

@@ -6,7 +6,7 @@
 //     -r, --register ACCOUNT FILE   (repeatable)   -o, --output FILE ("-": standard output)
 //     -l, --list   --check   --report FILE ("-": standard output)   --strict   -q, --quiet
 //     -e, --encoding NAME   --for PROGRAM   --balances mym   --report-format text|json
-//     -h, --help   --version
+//     --format qif|hledger|beancount   -h, --help   --version
 //
 // Long options also take their value as --output=FILE. "--" ends the options.
 #pragma once
@@ -25,6 +25,10 @@ struct RegisterOption {
   std::string file;
 };
 
+// What --output writes: a QIF file (the default), a journal that hledger and ledger read, or a
+// beancount file.
+enum class OutputFormat { kQif, kHledger, kBeancount };
+
 struct ConvertOptions {
   std::string accounts_file;                // or a folder that holds the whole export
   std::vector<std::string> register_files;  // given without an account: placed by their headers
@@ -39,6 +43,7 @@ struct ConvertOptions {
   std::optional<std::string> for_program;  // --for: a key of check/importers.h; null: generic
   bool balances_mym = false;               // --balances mym
   bool report_json = false;                // --report-format json
+  OutputFormat format = OutputFormat::kQif;
   bool help = false;
   bool version = false;
 };

@@ -27,6 +27,7 @@
 #include "io/line_sink.h"
 #include "io/safe_file.h"
 #include "mym/export_set.h"
+#include "journal/journal.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
 
@@ -180,7 +181,7 @@ class Run {
     if (!Tell(&check)) {
       return kExitFileError;
     }
-    return options_.check ? kExitSuccess : Convert();
+    return options_.check ? kExitSuccess : Convert(check);
   }
 
  private:
@@ -317,7 +318,9 @@ class Run {
     if (options_.strict && !findings_.empty()) {
       FileError(std::to_string(findings_.size()) +
                 (findings_.size() == 1 ? " finding" : " findings") +
-                (options_.output ? "; no QIF file written (--strict)" : " (--strict)"));
+                (!options_.output                        ? " (--strict)"
+                 : options_.format == OutputFormat::kQif ? "; no QIF file written (--strict)"
+                                                         : "; no journal written (--strict)"));
       return false;
     }
     return true;
@@ -329,7 +332,8 @@ class Run {
                         converter_.get());
     }
     return ReportText(accounts_file_, findings_, check, converter_.get()) +
-           ArrivalText(accounts_file_, check, predictions_, rewrites_, converter_.get());
+           ArrivalText(accounts_file_, check, predictions_, rewrites_, converter_.get()) +
+           JournalReport(check);
   }
 
   // The report, like the QIF file, never replaces or joins one of the inputs.
@@ -412,7 +416,35 @@ class Run {
     return inputs;
   }
 
-  int Convert() {
+  bool IsJournal() const { return options_.format != OutputFormat::kQif && options_.output; }
+
+  JournalOptions Journal() const {
+    return {options_.format == OutputFormat::kBeancount ? JournalFormat::kBeancount
+                                                        : JournalFormat::kLedger,
+            converter_.get()};
+  }
+
+  // What the report adds for a journal: its account names and how it books what the records
+  // leave open (nothing when the journal cannot be laid out: the conversion says why).
+  std::string JournalReport(const TableCheck& check) const {
+    JournalNotes notes;
+    if (!IsJournal() ||
+        !PlanJournal(table_.accounts, table_.count, check, origin_, Journal(), &notes)) {
+      return {};
+    }
+    return "\n" + JournalNotesText(notes, Journal().format);
+  }
+
+  // Writes the output of --format into sink (a QIF file or a journal).
+  Status WriteOutput(LineSink& sink, const TableCheck& check) {
+    if (IsJournal()) {
+      return WriteJournal(sink, table_.accounts, table_.count, check, origin_, Journal());
+    }
+    WriteQIF(sink, table_.accounts, table_.count);
+    return sink.status();
+  }
+
+  int Convert(const TableCheck& check) {
     const std::vector<std::string> inputs = Inputs();
     const std::string& target = *options_.output;
     // Standard output, by any of its names: written into the descriptor the program was given,
@@ -425,8 +457,8 @@ class Run {
       // when the conversion fails half-way.
       StringSink output("standard output");
       output.set_converter(converter_.get());
-      if (WriteQIF(output, table_.accounts, table_.count) != 0) {
-        return FileError(output.status().message);
+      if (const Status status = WriteOutput(output, check); !status) {
+        return FileError(status.message);
       }
       return Output(output.text());
     }
@@ -434,6 +466,11 @@ class Run {
       return FileError("cannot write " + Quoted(target) + ": it is the report " +
                        Quoted(*options_.report) +
                        " of this run, which would be lost; choose another output file");
+    }
+    if (IsJournal()) {
+      const Status status = ExportJournal(target, table_.accounts, table_.count, check, origin_,
+                                          Journal(), {.file_ops = file_ops_, .inputs = inputs});
+      return status ? kExitSuccess : FileError(status.message);
     }
     Status status;
     std::vector<std::string> notes;

@@ -10,6 +10,7 @@
 #   mym       the readers and their records
 #   check     the check of a loaded table against MYM's own figures
 #   qif       the QIF format
+#   journal   the hledger/ledger journal and the beancount file
 #   cli       pellucor-convert
 #   pm        the windowing layer (the only module that knows Qt)
 #   shell     the desktop program (which writes the report as the command line does)
@@ -23,9 +24,10 @@ declare -A allowed=(
   [mym]="mym money base"
   [check]="check qif mym money io base"
   [qif]="qif mym money io base"
-  [cli]="cli check qif mym money io base"
+  [journal]="journal check mym money io base"
+  [cli]="cli journal check qif mym money io base"
   [pm]="pm"
-  [shell]="shell pm cli check qif mym money io base"
+  [shell]="shell pm cli journal check qif mym money io base"
 )
 
 status=0

@@ -1,0 +1,1322 @@
+// The journal writer: the table laid out as transactions in the order the tools read them, then
+// written in hledger/ledger's or beancount's form.
+
+#include "journal/journal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <queue>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "base/quoted.h"
+#include "io/encoding.h"
+#include "money/decimal.h"
+
+namespace pellucor {
+namespace {
+
+constexpr std::size_t kNone = TransferLink::kNone;
+constexpr std::string_view kCurrency = "USD";  // beancount needs one; MYM's figures have none
+
+// --- Days -----------------------------------------------------------------------------------
+
+// Days since 1970-01-01 of a day of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+std::string DayText(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(days - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+  return text;
+}
+
+// A piece of a date: digits alone, blanks around them allowed.
+std::optional<unsigned> DatePiece(std::string_view piece) {
+  const std::size_t first = piece.find_first_not_of(' ');
+  const std::size_t last = piece.find_last_not_of(' ');
+  if (first == std::string_view::npos || last - first >= 6) {
+    return std::nullopt;
+  }
+  unsigned value = 0;
+  for (char c : piece.substr(first, last - first + 1)) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value;
+}
+
+// The day of a register date, month/day/year, the year completed as the QIF writer completes it
+// (0 to 79 are 2000 to 2079, 80 to 99 are 1980 to 1999); none when the text is no day.
+std::optional<std::int64_t> ReadDay(std::string_view date) {
+  const std::size_t first = date.find('/');
+  const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
+  if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::optional<unsigned> month = DatePiece(date.substr(0, first));
+  const std::optional<unsigned> day = DatePiece(date.substr(first + 1, second - first - 1));
+  std::optional<unsigned> year = DatePiece(date.substr(second + 1));
+  if (!month || !day || !year || *month < 1 || *month > 12 || *day < 1 || *year > 9999) {
+    return std::nullopt;
+  }
+  if (*year < 80) {
+    *year += 2000;
+  } else if (*year < 100) {
+    *year += 1900;
+  }
+  constexpr unsigned kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+  if (*day > kDays[*month - 1] || (*month == 2 && *day == 29 && !leap)) {
+    return std::nullopt;
+  }
+  return DaysFromCivil(*year, *month, *day);
+}
+
+// --- Amounts --------------------------------------------------------------------------------
+
+std::string Hundredths(std::int64_t value) {
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / 100);
+  text += '.';
+  text += static_cast<char>('0' + magnitude % 100 / 10);
+  text += static_cast<char>('0' + magnitude % 10);
+  return text;
+}
+
+std::string Money(std::int64_t value) {
+  return FormatMoney(Decimal::FromHundredths(value));
+}
+
+// --- Texts ----------------------------------------------------------------------------------
+
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = c < 0x80           ? 1
+                         : (c >> 5) == 0x6  ? 2
+                         : (c >> 4) == 0xE  ? 3
+                         : (c >> 3) == 0x1E ? 4
+                                            : 0;
+    if (length == 0 || i + length > bytes.size() || (length == 2 && c < 0xC2)) {
+      return false;
+    }
+    std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      point = (point << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+        (length == 4 && (point < 0x10000 || point > 0x10FFFF))) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Record texts in UTF-8, on one line: through the converter given, or kept when UTF-8 already
+// and otherwise read as code page 850. A control character becomes a blank.
+class Texts {
+ public:
+  explicit Texts(const TextConverter* converter) : converter_(converter) {}
+
+  bool ToUtf8(std::string_view bytes, std::string* out, std::string* why) {
+    out->clear();
+    const TextConverter* converter = converter_;
+    if (converter == nullptr && !IsUtf8(bytes)) {
+      if (!cp850_) {
+        Status status;
+        cp850_ = CodePageToUtf8::Open("CP850", &status);
+        if (!cp850_) {
+          *why = status.message;
+          return false;
+        }
+      }
+      converter = cp850_.get();
+    }
+    if (converter == nullptr) {
+      out->assign(bytes);
+    } else if (!converter->Append(bytes, out, why)) {
+      return false;
+    }
+    for (char& c : *out) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        c = ' ';
+      }
+    }
+    return true;
+  }
+
+ private:
+  const TextConverter* converter_;
+  std::unique_ptr<CodePageToUtf8> cp850_;
+};
+
+// --- Account names --------------------------------------------------------------------------
+
+struct TypePrefix {
+  const char* key;  // MYM's Type, compared without regard to ASCII case
+  const char* ledger;
+  const char* beancount;
+};
+
+constexpr TypePrefix kTypePrefixes[] = {
+    {"*Checking", "assets:bank", "Assets:Bank"},
+    {"*Savings", "assets:bank", "Assets:Bank"},
+    {"*Charge", "liabilities:credit-card", "Liabilities:Credit-Card"},
+    {"*Cash", "assets:cash", "Assets:Cash"},
+    {"*IRA/Keogh/401K", "assets:retirement", "Assets:Retirement"},
+    {"Noncash", "assets:other", "Assets:Other"},
+};
+
+const TypePrefix& PrefixOf(std::string_view type) {
+  for (const TypePrefix& prefix : kTypePrefixes) {
+    const std::string_view key = prefix.key;
+    if (key.size() == type.size() &&
+        std::equal(key.begin(), key.end(), type.begin(), [](char a, char b) {
+          const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+          return lower(a) == lower(b);
+        })) {
+      return prefix;
+    }
+  }
+  return kTypePrefixes[0];  // as the QIF writer: a type it does not know is a bank account
+}
+
+// One component of an account name in hledger/ledger's form: the text with the characters that
+// would end or mark an account name (":", ";", brackets, parentheses, "=", "@", "*", "!", quotes,
+// "|") made "-", blanks collapsed to one (two end the name), none at the ends.
+std::string LedgerComponent(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view(":;[]()=@*!\"|").find(c) != std::string_view::npos) {
+      c = '-';
+    }
+    if (c == ' ' && (out.empty() || out.back() == ' ')) {
+      continue;
+    }
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') {
+    out.pop_back();
+  }
+  return out.empty() ? "unnamed" : out;
+}
+
+// One component in beancount's form: letters and digits (any character beyond ASCII is kept),
+// every run of other characters one "-", none at the ends; it begins with a capital or a digit.
+std::string BeancountComponent(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool keep =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || u >= 0x80;
+    if (keep) {
+      out += c;
+    } else if (!out.empty() && out.back() != '-') {
+      out += '-';
+    }
+  }
+  while (!out.empty() && out.back() == '-') {
+    out.pop_back();
+  }
+  if (out.empty()) {
+    return "Unnamed";
+  }
+  const auto first = static_cast<unsigned char>(out[0]);
+  if (first >= 'a' && first <= 'z') {
+    out[0] = static_cast<char>(first - 'a' + 'A');
+  } else if (first == 0xC3 && out.size() > 1 && static_cast<unsigned char>(out[1]) >= 0xA0 &&
+             static_cast<unsigned char>(out[1]) <= 0xBE &&
+             static_cast<unsigned char>(out[1]) != 0xB7) {
+    out[1] = static_cast<char>(static_cast<unsigned char>(out[1]) - 0x20);  // à..þ: À..Þ
+  } else if (first >= 0x80) {
+    out.insert(0, "X-");
+  }
+  return out;
+}
+
+// The accounts of the journal: each has a name no other one has, found again by a key.
+class Accounts {
+ public:
+  explicit Accounts(JournalFormat format) : format_(format) {}
+
+  // The account of key, made with the name base (or base and a number, when another account
+  // has that name) when there is none yet.
+  std::size_t Slot(const std::string& key, const std::string& base, std::string label = {}) {
+    const auto found = by_key_.find(key);
+    if (found != by_key_.end()) {
+      return found->second;
+    }
+    std::string name = base;
+    for (int n = 2; used_.count(name) != 0; ++n) {
+      name = base + (format_ == JournalFormat::kBeancount ? "-" : " ") + std::to_string(n);
+    }
+    used_.insert(name);
+    names_.push_back(name);
+    labels_.push_back(std::move(label));
+    by_key_.emplace(key, names_.size() - 1);
+    return names_.size() - 1;
+  }
+
+  // A name made of a root and the components of text (split at ":" when split).
+  std::string Name(std::string_view root, std::string_view text, bool split) const {
+    std::string name(root);
+    std::size_t start = 0;
+    do {
+      std::size_t end = split ? text.find(':', start) : std::string_view::npos;
+      if (end == std::string_view::npos) {
+        end = text.size();
+      }
+      const std::string_view piece = text.substr(start, end - start);
+      if (piece.find_first_not_of(' ') != std::string_view::npos || start == 0) {
+        name += ':';
+        name += format_ == JournalFormat::kBeancount ? BeancountComponent(piece)
+                                                     : LedgerComponent(piece);
+      }
+      start = end + 1;
+    } while (start <= text.size());
+    return name;
+  }
+
+  const std::string& operator[](std::size_t slot) const { return names_[slot]; }
+  // What the account books, as the notes list it: an MYM account or category.
+  const std::string& label(std::size_t slot) const { return labels_[slot]; }
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  JournalFormat format_;
+  std::vector<std::string> names_;
+  std::vector<std::string> labels_;
+  std::unordered_set<std::string> used_;
+  std::unordered_map<std::string, std::size_t> by_key_;
+};
+
+// --- The layout -----------------------------------------------------------------------------
+
+struct Posting {
+  std::size_t slot = 0;       // the journal account
+  std::int64_t amount = 0;    // in hundredths
+  std::size_t entry = kNone;  // the register entry it books, for the entry's own posting
+  bool asserted = false;      // whether it carries MYM's running balance of that entry
+  std::int64_t assertion = 0;
+  std::string note;  // the program's words about it
+};
+
+struct Transaction {
+  std::int64_t day = 0;
+  int rank = 1;               // 0: opening balances, 1: register entries, 2: the list's balances
+  std::size_t lead = kNone;   // the entry whose date, payee, number and memo head it
+  std::size_t first = kNone;  // its first entry in table order (the order within a day)
+  std::string title;          // the program's own transactions
+  std::vector<std::string> comments;  // the choices made in it
+  std::vector<Posting> postings;
+};
+
+// One register entry, as the layout reads it.
+struct Entry {
+  std::size_t account = 0;
+  std::size_t index = 0;  // in its register
+  const MYMAccount* record = nullptr;
+  std::int64_t day = 0;
+  std::int64_t amount = 0;             // as the QIF writes it: a payment negative
+  std::optional<std::int64_t> stated;  // MYM's running balance after it
+  std::int64_t running = 0;            // the running balance after it by the amounts, in
+                                       // register order
+  std::size_t transaction = kNone;
+};
+
+class Layout {
+ public:
+  Layout(const MYM* table, std::uint16_t count, const TableCheck& check, const TableOrigin& origin,
+         const JournalOptions& options)
+      : table_(table),
+        count_(table == nullptr ? 0 : count),
+        check_(check),
+        origin_(origin),
+        format_(options.format),
+        texts_(options.converter),
+        accounts_(options.format) {}
+
+  Status Run() {
+    if (check_.accounts.size() != count_) {
+      return Status::Failure("the check does not belong to this account table");
+    }
+    if (Status status = NameAccounts(); !status) {
+      return status;
+    }
+    if (Status status = ReadEntries(); !status) {
+      return status;
+    }
+    if (Status status = BuildTransactions(); !status) {
+      return status;
+    }
+    if (Status status = AddOpenings(); !status) {
+      return status;
+    }
+    if (Status status = AddClosing(); !status) {
+      return status;
+    }
+    Order();
+    Assert();
+    return Status::Success();
+  }
+
+  void Notes(JournalNotes* notes) const {
+    notes->names.clear();
+    for (std::size_t slot = 0; slot < accounts_.size(); ++slot) {
+      notes->names.push_back({accounts_.label(slot), accounts_[slot]});
+    }
+    notes->choices = choices_;
+  }
+
+  void Write(LineSink& sink) {
+    if (format_ == JournalFormat::kBeancount) {
+      WriteBeancount(sink);
+    } else {
+      WriteLedger(sink);
+    }
+  }
+
+ private:
+  bool Beancount() const { return format_ == JournalFormat::kBeancount; }
+
+  std::string RootName(std::string_view ledger, std::string_view beancount) const {
+    return std::string(Beancount() ? beancount : ledger);
+  }
+
+  std::string Where(const Entry& entry) const {
+    const TableOrigin::File* file =
+        entry.account < origin_.registers.size() ? &origin_.registers[entry.account] : nullptr;
+    if (file == nullptr || file->name.empty()) {
+      return utf8_names_[entry.account] + "'s entry " + std::to_string(entry.index + 1);
+    }
+    std::string where = file->name;
+    if (entry.index < file->lines.size()) {
+      where += ":" + std::to_string(file->lines[entry.index]);
+    }
+    return where;
+  }
+
+  Status Failure(const Entry* entry, std::size_t account, const std::string& reason) const {
+    std::string where = "account \"" + Escaped(table_[account].Account_Name) + "\"";
+    if (entry != nullptr) {
+      where += ", entry of " + Escaped(entry->record->sDate) + " to \"" +
+               Escaped(entry->record->Payee) + "\"";
+    }
+    return Status::Failure("cannot write the journal: " + where + ": " + reason);
+  }
+
+  // The text in UTF-8 into *out; a failure names what it is.
+  Status Text(std::string_view bytes, std::string* out, std::string_view what, std::size_t account,
+              const Entry* entry) {
+    std::string why;
+    if (!texts_.ToUtf8(bytes, out, &why)) {
+      return Failure(entry, account, "cannot convert the " + std::string(what) + ": " + why);
+    }
+    return Status::Success();
+  }
+
+  Status NameAccounts() {
+    utf8_names_.resize(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (Status status = Text(table_[i].Account_Name, &utf8_names_[i], "account name", i, nullptr);
+          !status) {
+        return status;
+      }
+      const TypePrefix& prefix = PrefixOf(table_[i].Type);
+      accounts_.Slot(
+          "account\n" + std::to_string(i),
+          accounts_.Name(Beancount() ? prefix.beancount : prefix.ledger, utf8_names_[i], false),
+          utf8_names_[i]);
+    }
+    opening_slot_ = Special("Opening-Balances", "opening-balances", "opening balances");
+    return Status::Success();
+  }
+
+  std::size_t Special(std::string_view beancount, std::string_view ledger, std::string label) {
+    return accounts_.Slot(
+        std::string("program\n") + std::string(ledger),
+        RootName("equity", "Equity") + ":" + std::string(Beancount() ? beancount : ledger),
+        std::move(label));
+  }
+
+  std::size_t Suspense() {
+    return Special("Suspense", "suspense", "what MYM's registers do not say how to book");
+  }
+
+  std::size_t Category(std::string_view name, std::string_view type, std::int64_t amount) {
+    const bool income = type == "I" || (type != "E" && amount < 0);
+    const std::string key = std::string(income ? "income\n" : "expenses\n") + std::string(name);
+    const auto found = categories_.find(key);
+    if (found != categories_.end()) {
+      return found->second;
+    }
+    const std::string root =
+        income ? RootName("income", "Income") : RootName("expenses", "Expenses");
+    const std::size_t slot = accounts_.Slot("category\n" + key, accounts_.Name(root, name, true),
+                                            "category " + std::string(name));
+    categories_.emplace(key, slot);
+    return slot;
+  }
+
+  bool HasRegister(std::size_t account) const {
+    return check_.accounts[account].verdict != Verdict::kNoRegister;
+  }
+
+  Status ReadEntries() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const MYM& mym = table_[i];
+      first_entry_.push_back(entries_.size());
+      std::int64_t running = Opening(i);
+      for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
+        Entry entry;
+        entry.account = i;
+        entry.index = k;
+        entry.record = &mym.mymaccount[k];
+        const MYMAccount& record = *entry.record;
+        const std::optional<std::int64_t> day = ReadDay(record.sDate);
+        if (!day) {
+          return Failure(&entry, i,
+                         "the date \"" + Escaped(record.sDate) +
+                             "\" is no day (month/day/year) that a journal can hold");
+        }
+        entry.day = *day;
+        const bool payment = record.sOut[0] != '\0';
+        const std::optional<std::int64_t> amount =
+            Decimal::ReadHundredths(payment ? record.sOut : record.sIn);
+        if (!amount) {
+          return Failure(&entry, i,
+                         std::string("the ") + (payment ? "payment" : "deposit") + " \"" +
+                             Escaped(payment ? record.sOut : record.sIn) +
+                             "\" is too large to be written exactly (10^15 or more)");
+        }
+        entry.amount = payment ? -*amount : *amount;
+        if (record.sBalance[0] != '\0') {
+          entry.stated = Decimal::ReadHundredths(record.sBalance);
+          if (!entry.stated) {
+            return Failure(&entry, i,
+                           "the balance \"" + Escaped(record.sBalance) +
+                               "\" is too large to be written exactly (10^15 or more)");
+          }
+        }
+        running += entry.amount;
+        entry.running = running;
+        entries_.push_back(entry);
+      }
+    }
+    first_entry_.push_back(entries_.size());
+    return Status::Success();
+  }
+
+  // The balance before an account's first entry, as the check found it.
+  std::int64_t Opening(std::size_t account) const {
+    const Decimal& opening = check_.accounts[account].opening;
+    return opening.InRange() ? opening.WrittenHundredths() : 0;
+  }
+
+  std::size_t Find(std::size_t root) {
+    while (group_[root] != root) {
+      group_[root] = group_[group_[root]];
+      root = group_[root];
+    }
+    return root;
+  }
+
+  static std::uint64_t LinkKey(std::size_t entry, std::size_t category) {
+    return (static_cast<std::uint64_t>(entry) << 16) | category;
+  }
+
+  std::size_t EntryOf(const TransferLink& link) const {
+    return first_entry_[link.account] + link.entry;
+  }
+
+  Status BuildTransactions() {
+    // Transfers, by entry and category line; the two sides of a pair are one transaction.
+    std::unordered_map<std::uint64_t, std::size_t> links;
+    links.reserve(check_.transfers.size());
+    group_.resize(entries_.size());
+    std::iota(group_.begin(), group_.end(), std::size_t{0});
+    for (std::size_t l = 0; l < check_.transfers.size(); ++l) {
+      const TransferLink& link = check_.transfers[l];
+      if (link.account >= count_ || link.entry >= table_[link.account].usMYMAcctNum) {
+        continue;
+      }
+      links.emplace(LinkKey(EntryOf(link), link.category), l);
+      if (link.partner != kNone && link.partner > l) {
+        const std::size_t a = Find(EntryOf(link));
+        const std::size_t b = Find(EntryOf(check_.transfers[link.partner]));
+        group_[std::max(a, b)] = std::min(a, b);
+      }
+    }
+    std::vector<std::size_t> transaction_of_group(entries_.size(), kNone);
+    for (std::size_t g = 0; g < entries_.size(); ++g) {
+      const std::size_t root = Find(g);
+      if (transaction_of_group[root] == kNone) {
+        transaction_of_group[root] = transactions_.size();
+        Transaction transaction;
+        transaction.day = entries_[g].day;
+        transaction.lead = g;
+        transaction.first = g;
+        transactions_.push_back(std::move(transaction));
+      }
+      entries_[g].transaction = transaction_of_group[root];
+      if (Status status = BookEntry(g, links, &transactions_[entries_[g].transaction]); !status) {
+        return status;
+      }
+    }
+    return Status::Success();
+  }
+
+  void Choose(Transaction* transaction, std::string choice) {
+    transaction->comments.push_back(choice);
+    choices_.push_back(std::move(choice));
+  }
+
+  // The postings of one entry: its own, and one per category line but those of a paired
+  // transfer (the other side's own posting books that).
+  Status BookEntry(std::size_t g, const std::unordered_map<std::uint64_t, std::size_t>& links,
+                   Transaction* transaction) {
+    const Entry& entry = entries_[g];
+    const MYMAccount& record = *entry.record;
+    transaction->postings.push_back({entry.account, entry.amount, g, false, 0, {}});
+    const bool payment = record.sOut[0] != '\0';
+    std::int64_t booked = entry.amount;
+    if (record.usMYMCatNum == 0) {
+      transaction->postings.push_back({Unknown(-entry.amount), -entry.amount, kNone, false, 0, {}});
+      return Status::Success();
+    }
+    std::int64_t splits = 0;
+    for (std::size_t c = 0; c < record.usMYMCatNum; ++c) {
+      const MYMCATEGORY& category = record.MYMCat[c];
+      std::int64_t amount = -entry.amount;
+      if (record.usMYMCatNum > 1) {
+        const std::int64_t split = Decimal::ReadHundredths(category.Amount).value_or(0);
+        amount = payment ? split : -split;
+      }
+      splits -= amount;
+      const auto link = links.find(LinkKey(g, c));
+      if (link == links.end()) {
+        std::string name;
+        if (Status status = Text(category.Name, &name, "category", entry.account, &entry);
+            !status) {
+          return status;
+        }
+        transaction->postings.push_back(
+            {Category(name, category.Type, amount), amount, kNone, false, 0, {}});
+        booked += amount;
+        continue;
+      }
+      const TransferLink& transfer = check_.transfers[link->second];
+      if (transfer.partner != kNone) {
+        booked += amount;  // the other side's own posting
+        continue;
+      }
+      Posting posting{0, amount, kNone, false, 0, {}};
+      std::string target;
+      if (Status status = Text(category.Name, &target, "category", entry.account, &entry);
+          !status) {
+        return status;
+      }
+      const std::string words = utf8_names_[entry.account] + "'s transfer of " +
+                                Money(amount < 0 ? -amount : amount) +
+                                (amount < 0 ? " from " : " to ") + target + " on " +
+                                DayText(entry.day) + " (" + Where(entry) + ")";
+      if (transfer.names == kNone) {
+        posting.slot = Suspense();
+        posting.note = "names no account of MYM's list";
+        Choose(transaction, words + " names no account of MYM's list: booked against " +
+                                accounts_[posting.slot]);
+      } else if (transfer.names == entry.account) {
+        posting.slot = opening_slot_;
+        posting.note = "names its own account: an opening balance";
+        Choose(transaction, words +
+                                " names its own account, as QIF marks an opening balance: "
+                                "booked against " +
+                                accounts_[posting.slot]);
+      } else if (!HasRegister(transfer.names)) {
+        posting.slot = transfer.names;
+        into_unregistered_[transfer.names] += amount;
+      } else {
+        posting.slot = Suspense();
+        posting.note = "the other side is not in " + utf8_names_[transfer.names] + "'s register";
+        Choose(transaction, words + " is not in the register of " + utf8_names_[transfer.names] +
+                                ": its other side is booked against " + accounts_[posting.slot] +
+                                ", so that " + utf8_names_[transfer.names] +
+                                "'s figures hold as MYM gives them");
+      }
+      transaction->postings.push_back(std::move(posting));
+      booked += amount;
+    }
+    if (record.usMYMCatNum > 1 && splits != entry.amount) {
+      const std::int64_t rest = -booked;
+      Posting posting{Suspense(), rest, kNone, false, 0, "the splits do not add up"};
+      Choose(transaction, "the splits of " + Where(entry) + " add up to " + Money(splits) +
+                              ", its amount is " + Money(entry.amount) + ": the difference of " +
+                              Money(rest) + " is booked against " + accounts_[posting.slot]);
+      transaction->postings.push_back(std::move(posting));
+    }
+    return Status::Success();
+  }
+
+  std::size_t Unknown(std::int64_t amount) {
+    const bool income = amount < 0;
+    return accounts_.Slot(
+        income ? "unknown\nincome" : "unknown\nexpenses",
+        (income ? RootName("income", "Income") : RootName("expenses", "Expenses")) +
+            (Beancount() ? ":Unknown" : ":unknown"),
+        "entries without a category");
+  }
+
+  Status AddOpenings() {
+    first_day_ = 0;
+    last_day_ = 0;
+    if (!entries_.empty()) {
+      const auto [low, high] =
+          std::minmax_element(entries_.begin(), entries_.end(),
+                              [](const Entry& a, const Entry& b) { return a.day < b.day; });
+      first_day_ = low->day;
+      last_day_ = high->day;
+    } else {
+      choices_.push_back("no register entry gives a date: the list's balances are dated " +
+                         DayText(0));
+      notes_head_.push_back(choices_.back());
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      const AccountCheck& account = check_.accounts[i];
+      const std::int64_t opening = Opening(i);
+      if (HasRegister(i)) {
+        if (opening == 0 || first_entry_[i] == first_entry_[i + 1]) {
+          continue;
+        }
+        std::int64_t day = entries_[first_entry_[i]].day;
+        for (std::size_t g = first_entry_[i]; g < first_entry_[i + 1]; ++g) {
+          day = std::min(day, entries_[g].day);
+        }
+        const Entry& first = entries_[first_entry_[i]];
+        AddOpening(i, day, opening,
+                   utf8_names_[i] +
+                       "'s register does not start at zero: its first entry's "
+                       "balance " +
+                       Money(first.stated.value_or(0)) + " less its amount " + Money(first.amount) +
+                       " is " + Money(opening) + ", booked as an opening balance against " +
+                       accounts_[opening_slot_]);
+        continue;
+      }
+      if (!account.balance) {
+        continue;
+      }
+      if (!account.balance->InRange()) {
+        return Failure(nullptr, i,
+                       "its balance is too large to be written exactly (10^15 or more)");
+      }
+      const std::int64_t into = into_unregistered_[i];
+      const std::int64_t balance = account.balance->WrittenHundredths();
+      std::string choice = utf8_names_[i] + " has no register: its balance of " + Money(balance) +
+                           " in MYM's list is booked as an opening balance";
+      if (into != 0) {
+        choice += " of " + Money(balance - into) + " (with the transfers of " + Money(into) +
+                  " that the registers make to it)";
+      }
+      choice += " against " + accounts_[opening_slot_];
+      if (balance - into == 0) {
+        choice = utf8_names_[i] +
+                 " has no register: the transfers that the registers make to it "
+                 "give its balance of " +
+                 Money(balance) + " in MYM's list";
+        choices_.push_back(choice);
+        notes_head_.push_back(choice);
+        continue;
+      }
+      AddOpening(i, first_day_, balance - into, std::move(choice));
+    }
+    return Status::Success();
+  }
+
+  void AddOpening(std::size_t account, std::int64_t day, std::int64_t amount, std::string choice) {
+    Transaction transaction;
+    transaction.day = day;
+    transaction.rank = 0;
+    transaction.first = account;
+    transaction.title = "Opening balance of " + utf8_names_[account];
+    transaction.postings.push_back({account, amount, kNone, false, 0, {}});
+    transaction.postings.push_back({opening_slot_, -amount, kNone, false, 0, {}});
+    Choose(&transaction, std::move(choice));
+    transactions_.push_back(std::move(transaction));
+  }
+
+  Status AddClosing() {
+    Transaction closing;
+    closing.day = last_day_;
+    closing.rank = 2;
+    closing.title = "Balances of MYM's account list";
+    for (std::size_t i = 0; i < count_; ++i) {
+      const AccountCheck& account = check_.accounts[i];
+      if (!account.balance) {
+        continue;
+      }
+      if (!account.balance->InRange()) {
+        return Failure(nullptr, i,
+                       "its balance is too large to be written exactly (10^15 or more)");
+      }
+      Posting posting{i, 0, kNone, true, account.balance->WrittenHundredths(), {}};
+      if (account.current_balance && *account.current_balance != *account.balance) {
+        Choose(&closing, "MYM's list gives " + utf8_names_[i] + " a current balance of " +
+                             FormatMoney(*account.current_balance) + " besides its balance of " +
+                             FormatMoney(*account.balance) + ": the balance is asserted");
+      }
+      closing.postings.push_back(std::move(posting));
+    }
+    if (!closing.postings.empty()) {
+      transactions_.push_back(std::move(closing));
+    }
+    return Status::Success();
+  }
+
+  // The transactions by day; within a day the openings, then the entries in an order that keeps
+  // every register's order, then the list's balances.
+  void Order() {
+    std::vector<std::size_t> order(transactions_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+      const Transaction& x = transactions_[a];
+      const Transaction& y = transactions_[b];
+      return std::tie(x.day, x.rank, x.first) < std::tie(y.day, y.rank, y.first);
+    });
+    // Within a day, an entry's transaction comes after that of the entry before it in the same
+    // register (of the same day).
+    std::vector<std::vector<std::size_t>> after(transactions_.size());
+    std::vector<std::size_t> waiting_for(transactions_.size(), 0);
+    for (std::size_t i = 0; i < count_; ++i) {
+      std::vector<std::size_t> by_day(first_entry_[i + 1] - first_entry_[i]);
+      std::iota(by_day.begin(), by_day.end(), first_entry_[i]);
+      std::stable_sort(by_day.begin(), by_day.end(), [this](std::size_t a, std::size_t b) {
+        return entries_[a].day < entries_[b].day;
+      });
+      for (std::size_t n = 1; n < by_day.size(); ++n) {
+        const Entry& before = entries_[by_day[n - 1]];
+        const Entry& entry = entries_[by_day[n]];
+        if (before.day == entry.day && before.transaction != entry.transaction) {
+          after[before.transaction].push_back(entry.transaction);
+          ++waiting_for[entry.transaction];
+        }
+      }
+    }
+    ordered_.clear();
+    ordered_.reserve(order.size());
+    std::vector<std::size_t> position(transactions_.size());
+    for (std::size_t start = 0; start < order.size();) {
+      std::size_t end = start;
+      const Transaction& head = transactions_[order[start]];
+      while (end < order.size() && transactions_[order[end]].day == head.day &&
+             transactions_[order[end]].rank == head.rank) {
+        ++end;
+      }
+      PlaceDay(order, start, end, &after, &waiting_for, &position);
+      start = end;
+    }
+  }
+
+  // Kahn's order of the transactions order[start, end) (one day, one rank): the one ready with
+  // the first entry in table order first; where registers cross, the first of those left.
+  void PlaceDay(const std::vector<std::size_t>& order, std::size_t start, std::size_t end,
+                std::vector<std::vector<std::size_t>>* after, std::vector<std::size_t>* waiting_for,
+                std::vector<std::size_t>* position) {
+    if (end - start == 1) {
+      ordered_.push_back(order[start]);
+      return;
+    }
+    for (std::size_t n = start; n < end; ++n) {
+      (*position)[order[n]] = n;
+    }
+    using Item = std::pair<std::size_t, std::size_t>;  // (position in order, transaction)
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> ready;
+    std::vector<bool> placed(end - start, false);
+    for (std::size_t n = start; n < end; ++n) {
+      if ((*waiting_for)[order[n]] == 0) {
+        ready.push({n, order[n]});
+      }
+    }
+    std::size_t next_left = start;  // the first position not yet placed, for a crossing
+    for (std::size_t done = 0; done < end - start; ++done) {
+      std::size_t t = kNone;
+      while (!ready.empty() && t == kNone) {
+        const Item item = ready.top();
+        ready.pop();
+        if (!placed[item.first - start]) {
+          t = item.second;
+        }
+      }
+      if (t == kNone) {  // the registers cross: take the first one left
+        while (placed[next_left - start]) {
+          ++next_left;
+        }
+        t = order[next_left];
+      }
+      placed[(*position)[t] - start] = true;
+      ordered_.push_back(t);
+      for (std::size_t next : (*after)[t]) {
+        if ((*waiting_for)[next] > 0 && --(*waiting_for)[next] == 0 &&
+            !placed[(*position)[next] - start]) {
+          ready.push({(*position)[next], next});
+        }
+      }
+    }
+  }
+
+  // Puts MYM's running balance on each entry's posting where the journal's order gives the
+  // balance that MYM's register order gives (always, unless a register is not in date order or
+  // two registers cross within a day); says where it cannot.
+  void Assert() {
+    std::vector<std::int64_t> running(accounts_.size(), 0);
+    std::vector<std::size_t> left_out(count_, 0);
+    for (std::size_t t : ordered_) {
+      for (Posting& posting : transactions_[t].postings) {
+        running[posting.slot] += posting.amount;
+        if (posting.entry == kNone) {
+          continue;
+        }
+        const Entry& entry = entries_[posting.entry];
+        if (!entry.stated) {
+          continue;
+        }
+        if (running[posting.slot] == entry.running) {
+          posting.asserted = true;
+          posting.assertion = *entry.stated;
+        } else {
+          ++left_out[entry.account];
+        }
+      }
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (left_out[i] != 0) {
+        choices_.push_back(
+            std::to_string(left_out[i]) + " of " + utf8_names_[i] +
+            "'s running balances are not asserted: its register is not in date order, or its "
+            "transfers cross those of another register within a day, and the tools take the "
+            "entries by date");
+        notes_head_.push_back(choices_.back());
+      }
+    }
+  }
+
+  // --- Writing ------------------------------------------------------------------------------
+
+  // The UTF-8 text of a record field (already converted once without failure when it is a name;
+  // conversions of payees and memos fail here).
+  bool Field(LineSink& sink, std::string_view bytes, std::string* out, std::string_view what,
+             const Entry& entry) {
+    if (Status status = Text(bytes, out, what, entry.account, &entry); !status) {
+      sink.FailWithMessage(status.message);
+      return false;
+    }
+    while (!out->empty() && out->back() == ' ') {
+      out->pop_back();
+    }
+    return true;
+  }
+
+  static bool Cleared(const Entry& entry) {
+    return entry.record->sStatus[0] != '\0' && entry.record->sStatus[0] != ' ';
+  }
+
+  // Whether every entry of a transaction is cleared.
+  bool AllCleared(const Transaction& transaction) const {
+    bool any = false;
+    for (const Posting& posting : transaction.postings) {
+      if (posting.entry != kNone) {
+        any = true;
+        if (!Cleared(entries_[posting.entry])) {
+          return false;
+        }
+      }
+    }
+    return any;
+  }
+
+  static std::string Padded(std::string line, std::size_t column) {
+    line.append(line.size() + 2 > column ? 2 : column - line.size(), ' ');
+    return line;
+  }
+
+  static std::string Quote(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+      }
+      out += c;
+    }
+    out += '"';
+    return out;
+  }
+
+  void WriteHeader(LineSink& sink, std::string_view comment) {
+    const std::string names = [this] {
+      std::string text;
+      for (std::size_t i = 0; i < count_; ++i) {
+        text += (i == 0 ? "" : ", ") + utf8_names_[i];
+      }
+      return text;
+    }();
+    sink.WriteLine(std::string(comment) + " MYM's accounts, converted by Pellucor: " + names +
+                   "\n");
+    sink.WriteLine(std::string(comment) +
+                   " Every register entry asserts MYM's running balance after it, and the balances "
+                   "of MYM's list close the accounts.\n");
+    for (const std::string& note : notes_head_) {
+      sink.WriteLine(std::string(comment) + " " + note + "\n");
+    }
+    sink.WriteLine("\n");
+  }
+
+  void WriteLedger(LineSink& sink) {
+    WriteHeader(sink, ";");
+    for (std::size_t slot = 0; slot < accounts_.size(); ++slot) {
+      sink.WriteLine("account " + accounts_[slot] + "\n");
+    }
+    sink.WriteLine("tag memo\ntag number\ntag entry\ntag note\ntag description\n");
+    std::string line;
+    std::string text;
+    for (std::size_t t : ordered_) {
+      if (sink.failed()) {
+        return;
+      }
+      const Transaction& transaction = transactions_[t];
+      sink.WriteLine("\n");
+      for (const std::string& comment : transaction.comments) {
+        sink.WriteLine("; " + comment + "\n");
+      }
+      const bool all_cleared = AllCleared(transaction);
+      const bool single = transaction.lead != kNone &&
+                          std::count_if(transaction.postings.begin(), transaction.postings.end(),
+                                        [](const Posting& p) { return p.entry != kNone; }) == 1;
+      line = DayText(transaction.day);
+      std::vector<std::string> tags;
+      if (transaction.lead == kNone) {
+        line += " " + transaction.title;
+      } else {
+        const Entry& lead = entries_[transaction.lead];
+        if (all_cleared) {
+          line += " *";
+        }
+        bool code = false;
+        if (!Field(sink, lead.record->Num, &text, "number", lead)) {
+          return;
+        }
+        if (!text.empty()) {
+          if (text.find(')') == std::string::npos) {
+            line += " (" + text + ")";
+            code = true;
+          } else {
+            tags.push_back("number: " + text);
+          }
+        }
+        if (!Field(sink, lead.record->Payee, &text, "payee", lead)) {
+          return;
+        }
+        std::string description = text;
+        if (description.find(';') != std::string::npos) {
+          std::replace(description.begin(), description.end(), ';', ',');
+          tags.push_back("description: " + text);
+        }
+        if (!code && !all_cleared && !description.empty() &&
+            std::string_view("*!(").find(description[0]) != std::string_view::npos) {
+          line += " ()";  // so that the payee is not read as a mark or a number
+        }
+        if (!description.empty()) {
+          line += " " + description;
+        }
+        if (!Field(sink, lead.record->sMemo, &text, "memo", lead)) {
+          return;
+        }
+        if (!text.empty()) {
+          tags.push_back("memo: " + text);
+        }
+      }
+      sink.WriteLine(line + "\n");
+      for (const std::string& tag : tags) {
+        sink.WriteLine("    ; " + tag + "\n");
+      }
+      for (const Posting& posting : transaction.postings) {
+        line = "    ";
+        const Entry* entry = posting.entry != kNone ? &entries_[posting.entry] : nullptr;
+        if (entry != nullptr && !all_cleared && !single && Cleared(*entry)) {
+          line += "* ";
+        }
+        line += accounts_[posting.slot];
+        line = Padded(std::move(line), 52);
+        const std::string amount = Hundredths(posting.amount);
+        if (amount.size() < 12) {
+          line.append(12 - amount.size(), ' ');
+        }
+        line += amount;
+        if (posting.asserted) {
+          line += " = " + Hundredths(posting.assertion);
+        }
+        std::string comment = posting.note.empty() ? "" : "note: " + posting.note;
+        if (entry != nullptr && posting.entry != transaction.lead) {
+          if (!EntryWords(sink, *entry, &comment)) {
+            return;
+          }
+        }
+        if (!comment.empty()) {
+          line += "  ; " + comment;
+        }
+        sink.WriteLine(line + "\n");
+      }
+    }
+  }
+
+  // What a paired entry holds beyond its posting: "entry: (number) payee | memo".
+  bool EntryWords(LineSink& sink, const Entry& entry, std::string* comment) {
+    std::string number;
+    std::string payee;
+    std::string memo;
+    if (!Field(sink, entry.record->Num, &number, "number", entry) ||
+        !Field(sink, entry.record->Payee, &payee, "payee", entry) ||
+        !Field(sink, entry.record->sMemo, &memo, "memo", entry)) {
+      return false;
+    }
+    std::string words = "entry:";
+    if (!number.empty()) {
+      words += " (" + number + ")";
+    }
+    words += " " + payee;
+    if (!memo.empty()) {
+      words += " | " + memo;
+    }
+    *comment = comment->empty() ? words : words + ", " + *comment;
+    return true;
+  }
+
+  void WriteBeancount(LineSink& sink) {
+    WriteHeader(sink, ";");
+    sink.WriteLine("option \"operating_currency\" \"" + std::string(kCurrency) + "\"\n\n");
+    const std::string open_day = DayText(first_day_);
+    for (std::size_t slot = 0; slot < accounts_.size(); ++slot) {
+      sink.WriteLine(open_day + " open " + accounts_[slot] + "\n");
+    }
+    // The day's last running balance of each account, asserted at the start of the next day.
+    std::vector<std::optional<std::int64_t>> day_balance(accounts_.size());
+    std::vector<std::size_t> touched;
+    std::int64_t day = first_day_;
+    const auto flush = [&] {
+      for (std::size_t slot : touched) {
+        if (day_balance[slot]) {
+          sink.WriteLine(DayText(day + 1) + " balance " + accounts_[slot] + "  " +
+                         Hundredths(*day_balance[slot]) + " ~ 0.00 " + std::string(kCurrency) +
+                         "\n");
+        }
+        day_balance[slot].reset();
+      }
+      touched.clear();
+    };
+    std::string line;
+    std::string text;
+    for (std::size_t t : ordered_) {
+      if (sink.failed()) {
+        return;
+      }
+      const Transaction& transaction = transactions_[t];
+      if (transaction.day != day) {
+        flush();
+        day = transaction.day;
+      }
+      if (transaction.rank == 2) {
+        continue;  // the list's balances: directives after the last day
+      }
+      sink.WriteLine("\n");
+      for (const std::string& comment : transaction.comments) {
+        sink.WriteLine("; " + comment + "\n");
+      }
+      const bool all_cleared = AllCleared(transaction);
+      line = DayText(transaction.day);
+      std::string number;
+      if (transaction.lead == kNone) {
+        line += " * " + Quote(transaction.title);
+      } else {
+        const Entry& lead = entries_[transaction.lead];
+        line += all_cleared ? " *" : " !";
+        if (!Field(sink, lead.record->Payee, &text, "payee", lead)) {
+          return;
+        }
+        line += " " + Quote(text);
+        if (!Field(sink, lead.record->sMemo, &text, "memo", lead)) {
+          return;
+        }
+        line += " " + Quote(text);
+        if (!Field(sink, lead.record->Num, &number, "number", lead)) {
+          return;
+        }
+      }
+      sink.WriteLine(line + "\n");
+      if (!number.empty()) {
+        sink.WriteLine("  number: " + Quote(number) + "\n");
+      }
+      for (const Posting& posting : transaction.postings) {
+        line = "  ";
+        const Entry* entry = posting.entry != kNone ? &entries_[posting.entry] : nullptr;
+        if (entry != nullptr && !all_cleared && Cleared(*entry)) {
+          line += "* ";
+        }
+        line += accounts_[posting.slot];
+        line = Padded(std::move(line), 50);
+        const std::string amount = Hundredths(posting.amount);
+        if (amount.size() < 12) {
+          line.append(12 - amount.size(), ' ');
+        }
+        line += amount + " " + std::string(kCurrency);
+        if (!posting.note.empty()) {
+          line += "  ; " + posting.note;
+        }
+        sink.WriteLine(line + "\n");
+        if (entry != nullptr && posting.entry != transaction.lead) {
+          for (const auto& [key, field, what] :
+               {std::tuple{"payee", entry->record->Payee, "payee"},
+                std::tuple{"number", entry->record->Num, "number"},
+                std::tuple{"memo", entry->record->sMemo, "memo"}}) {
+            if (!Field(sink, field, &text, what, *entry)) {
+              return;
+            }
+            if (!text.empty()) {
+              sink.WriteLine(std::string("    ") + key + ": " + Quote(text) + "\n");
+            }
+          }
+        }
+        if (entry != nullptr) {
+          if (std::find(touched.begin(), touched.end(), posting.slot) == touched.end()) {
+            touched.push_back(posting.slot);
+          }
+          day_balance[posting.slot] =
+              posting.asserted ? std::optional<std::int64_t>(posting.assertion) : std::nullopt;
+        }
+      }
+    }
+    flush();
+    // The list's balances, at the start of the day after the last entry.
+    for (std::size_t t : ordered_) {
+      const Transaction& transaction = transactions_[t];
+      if (transaction.rank != 2) {
+        continue;
+      }
+      sink.WriteLine("\n");
+      for (const std::string& comment : transaction.comments) {
+        sink.WriteLine("; " + comment + "\n");
+      }
+      sink.WriteLine("; " + transaction.title + "\n");
+      for (const Posting& posting : transaction.postings) {
+        sink.WriteLine(DayText(transaction.day + 1) + " balance " + accounts_[posting.slot] + "  " +
+                       Hundredths(posting.assertion) + " ~ 0.00 " + std::string(kCurrency) + "\n");
+      }
+    }
+  }
+
+  const MYM* table_;
+  std::size_t count_;
+  const TableCheck& check_;
+  const TableOrigin& origin_;
+  JournalFormat format_;
+  Texts texts_;
+  Accounts accounts_;
+  std::vector<std::string> utf8_names_;  // by account
+  std::size_t opening_slot_ = 0;
+  std::unordered_map<std::string, std::size_t> categories_;
+  std::vector<Entry> entries_;            // every register entry, in table order
+  std::vector<std::size_t> first_entry_;  // by account, and one past the last
+  std::vector<std::size_t> group_;        // union-find over the entries: paired transfers
+  std::vector<Transaction> transactions_;
+  std::vector<std::size_t> ordered_;  // the transactions in the journal's order
+  std::unordered_map<std::size_t, std::int64_t> into_unregistered_;  // by account
+  std::int64_t first_day_ = 0;
+  std::int64_t last_day_ = 0;
+  std::vector<std::string> choices_;
+  std::vector<std::string> notes_head_;  // choices that belong to no transaction
+};
+
+}  // namespace
+
+Status PlanJournal(const MYM* table, std::uint16_t count, const TableCheck& check,
+                   const TableOrigin& origin, const JournalOptions& options, JournalNotes* notes) {
+  Layout layout(table, count, check, origin, options);
+  Status status = layout.Run();
+  if (status && notes != nullptr) {
+    layout.Notes(notes);
+  }
+  return status;
+}
+
+Status WriteJournal(LineSink& sink, const MYM* table, std::uint16_t count, const TableCheck& check,
+                    const TableOrigin& origin, const JournalOptions& options, JournalNotes* notes) {
+  Layout layout(table, count, check, origin, options);
+  if (Status status = layout.Run(); !status) {
+    sink.FailWithMessage(status.message);
+    return status;
+  }
+  if (notes != nullptr) {
+    layout.Notes(notes);
+  }
+  layout.Write(sink);
+  return sink.status();
+}
+
+Status ExportJournal(const std::string& path, const MYM* table, std::uint16_t count,
+                     const TableCheck& check, const TableOrigin& origin,
+                     const JournalOptions& options, const WriteOptions& write_options,
+                     JournalNotes* notes) {
+  WriteOptions plain = write_options;
+  plain.converter = nullptr;  // the journal converts its texts itself
+  return WriteFileSafely(path, plain, [&](LineSink& sink) {
+    WriteJournal(sink, table, count, check, origin, options, notes);
+  });
+}
+
+std::string JournalNotesText(const JournalNotes& notes, JournalFormat format) {
+  std::string text = format == JournalFormat::kBeancount ? "The beancount file\n"
+                                                         : "The journal (hledger, ledger)\n";
+  text += "  account names\n";
+  for (const JournalNotes::Name& name : notes.names) {
+    text += "    " + name.journal + "  " + name.mym + "\n";
+  }
+  text += "  how it books what MYM's records leave open\n";
+  if (notes.choices.empty()) {
+    text += "    nothing: every entry books as MYM's records say\n";
+  }
+  for (const std::string& choice : notes.choices) {
+    text += "    " + choice + "\n";
+  }
+  return text;
+}
+
+}  // namespace pellucor
