@@ -214,14 +214,16 @@ const TypePrefix& PrefixOf(std::string_view type) {
   return kTypePrefixes[0];  // as the QIF writer: a type it does not know is a bank account
 }
 
-// One component of an account name in hledger/ledger's form: the text with the characters that
-// would end or mark an account name (":", ";", brackets, parentheses, "=", "@", "*", "!", quotes,
-// "|") made "-", blanks collapsed to one (two end the name), none at the ends.
+// One component of an account name in hledger/ledger's form: the text with ":" (which would make
+// a sub-account) made "-" and ";" (which begins a comment) made ",", blanks collapsed to one (two
+// end the name), none at the ends. Both tools take every other character inside a name.
 std::string LedgerComponent(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (std::string_view(":;[]()=@*!\"|").find(c) != std::string_view::npos) {
+    if (c == ':') {
       c = '-';
+    } else if (c == ';') {
+      c = ',';
     }
     if (c == ' ' && (out.empty() || out.back() == ' ')) {
       continue;
@@ -635,6 +637,12 @@ class Layout {
         }
         transaction->postings.push_back(
             {Category(name, category.Type, amount), amount, kNone, false, 0, {}});
+        if (name.size() > 1 && name.front() == '[' && name.back() != ']') {
+          Choose(transaction, "the category " + name + " of " + Where(entry) +
+                                  " begins as a transfer but has no closing bracket (a name "
+                                  "cut to 29 characters): booked as the category " +
+                                  accounts_[transaction->postings.back().slot]);
+        }
         booked += amount;
         continue;
       }
@@ -751,6 +759,9 @@ class Layout {
       }
       choice += " against " + accounts_[opening_slot_];
       if (balance - into == 0) {
+        if (into == 0) {
+          continue;  // nothing to book, and nothing to say
+        }
         choice = utf8_names_[i] +
                  " has no register: the transfers that the registers make to it "
                  "give its balance of " +

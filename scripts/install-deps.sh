@@ -13,6 +13,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfinance-qif-perl
   # access lists of replaced files, set and read by the tests (setfacl, getfacl)
   acl
+  # the journal's tests run the plain-text accounting tools on it
+  hledger ledger beancount
   # desktop program
   qt6-base-dev libxkbcommon-dev libasound2-dev
   # the desktop program's tests on a real X server: a virtual X server and key input
