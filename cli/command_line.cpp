@@ -119,7 +119,7 @@ class Parser {
       return;
     }
     if (format_given_) {
-      Error("option \"--format\" is given twice");
+      Error("option " + Quoted(option.name) + " is given twice");
     } else if (*value == "qif") {
       result_.options.format = OutputFormat::kQif;
     } else if (*value == "hledger") {

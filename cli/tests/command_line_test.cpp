@@ -63,6 +63,16 @@ TEST(CommandLineTest, TakesShortLongAndJoinedForms) {
   EXPECT_FALSE(list.options.output.has_value());
 }
 
+TEST(CommandLineTest, FormatIsQifUnlessAnotherIsNamed) {
+  EXPECT_EQ(Parse({"-o", "x.qif", "accounts.csv"}).options.format, OutputFormat::kQif);
+  EXPECT_EQ(Parse({"-o", "x", "--format", "qif", "accounts.csv"}).options.format,
+            OutputFormat::kQif);
+  EXPECT_EQ(Parse({"-o", "x", "--format=hledger", "accounts.csv"}).options.format,
+            OutputFormat::kHledger);
+  EXPECT_EQ(Parse({"--format", "beancount", "-o", "x", "accounts.csv"}).options.format,
+            OutputFormat::kBeancount);
+}
+
 TEST(CommandLineTest, ValuesAndNamesThatLookLikeOptions) {
   // A value is taken as it stands, and "--" ends the options.
   const CommandLine parsed = Parse({"-r", "-odd name-", "-", "-o", "-", "--", "-accounts.csv"});
@@ -116,6 +126,13 @@ TEST(CommandLineTest, NamesWhatIsWrong) {
       {{"--check", "--strict=yes", "accounts.csv"}, "option '--strict' takes no value"},
       {{"--check", "--quiet=1", "accounts.csv"}, "option '--quiet' takes no value"},
       {{"--check=no", "accounts.csv"}, "option '--check' takes no value"},
+      {{"-o", "x", "--format", "csv", "accounts.csv"},
+       "unknown format 'csv': choose qif, hledger or beancount"},
+      {{"-o", "x", "--format", "HLEDGER", "accounts.csv"},
+       "unknown format 'HLEDGER': choose qif, hledger or beancount"},
+      {{"-o", "x", "--format=", "accounts.csv"}, "option '--format' needs a value"},
+      {{"-o", "x", "--format", "qif", "--format=beancount", "accounts.csv"},
+       "option '--format' is given twice"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.args).usage_error, c.error);

@@ -240,6 +240,38 @@ TEST_F(ConvertTest, AnAccountListThatDoesNotLookLikeOneIsAFinding) {
   // The samples' list begins as MYM writes it: no such finding.
   outcome = Run({"--check", "accounts.csv"});
   EXPECT_EQ(outcome.told.find("does not look like"), std::string::npos);
+
+// The journals of the samples, pinned: the entries, MYM's balances as assertions and how the
+// one-sided Wallet transfer and the accounts without a register are booked (hledger, ledger and
+// bean-check pass them: journal/tests/tools_test.cpp). The report lists names and bookings.
+TEST_F(ConvertTest, WritesTheSamplesJournalsAndTellsTheirBookingsInTheReport) {
+  for (const auto& [format, golden] :
+       {std::pair{"hledger", "samples.journal"}, std::pair{"beancount", "samples.beancount"}}) {
+    const fs::path output = directory_ / golden;
+    const fs::path report = directory_ / "report.txt";
+    const Outcome outcome = Run(WithRegisters(
+        {"--format", format, "-o", output.string(), "--report", report.string(), "accounts.csv"}));
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(ReadFile(output), ReadFile(kTestData / golden)) << format;
+    const std::string report_text = ReadFile(report);
+    EXPECT_EQ(report_text.substr(0, ReadFile(kTestData / "samples-report.txt").size()),
+              ReadFile(kTestData / "samples-report.txt"));
+    EXPECT_NE(report_text.find("Wallet's transfer of 60.00 from [Household Checking] on 1997-12-02 "
+                               "(wallet.csv:3) is not in the register of Household Checking"),
+              std::string::npos)
+        << report_text;
+    EXPECT_NE(
+        report_text.find(format == std::string("hledger") ? "    assets:cash:Wallet  Wallet\n"
+                                                          : "    Assets:Cash:Wallet  Wallet\n"),
+        std::string::npos)
+        << report_text;
+    const Outcome to_stdout = Run(WithRegisters({"--format", format, "-o", "-", "accounts.csv"}));
+    EXPECT_EQ(to_stdout.out, ReadFile(kTestData / golden)) << format;
+  }
+  const fs::path qif = directory_ / "samples.qif";
+  ASSERT_EQ(Run(WithRegisters({"--format", "qif", "-o", qif.string(), "accounts.csv"})).exit_code,
+            0);
+  EXPECT_EQ(ReadFile(qif), ReadFile(kTestData / "samples.qif"));
 }
 
 TEST_F(ConvertTest, WritesTheSameBytesToStandardOutput) {
