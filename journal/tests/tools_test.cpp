@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -82,6 +83,10 @@ struct Fixture {
   std::string accounts;                                        // the account list
   std::vector<std::pair<std::string, std::string>> registers;  // account (#N) and register text
 };
+
+void PrintTo(const Fixture& fixture, std::ostream* out) {
+  *out << fixture.name;
+}
 
 std::vector<Fixture> Fixtures() {
   std::vector<Fixture> fixtures;

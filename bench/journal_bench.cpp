@@ -1,0 +1,136 @@
+// The journal next to the QIF file it stands beside: the register of 65,535 entries (each with a
+// memo line and two category lines, bench/inputs.h) written as QIF, as an hledger/ledger journal
+// and as a beancount file, into memory, from the same loaded and checked table. The journal lays
+// the table out first (transactions, their order within each day, the assertions); that is
+// measured on its own too. BM_Check is the check that every journal needs and the QIF does not.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bench/inputs.h"
+#include "check/check.h"
+#include "journal/journal.h"
+#include "mym/mym.h"
+#include "qif/qif.h"
+#include "testing/files.h"
+
+namespace {
+
+using pellucor::bench::kAccountListHeader;
+
+// The sample account list with the largest register loaded into Household Checking.
+class Loaded {
+ public:
+  Loaded() {
+    const std::string accounts = dir_ / "accounts.csv";
+    const std::string register_file = dir_ / "register.csv";
+    pellucor::testing::WriteFile(
+        accounts, std::string(kAccountListHeader) +
+                      "\"Household Checking\",\"1234-5678\",\"*Checking\",\"\",\"\",\"65535\",\"\","
+                      "\"\",\"1,954.80\",\"\",\"\",\"\",\"1,954.80\",\r\n");
+    pellucor::testing::WriteFile(register_file, pellucor::bench::LargestRegisterText());
+    origin_.account_list.name = accounts;
+    origin_.registers.resize(1);
+    origin_.registers[0].name = register_file;
+    ok_ = pellucor::LoadAccountList(accounts.c_str(), &table_, &count_) &&
+          pellucor::LoadRegister(register_file.c_str(), table_, &origin_.registers[0].lines);
+    check_ = pellucor::CheckTable(table_, count_, origin_, nullptr);
+  }
+  ~Loaded() { FreeMYMData(table_, count_); }
+  Loaded(const Loaded&) = delete;
+  Loaded& operator=(const Loaded&) = delete;
+
+  bool ok() const { return ok_; }
+  MYM* table() { return table_; }
+  std::uint16_t count() const { return count_; }
+  const pellucor::TableCheck& check() const { return check_; }
+  const pellucor::TableOrigin& origin() const { return origin_; }
+
+ private:
+  pellucor::testing::TempDir dir_;
+  MYM* table_ = nullptr;
+  std::uint16_t count_ = 0;
+  pellucor::TableOrigin origin_;
+  pellucor::TableCheck check_;
+  bool ok_ = false;
+};
+
+Loaded& Input() {
+  static Loaded loaded;
+  return loaded;
+}
+
+void BM_WriteQIF(benchmark::State& state) {
+  Loaded& input = Input();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    pellucor::StringSink sink;
+    pellucor::WriteQIF(sink, input.table(), input.count());
+    bytes = sink.text().size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["entries"] = pellucor::bench::kLargestRegister;
+}
+
+void WriteJournal(benchmark::State& state, pellucor::JournalFormat format) {
+  Loaded& input = Input();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    pellucor::StringSink sink;
+    const pellucor::Status status = pellucor::WriteJournal(
+        sink, input.table(), input.count(), input.check(), input.origin(), {format, nullptr});
+    if (!status) {
+      state.SkipWithError(status.message.c_str());
+      return;
+    }
+    bytes = sink.text().size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["entries"] = pellucor::bench::kLargestRegister;
+}
+
+void BM_WriteHledgerJournal(benchmark::State& state) {
+  WriteJournal(state, pellucor::JournalFormat::kLedger);
+}
+
+void BM_WriteBeancount(benchmark::State& state) {
+  WriteJournal(state, pellucor::JournalFormat::kBeancount);
+}
+
+void BM_PlanJournal(benchmark::State& state) {
+  Loaded& input = Input();
+  for (auto _ : state) {
+    pellucor::JournalNotes notes;
+    benchmark::DoNotOptimize(pellucor::PlanJournal(input.table(), input.count(), input.check(),
+                                                   input.origin(), {}, &notes));
+  }
+}
+
+void BM_Check(benchmark::State& state) {
+  Loaded& input = Input();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        pellucor::CheckTable(input.table(), input.count(), input.origin(), nullptr));
+  }
+}
+
+BENCHMARK(BM_WriteQIF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteHledgerJournal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBeancount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanJournal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!Input().ok()) {
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
