@@ -70,7 +70,7 @@ void BM_WriteQIF(benchmark::State& state) {
     bytes = sink.text().size();
     benchmark::DoNotOptimize(bytes);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
   state.counters["entries"] = pellucor::bench::kLargestRegister;
 }
 
@@ -88,7 +88,7 @@ void WriteJournal(benchmark::State& state, pellucor::JournalFormat format) {
     bytes = sink.text().size();
     benchmark::DoNotOptimize(bytes);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
   state.counters["entries"] = pellucor::bench::kLargestRegister;
 }
 

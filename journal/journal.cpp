@@ -19,6 +19,7 @@
 #include "base/quoted.h"
 #include "io/encoding.h"
 #include "money/decimal.h"
+#include "mym/entry.h"
 
 namespace pellucor {
 namespace {
@@ -70,24 +71,20 @@ std::optional<unsigned> DatePiece(std::string_view piece) {
   return value;
 }
 
-// The day of a register date, month/day/year, the year completed as the QIF writer completes it
-// (0 to 79 are 2000 to 2079, 80 to 99 are 1980 to 1999); none when the text is no day.
+// The day of a register date, month/day/year, its pieces and its year read as the QIF writer
+// writes them (mym/entry.h: 0 to 79 are 2000 to 2079, 80 to 99 are 1980 to 1999); none when the
+// text is no day of the years 1 to 9999.
 std::optional<std::int64_t> ReadDay(std::string_view date) {
-  const std::size_t first = date.find('/');
-  const std::size_t second = first == std::string_view::npos ? first : date.find('/', first + 1);
-  if (second == std::string_view::npos || date.find('/', second + 1) != std::string_view::npos) {
+  const std::optional<DateParts> parts = SplitDate(date);
+  if (!parts) {
     return std::nullopt;
   }
-  const std::optional<unsigned> month = DatePiece(date.substr(0, first));
-  const std::optional<unsigned> day = DatePiece(date.substr(first + 1, second - first - 1));
-  std::optional<unsigned> year = DatePiece(date.substr(second + 1));
-  if (!month || !day || !year || *month < 1 || *month > 12 || *day < 1 || *year > 9999) {
+  const std::optional<unsigned> month = DatePiece(parts->month);
+  const std::optional<unsigned> day = DatePiece(parts->day);
+  const std::optional<unsigned> year = DatePiece(CompletedYear(parts->year));
+  if (!month || !day || !year || *month < 1 || *month > 12 || *day < 1 || *year < 1 ||
+      *year > 9999 || DatePiece(parts->year) == std::nullopt) {
     return std::nullopt;
-  }
-  if (*year < 80) {
-    *year += 2000;
-  } else if (*year < 100) {
-    *year += 1900;
   }
   constexpr unsigned kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
@@ -515,9 +512,8 @@ class Layout {
                              "\" is no day (month/day/year) that a journal can hold");
         }
         entry.day = *day;
-        const bool payment = record.sOut[0] != '\0';
-        const std::optional<std::int64_t> amount =
-            Decimal::ReadHundredths(payment ? record.sOut : record.sIn);
+        const bool payment = IsPayment(record);
+        const std::optional<std::int64_t> amount = Decimal::ReadHundredths(AmountText(record));
         if (!amount) {
           return Failure(&entry, i,
                          std::string("the ") + (payment ? "payment" : "deposit") + " \"" +

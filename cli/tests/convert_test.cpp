@@ -240,6 +240,7 @@ TEST_F(ConvertTest, AnAccountListThatDoesNotLookLikeOneIsAFinding) {
   // The samples' list begins as MYM writes it: no such finding.
   outcome = Run({"--check", "accounts.csv"});
   EXPECT_EQ(outcome.told.find("does not look like"), std::string::npos);
+}
 
 // The journals of the samples, pinned: the entries, MYM's balances as assertions and how the
 // one-sided Wallet transfer and the accounts without a register are booked (hledger, ledger and
