@@ -591,14 +591,19 @@ struct FILEDLG {
   PSZ pszTitle;
   PSZ pszOKButton;
   PFNWP pfnDlgProc;             // the program's dialog procedure, or null
+  PSZ pszIType;                 // in: the type selected at the start (null: the first)
+  PSZ* papszITypeList;          // in: the "Type of file" list, ended by a null; null: no list
   char szFullFile[CCHMAXPATH];  // in: the initial pattern; out: the chosen file's full path
   PSZ* papszFQFilename;         // out, with FDS_MULTIPLESEL: every chosen path (owned by the layer)
   ULONG ulFQFCount;             // out: number of files chosen
+  SHORT sEAType;                // out: the index of the type chosen in papszITypeList; -1: none
 };
 
 // Runs the standard file dialog modally. The program's pfnDlgProc gets every message of the
-// dialog (WM_INITDLG first) and passes them on to WinDefFileDlgProc. Returns the dialog window
-// (no longer valid once this returns) or NULLHANDLE when it could not be shown.
+// dialog (WM_INITDLG first) and passes them on to WinDefFileDlgProc. With a type list, the
+// dialog shows it under the lists ("Type of file:", DID_FILTER_TXT, and the list box
+// DID_FILTER_CB), one type selected; sEAType gets the type selected when a file is chosen. Returns
+// the dialog window (no longer valid once this returns) or NULLHANDLE when it could not be shown.
 HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild);
 MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Releases the papszFQFilename list of the last dialog early (the next dialog releases it too).

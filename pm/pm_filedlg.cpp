@@ -26,6 +26,7 @@ struct FileDialogState {
   std::string pattern;  // as the user gave it, matched without regard to case
   FILEDLG* fild = nullptr;
   double fit = 1.0;  // how much the layout was made smaller to fit the screen
+  LONG height = 0;   // the layout's height in dialog units: taller with a type list
 };
 
 namespace {
@@ -35,6 +36,7 @@ namespace fs = std::filesystem;
 // Layout in dialog units, y upward from the dialog's lower-left corner.
 constexpr LONG kWidth = 280;
 constexpr LONG kHeight = 204;
+constexpr LONG kTypeListHeight = 44;  // what a type list adds below the two lists
 constexpr ULONG kStaticStyle = WS_VISIBLE | SS_TEXT | DT_LEFT;
 constexpr ULONG kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
@@ -301,6 +303,11 @@ void Accept(HWND dialog) {
 
   Layer& s = State();
   FreeFileNames();
+  fild.sEAType = -1;
+  if (fild.papszITypeList != nullptr) {
+    fild.sEAType = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
+        WinWindowFromID(dialog, DID_FILTER_CB), LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  }
   std::memcpy(fild.szFullFile, chosen[0].c_str(), chosen[0].size() + 1);
   fild.ulFQFCount = static_cast<ULONG>(chosen.size());
   fild.lReturn = static_cast<LONG>(DID_OK);
@@ -376,8 +383,10 @@ void LayOutFileDialog(HWND dialog) {
   }
   auto px = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.x)); };
   auto py = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.y)); };
+  const LONG height = w->file_state != nullptr ? w->file_state->height : kHeight;
+  const LONG types = height - kHeight;  // the room of a type list
   const LONG grow_x = std::max<LONG>(0, widget->width() - px(kWidth));
-  const LONG grow_y = std::max<LONG>(0, widget->height() - py(kHeight));
+  const LONG grow_y = std::max<LONG>(0, widget->height() - py(height));
   const LONG left_grow = grow_x / 2;
   for (Window* child : Children(dialog)) {
     switch (child->id) {
@@ -386,15 +395,18 @@ void LayOutFileDialog(HWND dialog) {
       case DID_MESSAGE_TXT:
       case DID_DIRECTORY_TXT:
         child->cx = px(268) + grow_x;
-        child->y = py(child->id == DID_FILENAME_TXT  ? 189
-                      : child->id == DID_FILENAME_ED ? 176
-                      : child->id == DID_MESSAGE_TXT ? 164
-                                                     : 150) +
+        child->y = py(types + (child->id == DID_FILENAME_TXT  ? 189
+                               : child->id == DID_FILENAME_ED ? 176
+                               : child->id == DID_MESSAGE_TXT ? 164
+                                                              : 150)) +
                    grow_y;
         break;
       case DID_FILES_TXT:
         child->x = px(144) + left_grow;
-        child->y = py(138) + grow_y;
+        child->y = py(types + 138) + grow_y;
+        break;
+      case DID_FILTER_CB:
+        child->cx = px(268) + grow_x;
         break;
       case DID_DIRECTORY_LB:
         child->cx = px(130) + left_grow;
@@ -436,18 +448,21 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   pfild->ulFQFCount = 0;
   pfild->lReturn = 0;
 
+  pfild->sEAType = -1;
   auto state = std::make_shared<pm::FileDialogState>();
+  const LONG types = pfild->papszITypeList != nullptr ? pm::kTypeListHeight : 0;
+  state->height = pm::kHeight + types;
   std::string name;
   pm::StartingPlace(*pfild, &state->directory, &state->pattern, &name);
   state->fild = pfild;
 
   pm::DialogUnits units = pm::DialogUnitsOf(QApplication::font());
-  state->fit = pm::FitDialogUnits(&units, pm::kWidth, pm::kHeight, hwndOwner);
+  state->fit = pm::FitDialogUnits(&units, pm::kWidth, state->height, hwndOwner);
   auto px = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.x)); };
   auto py = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.y)); };
   const POINTL at =
       pm::Position(hwndOwner, (pfild->fl & FDS_CENTER) != 0 || Find(hwndOwner) == nullptr,
-                   px(pm::kWidth), py(pm::kHeight));
+                   px(pm::kWidth), py(state->height));
   const char* title = pfild->pszTitle;
   if (title == nullptr) {
     title = (pfild->fl & FDS_SAVEAS_DIALOG) != 0 ? "Save As" : "Open";
@@ -456,7 +471,7 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   const HWND dialog =
       pm::CreateDialogWindow(WindowKind::kFileDialog, hwndParent, hwndOwner, proc,
                              FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER, title, DID_FILE_DIALOG,
-                             at.x, at.y, px(pm::kWidth), py(pm::kHeight));
+                             at.x, at.y, px(pm::kWidth), py(state->height));
   Window* w = Find(dialog);
   w->file_state = state;
 
@@ -467,13 +482,30 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   };
   const ULONG file_list_style = WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL |
                                 ((pfild->fl & FDS_MULTIPLESEL) != 0 ? LS_MULTIPLESEL : 0);
-  add(WC_STATIC, "File name:", pm::kStaticStyle, 6, 189, 268, 9, DID_FILENAME_TXT);
-  add(WC_ENTRYFIELD, name.c_str(), WS_VISIBLE | WS_TABSTOP, 6, 176, 268, 11, DID_FILENAME_ED);
-  add(WC_STATIC, "", pm::kStaticStyle, 6, 164, 268, 9, DID_MESSAGE_TXT);
-  add(WC_STATIC, "", pm::kStaticStyle, 6, 150, 268, 9, DID_DIRECTORY_TXT);
-  add(WC_STATIC, "Files:", pm::kStaticStyle, 144, 138, 130, 9, DID_FILES_TXT);
-  add(WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL, 6, 28, 130, 108, DID_DIRECTORY_LB);
-  add(WC_LISTBOX, "", file_list_style, 144, 28, 130, 108, DID_FILES_LB);
+  add(WC_STATIC, "File name:", pm::kStaticStyle, 6, types + 189, 268, 9, DID_FILENAME_TXT);
+  add(WC_ENTRYFIELD, name.c_str(), WS_VISIBLE | WS_TABSTOP, 6, types + 176, 268, 11,
+      DID_FILENAME_ED);
+  add(WC_STATIC, "", pm::kStaticStyle, 6, types + 164, 268, 9, DID_MESSAGE_TXT);
+  add(WC_STATIC, "", pm::kStaticStyle, 6, types + 150, 268, 9, DID_DIRECTORY_TXT);
+  add(WC_STATIC, "Files:", pm::kStaticStyle, 144, types + 138, 130, 9, DID_FILES_TXT);
+  add(WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL, 6, types + 28, 130, 108,
+      DID_DIRECTORY_LB);
+  add(WC_LISTBOX, "", file_list_style, 144, types + 28, 130, 108, DID_FILES_LB);
+  if (pfild->papszITypeList != nullptr) {
+    // The type list: one line per type, the one named by pszIType (or the first) selected.
+    add(WC_STATIC, "Type of file:", pm::kStaticStyle, 6, 60, 268, 9, DID_FILTER_TXT);
+    add(WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP, 6, 24, 268, 34, DID_FILTER_CB);
+    const HWND list = WinWindowFromID(dialog, DID_FILTER_CB);
+    SHORT selected = 0;
+    for (SHORT n = 0; pfild->papszITypeList[n] != nullptr; ++n) {
+      WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(pfild->papszITypeList[n]));
+      if (pfild->pszIType != nullptr &&
+          std::strcmp(pfild->pszIType, pfild->papszITypeList[n]) == 0) {
+        selected = n;
+      }
+    }
+    WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(selected), MPFROMSHORT(TRUE));
+  }
   add(WC_BUTTON, pfild->pszOKButton != nullptr ? pfild->pszOKButton : "OK",
       pm::kButtonStyle | BS_DEFAULT, 6, 6, 50, 14, DID_OK_PB);
   add(WC_BUTTON, "Cancel", pm::kButtonStyle, 62, 6, 50, 14, DID_CANCEL_PB);

@@ -20,6 +20,7 @@
 #include "cli/report.h"
 #include "io/line_sink.h"
 #include "io/safe_file.h"
+#include "journal/journal.h"
 #include "mym/export_set.h"
 #include "qif/qif.h"
 #include "shell/ids.h"
@@ -333,19 +334,22 @@ bool ConfirmReplace(HWND client, const std::string& path) {
 
 // A name without an extension gets ".qif". An existing file is replaced only when the user says
 // so; No opens the dialog again for another name.
+// The file type list offers the formats; the extension added is the format's.
 void ExportToQif(HWND client) {
   std::string path;
   bool extension_added = false;
+  int type = static_cast<int>(ExportFormat::kQif);
   for (;;) {
-    if (!SelectFile(hwndFrame, "Select QIF Export File", "*.QIF", &path)) {
+    if (!SelectFile(hwndFrame, "Select QIF Export File", "*.QIF", &path, kExportTypes, &type)) {
       return;
     }
-    extension_added = AddQifExtension(&path);
+    constexpr const char* kExtensions[] = {".qif", ".journal", ".beancount"};
+    extension_added = AddExtension(&path, kExtensions[type]);
     if (!ReplacesAFile(path) || ConfirmReplace(client, path)) {
       break;
     }
   }
-  ExportQifToPath(client, path, extension_added);
+  ExportToPath(client, path, static_cast<ExportFormat>(type), extension_added);
 }
 
 void RequestExit(HWND client) {
@@ -589,23 +593,45 @@ Status LoadChosenRegister(HWND client, std::uint16_t selected, const std::string
   return LoadRegisterFromPath(client, selected, path);
 }
 
+Status ExportQifToPath(HWND client, const std::string& path, bool extension_added) {
+  return ExportToPath(client, path, ExportFormat::kQif, extension_added);
+}
+
 // The box tells what really happened: completion only when the file was written. What the user
 // must act on comes first.
-Status ExportQifToPath(HWND client, const std::string& path, bool extension_added) {
+Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
+                    bool extension_added) {
   WinUpdateWindow(client);  // the dialog or box that has just closed leaves no image behind
   Status status;
   bool written = false;
   std::vector<std::string> notes;  // what the new file could not keep of the old one
+  const char* const what = format == ExportFormat::kQif       ? "QIF file"
+                           : format == ExportFormat::kHledger ? "journal"
+                                                              : "beancount file";
   {
     const BusyPointer busy;
     // Neither the account list nor a register it was made from may be replaced by it.
-    written = ExportQIF(path.c_str(), mymL, usMYMLCount, &status,
-                        {.inputs = LoadedFiles(), .notes = &notes}) == 0;
+    if (format == ExportFormat::kQif) {
+      written = ExportQIF(path.c_str(), mymL, usMYMLCount, &status,
+                          {.inputs = LoadedFiles(), .notes = &notes}) == 0;
+    } else {
+      // The journal books transfers as the check pairs them.
+      TableCheck check;
+      status = CheckTable(mymL, usMYMLCount, LoadedOrigin(), nullptr, &check);
+      if (status) {
+        const JournalFormat journal =
+            format == ExportFormat::kHledger ? JournalFormat::kLedger : JournalFormat::kBeancount;
+        status = ExportJournal(path, mymL, usMYMLCount, check, LoadedOrigin(), {journal, nullptr},
+                               {.inputs = LoadedFiles(), .notes = &notes});
+      }
+      written = status.ok;
+    }
   }
   if (written) {
-    std::string done = "Export of QIF file " + path + " is complete";
+    std::string done = "Export of " + std::string(what) + " " + path + " is complete";
     if (extension_added) {
-      done += "\n(.qif was added to the name given)";
+      done += "\n(" + std::filesystem::path(path).extension().string() +
+              " was added to the name given)";
     }
     for (const std::string& note : notes) {
       done += "\n" + Escaped(note);
@@ -623,7 +649,7 @@ Status ExportQifToPath(HWND client, const std::string& path, bool extension_adde
     return Status::Success();
   }
   const std::string text =
-      FailureText("QIF file", path, "was not written", {false, PersonWords(status.message)});
+      FailureText(what, path, "was not written", {false, PersonWords(status.message)});
   WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId, MB_OK | MB_ERROR);
   ReturnFocus(client);
   return status;

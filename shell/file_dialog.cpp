@@ -73,24 +73,44 @@ void ForgetLastFileFolder() {
 }
 
 bool AddQifExtension(std::string* name) {
+  return AddExtension(name, ".qif");
+}
+
+bool AddExtension(std::string* name, const char* extension) {
   if (std::filesystem::path(*name).extension().empty()) {
-    *name += ".qif";
+    *name += extension;
     return true;
   }
   return false;
 }
 
+const char* const kExportTypes[] = {"QIF file (*.qif)", "hledger/ledger journal (*.journal)",
+                                    "beancount file (*.beancount)", nullptr};
+
 namespace {
 
-// The dialog with these flags; every path chosen in *paths.
+// The dialog with these flags; every path chosen in *paths. With types, a "Type of file" list
+// (null-terminated) with the type *type selected; the type chosen is put back in *type.
 bool RunFileDialog(HWND owner, const char* title, const char* pattern, ULONG flags,
-                   std::vector<std::string>* paths) {
+                   std::vector<std::string>* paths, const char* const* types = nullptr,
+                   int* type = nullptr) {
   std::string title_text(title);
   FILEDLG fild{};
   fild.cbSize = sizeof fild;
   fild.fl = flags;
   fild.pszTitle = title_text.data();
   fild.pfnDlgProc = FileSubclassWndProc;
+  std::vector<PSZ> type_list;
+  if (types != nullptr) {
+    for (const char* const* t = types; *t != nullptr; ++t) {
+      type_list.push_back(const_cast<PSZ>(*t));  // the layer only reads them
+    }
+    if (type != nullptr && *type >= 0 && static_cast<std::size_t>(*type) < type_list.size()) {
+      fild.pszIType = type_list[static_cast<std::size_t>(*type)];
+    }
+    type_list.push_back(nullptr);
+    fild.papszITypeList = type_list.data();
+  }
   // The pattern, after the last folder when there is one (and the two fit the field).
   std::string initial = pattern;
   if (!last_folder.empty() && last_folder.size() + 1 + initial.size() < sizeof fild.szFullFile) {
@@ -112,6 +132,9 @@ bool RunFileDialog(HWND owner, const char* title, const char* pattern, ULONG fla
     WinFreeFileDlgList(fild.papszFQFilename);
   }
   last_folder = std::filesystem::path(paths->front()).parent_path().string();
+  if (type != nullptr && fild.sEAType >= 0) {
+    *type = fild.sEAType;
+  }
   return true;
 }
 
@@ -123,6 +146,16 @@ bool SelectFile(HWND owner, const char* title, const char* pattern, std::string*
     return false;
   }
   *path = paths.front();  // when several were chosen, the first
+  return true;
+}
+
+bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path,
+                const char* const* types, int* type) {
+  std::vector<std::string> paths;
+  if (!RunFileDialog(owner, title, pattern, kFileDialogFlags, &paths, types, type)) {
+    return false;
+  }
+  *path = paths.front();
   return true;
 }
 

@@ -87,6 +87,10 @@ bool SelectFile(HWND owner, const char* title, const char* pattern, std::string*
 // The same for the exports, which must exist (a misspelt name is said on the dialog's own line):
 // true when files were chosen, every one of them in *paths.
 bool SelectExports(HWND owner, const char* title, std::vector<std::string>* paths);
+// The same with a "Type of file" list: types (null-terminated), the one selected at the start
+// named by *type as an index; the index of the type chosen is put back in *type.
+bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path,
+                const char* const* types, int* type);
 // The folder the next file dialog opens in; empty for the working folder.
 const std::string& LastFileFolder();
 // Forgets it: the next dialog opens in the working folder (a new run).
@@ -97,6 +101,14 @@ extern const char* const kFileDialogHelp;
 
 // The export's name: name with ".qif" added when its file name has no extension. True when added.
 bool AddQifExtension(std::string* name);
+// The same with another extension (".journal", ".beancount").
+bool AddExtension(std::string* name, const char* extension);
+
+// What Export to QIF writes, as the export dialog's file type list offers it: the QIF file, a
+// journal that hledger and ledger both read, or a beancount file.
+enum class ExportFormat { kQif, kHledger, kBeancount };
+// The type list's lines, in ExportFormat's order, ended by a null.
+extern const char* const kExportTypes[];
 
 // --- The window's commands
 // ------------------------------------------------------------------------
@@ -140,6 +152,10 @@ Status SaveReportToPath(HWND client, const std::string& path);
 // which names path (and says that .qif was added to the name given, when extension_added). A
 // path that is one of the loaded files, or read-only, is refused.
 Status ExportQifToPath(HWND client, const std::string& path, bool extension_added = false);
+// The same in any format; a journal also books what MYM's records leave open and asserts MYM's
+// balances (journal/journal.h).
+Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
+                    bool extension_added = false);
 // The files the account table was read from: the account list, then each register, as loaded.
 std::vector<std::string>& LoadedFiles();
 // Where the records of the account table came from, for the check after an export.

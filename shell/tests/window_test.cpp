@@ -67,7 +67,7 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 }
 
 // The QIF file that the command-line converter writes for the same inputs.
-std::string ConvertWithCommandLine(const std::string& out) {
+std::string ConvertWithCommandLine(const std::string& out, const std::string& options = "") {
 #ifndef PELLUCOR_CONVERT
   ADD_FAILURE() << "pellucor-convert is not built";
   return {};
@@ -75,7 +75,7 @@ std::string ConvertWithCommandLine(const std::string& out) {
   const std::string command = std::string("'") + PELLUCOR_CONVERT + "' '" + Sample("accounts.csv") +
                               "' -r 'Household Checking' '" + Sample("household-checking.csv") +
                               "' -r 'Gold Card' '" + Sample("gold-card.csv") + "' -r Wallet '" +
-                              Sample("wallet.csv") + "' -o '" + out + "'";
+                              Sample("wallet.csv") + "' -o '" + out + "'" + options;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return ReadFile(out);
 #endif
@@ -663,6 +663,59 @@ TEST_F(WindowTest, BusyPointerWhileACommandWorksNeverOverABox) {
   EXPECT_THAT(at_boxes, ElementsAre(arrow, arrow));
   EXPECT_EQ(pm::test::MessageBoxes().size(), 2u);
   EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow);
+}
+
+// The export dialog's file type list offers the formats, QIF selected; the one chosen is what is
+// written (what pellucor-convert --format writes), its extension added to a bare name.
+TEST_F(WindowTest, ExportDialogOffersTheFormatsAndWritesTheOneChosen) {
+  TempDir dir;
+  LoadAccounts();
+  LoadRegister(0, Sample("household-checking.csv"));
+  LoadRegister(2, Sample("gold-card.csv"));
+  LoadRegister(3, Sample("wallet.csv"));
+  struct Case {
+    LONG type;  // the line chosen in the type list
+    std::string file;
+    std::string box;
+    std::string format;
+  };
+  const Case cases[] = {
+      {1, "export.journal", "Export of journal ", "hledger"},
+      {2, "export.beancount", "Export of beancount file ", "beancount"},
+      {0, "export.qif", "Export of QIF file ", "qif"},
+  };
+  for (const Case& c : cases) {
+    pm::test::ClearRecords();
+    std::vector<std::string> types;
+    LONG selected_at_start = -2;
+    pm::test::OnNextModal([&](HWND dialog) {
+      const HWND list = WinWindowFromID(dialog, DID_FILTER_CB);
+      types = pm::test::ListItems(list);
+      selected_at_start = static_cast<SHORT>(
+          SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+      pm::test::SelectItem(list, c.type);
+      pm::test::ChooseFile(dialog, dir / "export");
+    });
+    Press(kIdExportQif);
+    EXPECT_THAT(types, ElementsAre("QIF file (*.qif)", "hledger/ledger journal (*.journal)",
+                                   "beancount file (*.beancount)"));
+    EXPECT_EQ(selected_at_start, 0) << "QIF is selected when the dialog opens";
+    const auto& boxes = pm::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.format;
+    EXPECT_THAT(boxes[0].text, HasSubstr(c.box + (dir / c.file) + " is complete\n(" +
+                                         std::filesystem::path(c.file).extension().string() +
+                                         " was added to the name given)\n\n"));
+    const std::string written = ReadFile(dir / c.file);
+    ASSERT_FALSE(written.empty()) << c.format;
+    // The window's comments name a register by its file name, as its boxes do.
+    std::string converted =
+        ConvertWithCommandLine(dir / ("converter-" + c.file), " --format " + c.format);
+    const std::string folder = Sample("");
+    for (std::size_t at; (at = converted.find(folder)) != std::string::npos;) {
+      converted.erase(at, folder.size());
+    }
+    EXPECT_EQ(written, converted) << c.format;
+  }
 }
 
 // A name typed without an extension gets ".qif", and the completion box names the real file.
