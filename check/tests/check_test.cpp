@@ -258,6 +258,38 @@ TEST_F(CheckTest, SplitAmountsAgainstTheEntrysAmount) {
                   "to -299.99, not -300.00"});
 }
 
+// The pairing the check hands out (the journal books by it): twins, three transfers of one day,
+// amount and pair of accounts, pair one to one in register order, whichever register comes
+// first; a fourth with no other side, and one to an account without a register, pair with none.
+TEST_F(CheckTest, TwinTransfersPairOneToOneInRegisterOrder) {
+  const std::string twin_a = Entry("1/5/98", "10.00", "", "") + Category("10.00", "[B]");
+  const std::string twin_b = Entry("1/5/98", "", "10.00", "") + Category("10.00", "[A]");
+  const Outcome outcome =
+      Check(Account("A", "", "", "") + Account("B", "", "", "") + Account("C", "", "", ""),
+            {{0, {"a.csv", twin_a + twin_a + Entry("1/5/98", "3.00", "", "") +
+                               Category("3.00", "[C]") + twin_a}},
+             {1, {"b.csv", twin_b + twin_b + twin_b + twin_b}}});
+  const std::vector<TransferLink>& links = outcome.check.transfers;
+  ASSERT_EQ(links.size(), 8u);
+  const auto at = [&links](std::size_t account, std::size_t entry) {
+    for (std::size_t l = 0; l < links.size(); ++l) {
+      if (links[l].account == account && links[l].entry == entry) {
+        return l;
+      }
+    }
+    return TransferLink::kNone;
+  };
+  EXPECT_EQ(links[at(0, 0)].partner, at(1, 0));
+  EXPECT_EQ(links[at(1, 0)].partner, at(0, 0));
+  EXPECT_EQ(links[at(0, 1)].partner, at(1, 1));
+  EXPECT_EQ(links[at(0, 3)].partner, at(1, 2));
+  EXPECT_EQ(links[at(1, 2)].partner, at(0, 3));
+  EXPECT_EQ(links[at(1, 3)].partner, TransferLink::kNone);
+  EXPECT_EQ(links[at(0, 2)].partner, TransferLink::kNone);
+  EXPECT_EQ(links[at(0, 2)].names, 2u);
+  EXPECT_EQ(links[at(0, 2)].category, 0u);
+}
+
 TEST_F(CheckTest, TransfersMeetTheirOtherSideOrAreTold) {
   const std::string accounts = Account("A", "", "", "") + Account("B", "", "", "") +
                                Account("C", "", "", "") + Account("Self", "", "", "");
