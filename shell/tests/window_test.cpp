@@ -704,7 +704,7 @@ TEST_F(WindowTest, ExportDialogOffersTheFormatsAndWritesTheOneChosen) {
     ASSERT_EQ(boxes.size(), 1u) << c.format;
     EXPECT_THAT(boxes[0].text, HasSubstr(c.box + (dir / c.file) + " is complete\n(" +
                                          std::filesystem::path(c.file).extension().string() +
-                                         " was added to the name given)\n\n"));
+                                         " was added to the name given)"));
     const std::string written = ReadFile(dir / c.file);
     ASSERT_FALSE(written.empty()) << c.format;
     // The window's comments name a register by its file name, as its boxes do.
