@@ -4,6 +4,7 @@
 #include "journal/journal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -96,15 +97,25 @@ std::optional<std::int64_t> ReadDay(std::string_view date) {
 
 // --- Amounts --------------------------------------------------------------------------------
 
-std::string Hundredths(std::int64_t value) {
+// Appends value, in hundredths, with two decimals ("-1250.00").
+void AppendHundredths(std::int64_t value, std::string* out) {
   const bool negative = value < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  std::string text = negative ? "-" : "";
-  text += std::to_string(magnitude / 100);
-  text += '.';
-  text += static_cast<char>('0' + magnitude % 100 / 10);
-  text += static_cast<char>('0' + magnitude % 10);
+  char digits[32];
+  char* end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + magnitude % 100 / 10);
+  *end++ = static_cast<char>('0' + magnitude % 10);
+  if (negative) {
+    out->push_back('-');
+  }
+  out->append(digits, end);
+}
+
+std::string Hundredths(std::int64_t value) {
+  std::string text;
+  AppendHundredths(value, &text);
   return text;
 }
 
@@ -475,6 +486,26 @@ class Layout {
     return Special("Suspense", "suspense", "what MYM's registers do not say how to book");
   }
 
+  // The account of a category line: found by its text as stored, converted only the first time.
+  Status CategoryOf(const MYMCATEGORY& category, std::int64_t amount, const Entry& entry,
+                    std::size_t* slot) {
+    const std::string_view type = category.Type;
+    const bool income = type == "I" || (type != "E" && amount < 0);
+    auto& known = income ? income_categories_ : expense_categories_;
+    const auto found = known.find(std::string_view(category.Name));
+    if (found != known.end()) {
+      *slot = found->second;
+      return Status::Success();
+    }
+    std::string name;
+    if (Status status = Text(category.Name, &name, "category", entry.account, &entry); !status) {
+      return status;
+    }
+    *slot = Category(name, income ? "I" : "E", amount);
+    known.emplace(std::string_view(category.Name), *slot);
+    return Status::Success();
+  }
+
   std::size_t Category(std::string_view name, std::string_view type, std::int64_t amount) {
     const bool income = type == "I" || (type != "E" && amount < 0);
     const std::string key = std::string(income ? "income\n" : "expenses\n") + std::string(name);
@@ -608,6 +639,8 @@ class Layout {
                    Transaction* transaction) {
     const Entry& entry = entries_[g];
     const MYMAccount& record = *entry.record;
+    transaction->postings.reserve(transaction->postings.size() + 1 +
+                                  std::max<std::size_t>(record.usMYMCatNum, 1));
     transaction->postings.push_back({entry.account, entry.amount, g, false, 0, {}});
     const bool payment = record.sOut[0] != '\0';
     std::int64_t booked = entry.amount;
@@ -626,14 +659,15 @@ class Layout {
       splits -= amount;
       const auto link = links.find(LinkKey(g, c));
       if (link == links.end()) {
-        std::string name;
-        if (Status status = Text(category.Name, &name, "category", entry.account, &entry);
-            !status) {
+        std::size_t slot = 0;
+        if (Status status = CategoryOf(category, amount, entry, &slot); !status) {
           return status;
         }
-        transaction->postings.push_back(
-            {Category(name, category.Type, amount), amount, kNone, false, 0, {}});
-        if (name.size() > 1 && name.front() == '[' && name.back() != ']') {
+        transaction->postings.push_back({slot, amount, kNone, false, 0, {}});
+        const std::string_view raw = category.Name;
+        if (raw.size() > 1 && raw.front() == '[' && raw.back() != ']') {
+          std::string name;
+          Text(raw, &name, "category", entry.account, &entry);  // converted once already
           Choose(transaction, "the category " + name + " of " + Where(entry) +
                                   " begins as a transfer but has no closing bracket (a name "
                                   "cut to 29 characters): booked as the category " +
@@ -972,6 +1006,15 @@ class Layout {
     return any;
   }
 
+  // The day as the journal writes it; the last one is kept, for entries come in days.
+  const std::string& Day(std::int64_t day) {
+    if (day != shown_day_ || shown_day_text_.empty()) {
+      shown_day_ = day;
+      shown_day_text_ = DayText(day);
+    }
+    return shown_day_text_;
+  }
+
   static std::string Padded(std::string line, std::size_t column) {
     line.append(line.size() + 2 > column ? 2 : column - line.size(), ' ');
     return line;
@@ -1029,8 +1072,9 @@ class Layout {
       const bool single = transaction.lead != kNone &&
                           std::count_if(transaction.postings.begin(), transaction.postings.end(),
                                         [](const Posting& p) { return p.entry != kNone; }) == 1;
-      line = DayText(transaction.day);
-      std::vector<std::string> tags;
+      line = Day(transaction.day);
+      std::vector<std::string>& tags = tags_;
+      tags.clear();
       if (transaction.lead == kNone) {
         line += " " + transaction.title;
       } else {
@@ -1072,9 +1116,13 @@ class Layout {
           tags.push_back("memo: " + text);
         }
       }
-      sink.WriteLine(line + "\n");
+      line += '\n';
+      sink.WriteLine(line);
       for (const std::string& tag : tags) {
-        sink.WriteLine("    ; " + tag + "\n");
+        line = "    ; ";
+        line += tag;
+        line += '\n';
+        sink.WriteLine(line);
       }
       for (const Posting& posting : transaction.postings) {
         line = "    ";
@@ -1084,13 +1132,15 @@ class Layout {
         }
         line += accounts_[posting.slot];
         line = Padded(std::move(line), 52);
-        const std::string amount = Hundredths(posting.amount);
-        if (amount.size() < 12) {
-          line.append(12 - amount.size(), ' ');
+        amount_.clear();
+        AppendHundredths(posting.amount, &amount_);
+        if (amount_.size() < 12) {
+          line.append(12 - amount_.size(), ' ');
         }
-        line += amount;
+        line += amount_;
         if (posting.asserted) {
-          line += " = " + Hundredths(posting.assertion);
+          line += " = ";
+          AppendHundredths(posting.assertion, &line);
         }
         std::string comment = posting.note.empty() ? "" : "note: " + posting.note;
         if (entry != nullptr && posting.entry != transaction.lead) {
@@ -1099,9 +1149,11 @@ class Layout {
           }
         }
         if (!comment.empty()) {
-          line += "  ; " + comment;
+          line += "  ; ";
+          line += comment;
         }
-        sink.WriteLine(line + "\n");
+        line += '\n';
+        sink.WriteLine(line);
       }
     }
   }
@@ -1169,7 +1221,7 @@ class Layout {
         sink.WriteLine("; " + comment + "\n");
       }
       const bool all_cleared = AllCleared(transaction);
-      line = DayText(transaction.day);
+      line = Day(transaction.day);
       std::string number;
       if (transaction.lead == kNone) {
         line += " * " + Quote(transaction.title);
@@ -1200,15 +1252,20 @@ class Layout {
         }
         line += accounts_[posting.slot];
         line = Padded(std::move(line), 50);
-        const std::string amount = Hundredths(posting.amount);
-        if (amount.size() < 12) {
-          line.append(12 - amount.size(), ' ');
+        amount_.clear();
+        AppendHundredths(posting.amount, &amount_);
+        if (amount_.size() < 12) {
+          line.append(12 - amount_.size(), ' ');
         }
-        line += amount + " " + std::string(kCurrency);
+        line += amount_;
+        line += ' ';
+        line += kCurrency;
         if (!posting.note.empty()) {
-          line += "  ; " + posting.note;
+          line += "  ; ";
+          line += posting.note;
         }
-        sink.WriteLine(line + "\n");
+        line += '\n';
+        sink.WriteLine(line);
         if (entry != nullptr && posting.entry != transaction.lead) {
           for (const auto& [key, field, what] :
                {std::tuple{"payee", entry->record->Payee, "payee"},
@@ -1260,6 +1317,9 @@ class Layout {
   std::vector<std::string> utf8_names_;  // by account
   std::size_t opening_slot_ = 0;
   std::unordered_map<std::string, std::size_t> categories_;
+  // By category text as the records store it (they outlive the layout).
+  std::unordered_map<std::string_view, std::size_t> income_categories_;
+  std::unordered_map<std::string_view, std::size_t> expense_categories_;
   std::vector<Entry> entries_;            // every register entry, in table order
   std::vector<std::size_t> first_entry_;  // by account, and one past the last
   std::vector<std::size_t> group_;        // union-find over the entries: paired transfers
@@ -1270,6 +1330,11 @@ class Layout {
   std::int64_t last_day_ = 0;
   std::vector<std::string> choices_;
   std::vector<std::string> notes_head_;  // choices that belong to no transaction
+  // Kept from line to line while writing, so that their room is made once.
+  std::string amount_;
+  std::vector<std::string> tags_;
+  std::int64_t shown_day_ = -1;
+  std::string shown_day_text_;
 };
 
 }  // namespace
