@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Several registers at once, a register of another account, and a window made larger, driven by a
+# person's keys: real X key events (XTEST, through xdotool) on a virtual X server (Xvfb) with no
+# window manager; the screen is read back with ImageMagick.
+#
+# - A register whose first line names another account than the selected one is asked about, and
+#   Enter (Yes, the default) loads it into the account its first line names.
+# - Two registers chosen at once in the register dialog (Space marks each) are placed by their
+#   first lines, and told in one box.
+# - The report saved from the window is pellucor-convert's for the whole export, so every register
+#   went where its first line says.
+# - At the designed size the lists and buttons are in their designed places, and the register
+#   list needs a horizontal scroll bar; made larger (xdotool windowsize, as a window manager
+#   resizes), the lists grow with the window, the buttons keep their places beside and below
+#   them, and the register's whole lines show, with no scroll bar.
+#
+# Usage: real_registers_test.sh PELLUCOR PELLUCOR_CONVERT SAMPLES_DIR
+# Exit 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing or no X server starts.
+set -euo pipefail
+
+pellucor="$(realpath "$1")"
+convert="$(realpath "$2")"
+samples="$(realpath "$3")"
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+start_xvfb 112 1280x1024x24 "$work/xvfb.log" ||
+  skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
+
+home="$work/home"
+mkdir -p "$home/data" "$work/start" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$samples"/*.csv "$home/data/"
+
+fail() {
+  echo "FAILED: $*" >&2
+  xdotool search --name '.' getwindowname %@ 2>/dev/null | sed 's/^/  window: /' >&2 || true
+  sed 's/^/  program: /' "$work/program.log" >&2 || true
+  exit 1
+}
+visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+wait_for() {
+  for _ in $(seq 100); do
+    if visible "$1"; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no window '$1' appeared"
+}
+wait_gone() {
+  for _ in $(seq 100); do
+    if ! visible "$1"; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "window '$1' stayed open"
+}
+keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+type_text() { xdotool type --delay 40 "$1"; sleep 0.2; }
+
+(cd "$work/start" && HOME="$home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+  exec "$pellucor") >"$work/program.log" 2>&1 &
+program_pid=$!
+wait_for Pellucor
+frame="$(xdotool search --onlyvisible --name '^Pellucor$' | head -n 1)"
+
+keys Tab Tab Return
+wait_for "Open MYM File"
+type_text "~/data/accounts.csv"
+keys Return
+wait_gone "Open MYM File"
+
+# Household Checking selected (Down, Up), the register of Gold Card chosen: asked about, and
+# Enter answers Yes, the default.
+keys Down Up Tab Tab Return
+wait_for "Open MYM Transaction File"
+type_text "gold-card.csv"
+keys Return
+wait_for "MYM Registers"
+keys Return
+wait_gone "MYM Registers"
+
+# Gold Card is now selected and has its register: Up, Up goes back to Household Checking, whose
+# Load MYM Transactions is offered. In the dialog, Tab, Tab reaches the files (accounts.csv,
+# gold-card.csv, household-checking.csv, wallet.csv); Space marks household-checking.csv and
+# wallet.csv, Enter takes both. One box tells where they went.
+keys Up Up Tab Tab Return
+wait_for "Open MYM Transaction File"
+keys Tab Tab Home Down Down space Down space Return
+wait_gone "Open MYM Transaction File"
+wait_for "MYM Registers"
+keys Return
+wait_gone "MYM Registers"
+
+# The whole report, from the menu: Alt+F, then S.
+keys alt+f
+keys s
+wait_for "Save Report"
+type_text "~/report.txt"
+keys Return
+wait_for "Report"
+keys Return
+wait_gone "Report"
+(cd "$home/data" && "$convert" accounts.csv household-checking.csv gold-card.csv wallet.csv \
+  --check --report - >"$work/expected-report.txt" 2>/dev/null)
+cmp "$work/expected-report.txt" "$home/report.txt" ||
+  fail "the registers did not go where their first lines say: the saved report differs from pellucor-convert's"
+
+# The screen, read at points of the client area, in pixels from its lower-left corner as the
+# window's layout gives them: "bg" is the window's background, "list" a list's white inside,
+# "ctl" anything but the background. Wallet, selected last, has lines wider than 300 pixels.
+background="E9F2FA"
+check_screen() {
+  local when="$1"
+  shift
+  # The frame's place and size (no window manager: no decorations around it) into X, Y, WIDTH
+  # and HEIGHT; its client is all of it below the menu bar.
+  eval "$(xdotool getwindowgeometry --shell "$frame" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  import -window root "$work/screen.png"
+  local point cx cy want got
+  for point in "$@"; do
+    read -r cx cy want <<<"${point//,/ }"
+    got="$(convert "$work/screen.png" -format "%[hex:p{$((X + cx)),$((Y + HEIGHT - 1 - cy))}]" info:)"
+    case "$want" in
+      bg) [ "$got" = "$background" ] ;;
+      list) [ "$got" = "FFFFFF" ] ;;
+      ctl) [ "$got" != "$background" ] ;;
+    esac || fail "$when (a frame of $WIDTH x $HEIGHT): at ($cx, $cy) the screen shows #$got, not $want"
+  done
+}
+
+# At the designed size (a client of 920 x 560): the lists at (20, 100) and (590, 100), 300 x 400;
+# Load MYM Accounts at (35, 20), Load MYM Transactions at (330, 375), Export to QIF at (640, 20).
+check_screen "at the designed size" \
+  22,102,ctl 318,498,ctl 17,300,bg 323,300,bg 170,97,bg 170,502,bg \
+  592,300,list 888,498,ctl 587,300,bg 893,300,bg 740,106,ctl \
+  37,22,ctl 283,63,ctl 32,42,bg 288,42,bg \
+  332,377,ctl 578,418,ctl 327,400,bg 583,400,bg \
+  642,22,ctl 888,63,ctl 637,42,bg 893,42,bg
+
+# 300 pixels wider and 200 higher than the frame just read: the accounts list takes a third of
+# the width, the register list the rest, both all of the height; the buttons keep their places
+# beside and below them.
+xdotool windowmove "$frame" 20 20
+xdotool windowsize "$frame" $((WIDTH + 300)) $((HEIGHT + 200))
+sleep 0.8
+check_screen "made larger" \
+  22,102,ctl 418,698,ctl 17,300,bg 423,300,bg 170,97,bg 170,702,bg \
+  692,300,list 1188,698,ctl 687,300,bg 1193,300,bg 740,106,list 1100,106,list \
+  37,22,ctl 283,63,ctl 32,42,bg 288,42,bg \
+  432,577,ctl 678,618,ctl 427,600,bg 683,600,bg \
+  742,22,ctl 988,63,ctl 737,42,bg 993,42,bg
+
+keys F3
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "F3 did not end the program"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+echo "PASSED: a register of another account, two registers at once, and a window made larger"
