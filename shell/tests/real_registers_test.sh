@@ -3,16 +3,17 @@
 # person's keys: real X key events (XTEST, through xdotool) on a virtual X server (Xvfb) with no
 # window manager; the screen is read back with ImageMagick.
 #
-# - A register whose first line names another account than the selected one is asked about, and
-#   Enter (Yes, the default) loads it into the account its first line names.
 # - Two registers chosen at once in the register dialog (Space marks each) are placed by their
 #   first lines, and told in one box.
+# - A register whose first line names another account than the selected one is asked about, and
+#   Enter (Yes, the default) loads it into the account its first line names.
 # - The report saved from the window is pellucor-convert's for the whole export, so every register
 #   went where its first line says.
 # - At the designed size the lists and buttons are in their designed places, and the register
 #   list needs a horizontal scroll bar; made larger (xdotool windowsize, as a window manager
 #   resizes), the lists grow with the window, the buttons keep their places beside and below
-#   them, and the register's whole lines show, with no scroll bar.
+#   them, and the register's whole lines show, with no scroll bar; made the designed size again,
+#   every control is back in its designed place.
 #
 # Usage: real_registers_test.sh PELLUCOR PELLUCOR_CONVERT SAMPLES_DIR
 # Exit 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing or no X server starts.
@@ -92,24 +93,23 @@ type_text "~/data/accounts.csv"
 keys Return
 wait_gone "Open MYM File"
 
-# Household Checking selected (Down, Up), the register of Gold Card chosen: asked about, and
-# Enter answers Yes, the default.
+# Household Checking selected (Down, Up). In the register dialog, Tab, Tab reaches the files
+# (accounts.csv, gold-card.csv, household-checking.csv, wallet.csv); Space marks
+# household-checking.csv and wallet.csv, Enter takes both. One box tells where they went.
 keys Down Up Tab Tab Return
 wait_for "Open MYM Transaction File"
-type_text "gold-card.csv"
-keys Return
+keys Tab Tab Home Down Down space Down space Return
+wait_gone "Open MYM Transaction File"
 wait_for "MYM Registers"
 keys Return
 wait_gone "MYM Registers"
 
-# Gold Card is now selected and has its register: Up, Up goes back to Household Checking, whose
-# Load MYM Transactions is offered. In the dialog, Tab, Tab reaches the files (accounts.csv,
-# gold-card.csv, household-checking.csv, wallet.csv); Space marks household-checking.csv and
-# wallet.csv, Enter takes both. One box tells where they went.
+# Wallet, placed last, is selected; Up, Up selects Rainy Day Savings. The register of Gold Card
+# chosen for it is asked about, and Enter answers Yes, the default: it goes to Gold Card.
 keys Up Up Tab Tab Return
 wait_for "Open MYM Transaction File"
-keys Tab Tab Home Down Down space Down space Return
-wait_gone "Open MYM Transaction File"
+type_text "gold-card.csv"
+keys Return
 wait_for "MYM Registers"
 keys Return
 wait_gone "MYM Registers"
@@ -130,11 +130,10 @@ cmp "$work/expected-report.txt" "$home/report.txt" ||
 
 # The screen, read at points of the client area, in pixels from its lower-left corner as the
 # window's layout gives them: "bg" is the window's background, "list" a list's white inside,
-# "ctl" anything but the background. Wallet, selected last, has lines wider than 300 pixels.
+# "ctl" anything but the background, "bar" a scroll bar (neither). Gold Card, selected last, has
+# lines wider than 300 pixels.
 background="E9F2FA"
-check_screen() {
-  local when="$1"
-  shift
+screen_shows() {
   # The frame's place and size (no window manager: no decorations around it) into X, Y, WIDTH
   # and HEIGHT; its client is all of it below the menu bar.
   eval "$(xdotool getwindowgeometry --shell "$frame" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
@@ -147,31 +146,52 @@ check_screen() {
       bg) [ "$got" = "$background" ] ;;
       list) [ "$got" = "FFFFFF" ] ;;
       ctl) [ "$got" != "$background" ] ;;
-    esac || fail "$when (a frame of $WIDTH x $HEIGHT): at ($cx, $cy) the screen shows #$got, not $want"
+      bar) [ "$got" != "$background" ] && [ "$got" != "FFFFFF" ] ;;
+    esac || {
+      mismatch="at ($cx, $cy) the screen shows #$got, not $want"
+      return 1
+    }
   done
+}
+# The points must show what they should within a few seconds (the window may still be painting).
+check_screen() {
+  local when="$1"
+  shift
+  for _ in $(seq 15); do
+    screen_shows "$@" && return 0
+    sleep 0.2
+  done
+  fail "$when (a frame of $WIDTH x $HEIGHT): $mismatch"
 }
 
 # At the designed size (a client of 920 x 560): the lists at (20, 100) and (590, 100), 300 x 400;
 # Load MYM Accounts at (35, 20), Load MYM Transactions at (330, 375), Export to QIF at (640, 20).
-check_screen "at the designed size" \
-  22,102,ctl 318,498,ctl 17,300,bg 323,300,bg 170,97,bg 170,502,bg \
-  592,300,list 888,498,ctl 587,300,bg 893,300,bg 740,106,ctl \
-  37,22,ctl 283,63,ctl 32,42,bg 288,42,bg \
-  332,377,ctl 578,418,ctl 327,400,bg 583,400,bg \
+designed=(
+  22,102,ctl 318,498,ctl 17,300,bg 323,300,bg 170,97,bg 170,502,bg
+  592,300,list 888,498,ctl 587,300,bg 893,300,bg 740,106,bar
+  37,22,ctl 283,63,ctl 32,42,bg 288,42,bg
+  332,377,ctl 578,418,ctl 327,400,bg 583,400,bg
   642,22,ctl 888,63,ctl 637,42,bg 893,42,bg
+)
+check_screen "at the designed size" "${designed[@]}"
+[ "$WIDTH" -eq 920 ] || fail "the window opened $WIDTH pixels wide, not at its designed 920"
+designed_width="$WIDTH"
+designed_height="$HEIGHT"
 
-# 300 pixels wider and 200 higher than the frame just read: the accounts list takes a third of
-# the width, the register list the rest, both all of the height; the buttons keep their places
-# beside and below them.
+# 300 pixels wider and 200 higher: the accounts list takes a third of the width, the register
+# list the rest, both all of the height; the buttons keep their places beside and below them.
 xdotool windowmove "$frame" 20 20
-xdotool windowsize "$frame" $((WIDTH + 300)) $((HEIGHT + 200))
-sleep 0.8
+xdotool windowsize "$frame" $((designed_width + 300)) $((designed_height + 200))
 check_screen "made larger" \
   22,102,ctl 418,698,ctl 17,300,bg 423,300,bg 170,97,bg 170,702,bg \
   692,300,list 1188,698,ctl 687,300,bg 1193,300,bg 740,106,list 1100,106,list \
   37,22,ctl 283,63,ctl 32,42,bg 288,42,bg \
   432,577,ctl 678,618,ctl 427,600,bg 683,600,bg \
   742,22,ctl 988,63,ctl 737,42,bg 993,42,bg
+
+# Back to the designed size: every control back in its designed place.
+xdotool windowsize "$frame" "$designed_width" "$designed_height"
+check_screen "back at the designed size" "${designed[@]}"
 
 keys F3
 for _ in $(seq 100); do
