@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <tuple>
 
+#include "base/quoted.h"
 #include "money/decimal.h"
 #include "mym/entry.h"
 #include "qif/qif.h"
@@ -54,11 +56,11 @@ class Rewriter {
         count_(table == nullptr ? 0 : count),
         origin_(*origin),
         check_(check),
-        rules_(rules) {
-    origin_.registers.resize(count_);
-  }
+        rules_(rules) {}
 
   std::vector<BalanceRewrite> Run() {
+    at_ = kList;
+    origin_.registers.resize(count_);
     const std::string first_day = EarliestDate();
     std::vector<bool> had_register(count_);
     for (std::size_t i = 0; i < count_; ++i) {
@@ -67,6 +69,7 @@ class Rewriter {
     }
     for (std::size_t i = 0; i < count_; ++i) {
       if (had_register[i]) {
+        at_ = i;
         WriteInvestmentAsBank(i);
         OpenRegister(i);
       }
@@ -74,8 +77,10 @@ class Rewriter {
     for (int round = 0; round < 8 && Untransfer(had_register); ++round) {
     }
     for (std::size_t i = 0; i < count_; ++i) {
+      at_ = i;
       BalanceSplits(i);
     }
+    at_ = kList;
     const ImportPrediction prediction = PredictImport(table_, count_, origin_, rules_);
     for (std::size_t i = 0; i < count_; ++i) {
       if (!had_register[i]) {
@@ -85,7 +90,17 @@ class Rewriter {
     return std::move(rewrites_);
   }
 
+  // Where the rewrite is, for a failure to name: the register it changes, or the account list.
+  std::string Where() const {
+    if (at_ < origin_.registers.size() && !RegisterName(at_).empty()) {
+      return Quoted(RegisterName(at_));
+    }
+    return Quoted(origin_.account_list.name);
+  }
+
  private:
+  static constexpr std::size_t kList = static_cast<std::size_t>(-1);
+
   std::string RegisterName(std::size_t i) const { return origin_.registers[i].name; }
   std::size_t EntryLine(std::size_t i, std::size_t k) const {
     const RecordLines& lines = origin_.registers[i].lines;
@@ -210,6 +225,7 @@ class Rewriter {
   // One round: transfers whose side the program would create where MYM has none, and
   // self-transfers it would book as nothing, written as categories. False when there was none.
   bool Untransfer(const std::vector<bool>& had_register) {
+    at_ = kList;
     const ImportPrediction prediction = PredictImport(table_, count_, origin_, rules_);
     bool changed = false;
     for (const CreatedSide& side : prediction.created_sides) {
@@ -223,12 +239,14 @@ class Rewriter {
                                              : "names no account of the list (it is read as " +
                                                    target.name + "): " + std::string(rules_.name) +
                                                    " would create an account that MYM lacks";
+      at_ = side.account;
       Untransfer(side.account, side.entry, side.category, why);
       changed = true;
     }
     if (rules_.self_transfers == SelfTransfers::kFirstRecordOpens) {
       for (const SelfTransfer& self : prediction.self_transfers) {
         if (!self.opens) {
+          at_ = self.account;
           Untransfer(self.account, self.entry, self.category,
                      "names its own account after the register's first record: " +
                          std::string(rules_.name) +
@@ -244,7 +262,7 @@ class Rewriter {
     MYM& mym = table_[i];
     for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
       MYMAccount& entry = mym.mymaccount[k];
-      if (entry.usMYMCatNum < 2 || entry.usMYMCatNum >= kMaxEntries) {
+      if (entry.usMYMCatNum < 2) {
         continue;
       }
       const std::optional<std::int64_t> amount = Decimal::ReadHundredths(AmountText(entry));
@@ -256,6 +274,16 @@ class Rewriter {
         continue;
       }
       const std::int64_t difference = *amount - sum;  // as the texts hold it: a payment positive
+      const bool payment = IsPayment(entry);
+      if (entry.usMYMCatNum >= kMaxEntries) {
+        Tell(RegisterName(i), EntryLine(i, k), "not added",
+             "a split line of " + Money(payment ? -difference : difference) +
+                 ": the split lines add up to " + Money(payment ? -sum : sum) +
+                 ", the entry's amount is " + Money(payment ? -*amount : *amount) +
+                 ", but the entry already holds " + std::to_string(kMaxEntries) +
+                 " split lines, as many as it can");
+        continue;
+      }
       auto* categories =
           static_cast<MYMCATEGORY*>(AllocBlock((entry.usMYMCatNum + 1U) * sizeof(MYMCATEGORY)));
       std::memcpy(categories, entry.MYMCat, entry.usMYMCatNum * sizeof(MYMCATEGORY));
@@ -264,7 +292,6 @@ class Rewriter {
       Put(entry.MYMCat[entry.usMYMCatNum].Amount,
           Decimal::FromHundredths(difference).FormatHundredths());
       ++entry.usMYMCatNum;
-      const bool payment = IsPayment(entry);
       Tell(RegisterName(i), EntryLine(i, k), "added",
            "a split line of " + Money(payment ? -difference : difference) +
                " without a category: the split lines add up to " + Money(payment ? -sum : sum) +
@@ -307,6 +334,7 @@ class Rewriter {
   const TableCheck& check_;
   const ImporterRules& rules_;
   std::vector<BalanceRewrite> rewrites_;
+  std::size_t at_ = kList;  // the account whose register is being changed, or kList
 };
 
 }  // namespace
@@ -324,10 +352,27 @@ std::optional<std::int64_t> ConsistentBalance(const AccountCheck& account) {
   return account.computed.WrittenHundredths();
 }
 
-std::vector<BalanceRewrite> RewriteForBalances(MYM* table, std::uint16_t count, TableOrigin* origin,
-                                               const TableCheck& check,
-                                               const ImporterRules& rules) {
-  return Rewriter(table, count, origin, check, rules).Run();
+Status RewriteForBalances(MYM* table, std::uint16_t count, TableOrigin* origin,
+                          const TableCheck& check, const ImporterRules& rules,
+                          std::vector<BalanceRewrite>* rewrites) {
+  Rewriter rewriter(table, count, origin, check, rules);
+  const auto failure = [&](std::string_view why) {
+    return Status::Failure("cannot rewrite " + rewriter.Where() +
+                           " for its balances: " + std::string(why));
+  };
+  try {
+    std::vector<BalanceRewrite> made = rewriter.Run();
+    if (rewrites != nullptr) {
+      *rewrites = std::move(made);
+    }
+    return Status::Success();
+  } catch (const std::bad_alloc&) {
+    return failure("out of memory");
+  } catch (const std::exception& error) {
+    return failure(error.what());
+  } catch (...) {
+    return failure("unexpected failure");
+  }
 }
 
 }  // namespace pellucor

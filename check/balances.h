@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "check/check.h"
 #include "check/importers.h"
 #include "mym/mym.h"
@@ -43,9 +44,13 @@ struct BalanceRewrite {
 std::optional<std::int64_t> ConsistentBalance(const AccountCheck& account);
 
 // Changes table (and origin's record lines, for the records added) as above, for the program of
-// rules; check is CheckTable's result on the table as loaded. Blocks of the table are replaced
-// through AllocBlock and FreeBlock, so FreeMYMData still releases everything.
-std::vector<BalanceRewrite> RewriteForBalances(MYM* table, std::uint16_t count, TableOrigin* origin,
-                                               const TableCheck& check, const ImporterRules& rules);
+// rules, and sets *rewrites to every change and every change that could not be made ("not
+// added"); check is CheckTable's result on the table as loaded. Blocks of the table are replaced
+// through AllocBlock and FreeBlock, so FreeMYMData still releases everything. A failure (the
+// memory running out) names the file it was at; the table is then only partly changed and must
+// not be written.
+Status RewriteForBalances(MYM* table, std::uint16_t count, TableOrigin* origin,
+                          const TableCheck& check, const ImporterRules& rules,
+                          std::vector<BalanceRewrite>* rewrites);
 
 }  // namespace pellucor

@@ -167,9 +167,12 @@ class Run {
     const ImporterRules* for_program =
         options_.for_program ? RulesNamed(*options_.for_program) : nullptr;
     if (options_.balances_mym) {
-      rewrites_ =
-          RewriteForBalances(table_.accounts, table_.count, &origin_, check,
-                             for_program != nullptr ? *for_program : RulesFor(Program::kGeneric));
+      if (const Status status = RewriteForBalances(
+              table_.accounts, table_.count, &origin_, check,
+              for_program != nullptr ? *for_program : RulesFor(Program::kGeneric), &rewrites_);
+          !status) {
+        return FileError(status.message);
+      }
     }
     // One program in mind: its figures also make the line per account.
     speaks_of_one_ = for_program != nullptr && for_program->program != Program::kGeneric;

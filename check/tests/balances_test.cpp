@@ -1,8 +1,13 @@
 #include "check/balances.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,10 +21,9 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(PELLUCOR_SOURCE_DIR) / "testing" / "importers";
 
-// A fixture set of testing/importers/, loaded as the fronts load it.
+// A set of exports (accounts.csv, 1.csv, ...), loaded as the fronts load it.
 struct Loaded {
-  explicit Loaded(const std::string& set) {
-    const fs::path folder = kFixtures / set;
+  explicit Loaded(const fs::path& folder) {
     origin.account_list.name = "accounts.csv";
     EXPECT_TRUE(LoadAccountList((folder / "accounts.csv").c_str(), &table, &count,
                                 &origin.account_list.lines)
@@ -71,11 +75,13 @@ TEST(BalancesTest, EachRewriteIsNamedAndMymBalancesArriveInGnuCash) {
   };
   const ImporterRules& gnucash = RulesFor(Program::kGnuCash);
   for (const Case& c : cases) {
-    Loaded loaded(c.set);
+    Loaded loaded(kFixtures / c.set);
     const TableCheck check = CheckTable(loaded.table, loaded.count, loaded.origin, nullptr);
+    std::vector<BalanceRewrite> rewrites;
+    ASSERT_TRUE(
+        RewriteForBalances(loaded.table, loaded.count, &loaded.origin, check, gnucash, &rewrites));
     std::vector<std::string> told;
-    for (const BalanceRewrite& rewrite :
-         RewriteForBalances(loaded.table, loaded.count, &loaded.origin, check, gnucash)) {
+    for (const BalanceRewrite& rewrite : rewrites) {
       told.push_back(rewrite.file + ":" + std::to_string(rewrite.line) + ": " + rewrite.action);
       EXPECT_FALSE(rewrite.text.empty());
     }
@@ -115,8 +121,9 @@ TEST(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
   origin.registers[0].name = "1.csv";
   ASSERT_TRUE(LoadRegister(reg.c_str(), &table[0], &origin.registers[0].lines).ok);
   const TableCheck check = CheckTable(table, count, origin, nullptr);
-  const std::vector<BalanceRewrite> rewrites =
-      RewriteForBalances(table, count, &origin, check, RulesFor(Program::kGnuCash));
+  std::vector<BalanceRewrite> rewrites;
+  ASSERT_TRUE(
+      RewriteForBalances(table, count, &origin, check, RulesFor(Program::kGnuCash), &rewrites));
   ASSERT_EQ(rewrites.size(), 1u);
   EXPECT_EQ(rewrites[0].file + ":" + std::to_string(rewrites[0].line), "1.csv:3");
   EXPECT_EQ(rewrites[0].text,
@@ -130,6 +137,92 @@ TEST(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
   EXPECT_EQ(PredictImport(table, count, origin, RulesFor(Program::kGnuCash)).accounts[0].balance,
             123456);
   FreeMYMData(table, count);
+}
+
+// An account list of one account, Checking, with the balance given.
+std::string OneAccount(const std::string& balance) {
+  return "H1\r\nH2\r\n\"Checking\",\"\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\",\"" + balance +
+         "\",\"\",\"\",\"\",\"" + balance + "\",\r\n";
+}
+
+// A split that cannot take one more line (it holds 65535, as many as an entry can) and does not
+// add up: the line it lacks is named as not added, and the entry stays as it was.
+TEST(BalancesTest, AFullSplitThatDoesNotAddUpIsNamedAsNotAdded) {
+  const testing::TempDir dir;
+  testing::WriteFile(dir.path() / "accounts.csv", OneAccount("-1,000.00"));
+  std::string reg =
+      "H1\r\nH2\r\n\"\",\"03/04/05\",\"Shop\",\"\",\"1,000.00\",\"\",\"-1,000.00\",\r\n";
+  for (int i = 0; i < 65535; ++i) {
+    reg += ",\"0.01\",\"Food\",\"E\"\r\n";
+  }
+  testing::WriteFile(dir.path() / "1.csv", reg);
+  Loaded loaded(dir.path());
+  ASSERT_EQ(loaded.table[0].mymaccount[0].usMYMCatNum, 65535);
+  const TableCheck check = CheckTable(loaded.table, loaded.count, loaded.origin, nullptr);
+  std::vector<BalanceRewrite> rewrites;
+  ASSERT_TRUE(RewriteForBalances(loaded.table, loaded.count, &loaded.origin, check,
+                                 RulesFor(Program::kGnuCash), &rewrites));
+  ASSERT_EQ(rewrites.size(), 1u);
+  EXPECT_EQ(rewrites[0].file + ":" + std::to_string(rewrites[0].line) + ": " + rewrites[0].action,
+            "1.csv:3: not added");
+  EXPECT_EQ(rewrites[0].text,
+            "a split line of -344.65: the split lines add up to -655.35, the entry's amount is "
+            "-1,000.00, but the entry already holds 65535 split lines, as many as it can");
+  EXPECT_EQ(loaded.table[0].mymaccount[0].usMYMCatNum, 65535);
+  EXPECT_STREQ(loaded.table[0].mymaccount[0].MYMCat[65534].Amount, "0.01");
+}
+
+// The memory running out while the table is rewritten is a failure that names the file being
+// rewritten, not an exception out of the core. The address space is limited in a child process,
+// so that the block the opening record needs (megabytes) cannot be obtained; sanitizers reserve
+// address space of their own and are left out.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(thread_sanitizer)
+#define PELLUCOR_TEST_RESERVES_ADDRESS_SPACE 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PELLUCOR_TEST_RESERVES_ADDRESS_SPACE 1
+#endif
+
+TEST(BalancesDeathTest, RunningOutOfMemoryIsAFailureNamingTheRegister) {
+#ifdef PELLUCOR_TEST_RESERVES_ADDRESS_SPACE
+  GTEST_SKIP() << "a sanitizer reserves the address space this test limits";
+#else
+  const testing::TempDir dir;
+  testing::WriteFile(dir.path() / "accounts.csv", OneAccount("1,234.56"));
+  std::string reg = "H1\r\nH2\r\n";
+  for (int i = 0; i < 60000; ++i) {
+    reg += "\"\",\"03/04/05\",\"Shop\",\"\",\"\",\"\",\"1,234.56\",\r\n";
+  }
+  testing::WriteFile(dir.path() / "1.csv", reg);
+  Loaded loaded(dir.path());
+  ASSERT_EQ(loaded.table[0].usMYMAcctNum, 60000);
+  const TableCheck check = CheckTable(loaded.table, loaded.count, loaded.origin, nullptr);
+  ASSERT_FALSE(check.accounts[0].opening.IsZero());
+  const auto rewrite_with_little_memory = [&] {
+    // The address space in use now, and one MiB more: far less than 60,001 records.
+    unsigned long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) {
+      std::_Exit(2);
+    }
+    std::fclose(statm);
+    const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1UL << 20);
+    const rlimit space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &space) != 0) {
+      std::_Exit(3);
+    }
+    std::vector<BalanceRewrite> rewrites;
+    const Status status = RewriteForBalances(loaded.table, loaded.count, &loaded.origin, check,
+                                             RulesFor(Program::kGnuCash), &rewrites);
+    std::fputs(status.message.c_str(), stderr);
+    std::_Exit(status.ok ? 1 : 0);
+  };
+  EXPECT_EXIT(rewrite_with_little_memory(), ::testing::ExitedWithCode(0),
+              "^cannot rewrite '1\\.csv' for its balances: out of memory$");
+#endif
 }
 
 }  // namespace

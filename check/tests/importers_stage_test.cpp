@@ -110,8 +110,8 @@ TEST_P(ImporterStageTest, ProgramsShowWhatTheModelPredicts) {
   // every account whose figures agree with each other.
   const ImporterRules& gnucash = RulesFor(Program::kGnuCash);
   const TableCheck check = CheckTable(table, count, origin, nullptr);
-  const std::vector<BalanceRewrite> rewrites =
-      RewriteForBalances(table, count, &origin, check, gnucash);
+  std::vector<BalanceRewrite> rewrites;
+  ASSERT_TRUE(RewriteForBalances(table, count, &origin, check, gnucash, &rewrites));
   const fs::path balanced = dir.path() / (set + "-balances.qif");
   ASSERT_EQ(ExportQIF(balanced.c_str(), table, count, &status), 0) << status.message;
   const ImportPrediction prediction = PredictImport(table, count, origin, gnucash);
