@@ -53,11 +53,12 @@ fail() {
   exit 1
 }
 
-# Waits until a window with exactly this title is shown. It never gives a window the focus: the
-# program has to do that itself.
+# Waits until a window with exactly this title is shown, 30 s at most (a loaded machine or a
+# sanitizer build can take more than 10 s to show the first window). It never gives a window the
+# focus: the program has to do that itself.
 wait_for() {
   local title="$1"
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; then
       sleep 0.3
       return 0
@@ -68,7 +69,7 @@ wait_for() {
 }
 wait_gone() {
   local title="$1"
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; then
       sleep 0.3
       return 0
@@ -135,7 +136,7 @@ keys Return
 sleep 0.5
 
 keys F3
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   kill -0 "$program_pid" 2>/dev/null || break
   sleep 0.1
 done

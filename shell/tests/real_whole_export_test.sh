@@ -62,7 +62,7 @@ fail() {
 }
 visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if visible "$1"; then
       sleep 0.3
       return 0
@@ -72,7 +72,7 @@ wait_for() {
   fail "no window '$1' appeared"
 }
 wait_gone() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if ! visible "$1"; then
       sleep 0.3
       return 0
@@ -145,7 +145,7 @@ esac
 sleep 3
 
 keys F3
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   kill -0 "$program_pid" 2>/dev/null || break
   sleep 0.1
 done
