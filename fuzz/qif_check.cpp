@@ -1,3 +1,4 @@
+#include "mym/entry.h"
 #include "fuzz/qif_check.h"
 
 #include <array>
@@ -139,7 +140,7 @@ class LineReader {
 
 // A record's text as a line carries it: a CR or LF inside it would end the line, so each is
 // written as a blank.
-std::string Text(const char* field) {
+std::string Text(std::string_view field) {
   std::string text(field);
   for (char& c : text) {
     if (c == '\r' || c == '\n') {
@@ -157,7 +158,7 @@ std::string Where(std::size_t account, std::string_view what) {
 // back the row of the type line.
 const TypeLines* ReadAccountEntry(LineReader& reader, const MYM& account, std::size_t index) {
   reader.Expect("!Account", Where(index, "the \"!Account\" line"));
-  reader.Expect("N" + Text(account.Account_Name), Where(index, "the name line"));
+  reader.Expect("N" + Text(WrittenText(account.Account_Name)), Where(index, "the name line"));
   std::string_view type_line;
   if (!reader.ExpectPrefix("T", Where(index, "the type line"), &type_line)) {
     return nullptr;
@@ -201,11 +202,11 @@ void ReadRecord(LineReader& reader, const MYMAccount& entry, const std::string& 
     reader.Expect("CX", where + ", the cleared line");
   }
   if (entry.Num[0] != '\0') {
-    reader.Expect("N" + Text(entry.Num), where + ", the number line");
+    reader.Expect("N" + Text(WrittenText(entry.Num)), where + ", the number line");
   }
-  reader.Expect("P" + Text(entry.Payee), where + ", the payee line");
+  reader.Expect("P" + Text(WrittenText(entry.Payee)), where + ", the payee line");
   if (entry.sMemo[0] != '\0') {
-    reader.Expect("M" + Text(entry.sMemo), where + ", the memo line");
+    reader.Expect("M" + Text(WrittenText(entry.sMemo)), where + ", the memo line");
   }
   if (entry.usMYMCatNum == 1) {
     reader.Expect("L" + Text(entry.MYMCat[0].Name), where + ", the category line");
