@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that no module includes a header of a layer above its own. Each module may include its
-# own headers and those of the modules listed for it below; tests of a module (its tests/ folder
-# and *_test files) may also use the shared test support in testing/. Run by ctest as
+# own headers and those of the modules listed for it below; tests of a module (its tests/ folder)
+# may also use the shared test support in testing/. Run by ctest as
 # "layers_include_only_lower_modules".
 #
 #   base      Status, Findings, Quoted: below everything
@@ -36,7 +36,7 @@ for module in "${!allowed[@]}"; do
   while IFS= read -r file; do
     ok=" ${allowed[$module]} "
     case "$file" in
-      */tests/* | *_test.cpp | *test_support.h | */test_*.h) ok="$ok testing " ;;
+      */tests/*) ok="$ok testing " ;;
     esac
     while IFS= read -r included; do
       layer=${included%%/*}

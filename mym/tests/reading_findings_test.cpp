@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mym/mym.h"
-#include "mym/test_support.h"
+#include "mym/tests/test_support.h"
 
 namespace pellucor {
 namespace {

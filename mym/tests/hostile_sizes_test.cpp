@@ -15,7 +15,7 @@
 
 #include "mym/block_usage.h"
 #include "mym/mym.h"
-#include "mym/test_support.h"
+#include "mym/tests/test_support.h"
 
 namespace pellucor {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mym/test_support.h"
+#include "mym/tests/test_support.h"
 
 namespace pellucor {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "mym/mym.h"
-#include "mym/test_support.h"
+#include "mym/tests/test_support.h"
 
 namespace pellucor {
 namespace {

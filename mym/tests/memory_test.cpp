@@ -9,7 +9,7 @@
 
 #include "mym/internal.h"
 #include "mym/mym.h"
-#include "mym/test_support.h"
+#include "mym/tests/test_support.h"
 
 namespace pellucor {
 namespace {
