@@ -16,26 +16,25 @@
 // they had); that, an owner that could not be kept, and other names (hard links) of the old file,
 // which keep the old content, are told in WriteOptions::notes.
 //
-// Before anything is written, the target is refused when it is one of the inputs of the run,
-// read-only, a directory, or a name in a shared sticky folder (such as /tmp) that another user
-// owns. A target that is not a regular file (a FIFO, a device, /dev/stdout or /dev/fd/N) cannot be
-// replaced: the whole output is made first and written there only when it is complete; opening it
-// never waits for a reader. What a path is, is decided by what it leads to: any name of a
-// descriptor of this process is that descriptor, and an entry of /dev is never replaced nor
-// created.
+// Before anything is written, the target is asked of the rules in io/output_target.h: one that is
+// an input of the run, read-only, a directory or another user's name in a shared sticky folder is
+// refused. A target that is not a regular file (a FIFO, a device, /dev/stdout or /dev/fd/N) cannot
+// be replaced: the whole output is made first and written there only when it is complete;
+// opening it never waits for a reader. The temporary file is removed on a signal by
+// io/signal_cleanup.h.
 //
 // Every file operation goes through FileOps, so that tests can make any of them fail.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/status.h"
 #include "io/line_sink.h"
+#include "io/output_target.h"  // the rules a target is refused by, for the callers of the writer
 
 namespace pellucor {
 
@@ -86,33 +85,5 @@ struct WriteOptions {
 // file is complete in the target's place; otherwise the reason, and the target as it was.
 Status WriteFileSafely(const std::string& path, const WriteOptions& options,
                        const std::function<void(LineSink&)>& write);
-
-// The descriptor that path names when it is one of the names of an open descriptor:
-// /dev/stdout (1), /dev/stderr (2), /dev/stdin (0), /dev/fd/N and /proc/self/fd/N (N). Such a
-// target is written into the descriptor the program already has, as standard output is, never
-// opened anew.
-std::optional<int> NamedDescriptor(std::string_view path);
-
-// Refuses an output that goes to the open descriptor fd when that is one of the inputs, as
-// WriteFileSafely does for a path. shown names the output in the message ("standard output").
-Status CheckOutputIsNoInput(int fd, std::string_view shown, const std::vector<std::string>& inputs);
-
-// The descriptor of this process that path leads to, by its spelling (NamedDescriptor) or by what
-// it leads to: "//dev/./stdout", /proc/thread-self/fd/1, or a link to one of them.
-std::optional<int> DescriptorOf(const std::string& path);
-
-// One output of a run, for CheckOutputsApart.
-struct RunOutput {
-  std::string what;     // as messages name it: "the report", "the QIF file"
-  std::string path;     // as given; "-" is shown as standard output
-  int descriptor = -1;  // the open descriptor it is written into, if it is one
-};
-
-// Refuses, before anything is written, outputs that lead to the same file as each other or as
-// one of the inputs: compared by what they lead to (device and inode, or the file an open
-// descriptor is), whatever the names, links or mounts; two names of a file yet to be made are
-// the same when they name one entry of one folder.
-Status CheckOutputsApart(const std::vector<RunOutput>& outputs,
-                         const std::vector<std::string>& inputs);
 
 }  // namespace pellucor

@@ -2,10 +2,6 @@
 //
 // ClientWindowProc only dispatches; each message and command has a small handler below. Every
 // command runs to its end inside the procedure; the file dialogs and boxes are modal.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +15,7 @@
 #include "cli/arrival.h"
 #include "cli/report.h"
 #include "io/line_sink.h"
+#include "io/output_target.h"
 #include "io/safe_file.h"
 #include "journal/journal.h"
 #include "mym/export_set.h"
@@ -307,22 +304,11 @@ void ViewTransactions(HWND client) {
   Enable(client, kIdViewTransactions, TRUE);
 }
 
-// Whether exporting to path would replace a file that is there: an existing regular file. Files
+// Whether exporting to path would replace a file that is there, as the writer decides it. Files
 // that the writer refuses anyway (one this run has read, a read-only one) get no question; the
 // writer's refusal says why.
 bool ReplacesAFile(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 ||
-      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    return true;
-  }
-  const bool input = !CheckOutputIsNoInput(fd, path, LoadedFiles());
-  ::close(fd);
-  return !input;
+  return WouldReplaceFile(path, LoadedFiles());
 }
 
 // "Replace 'path'?", No the default. True for Yes.
