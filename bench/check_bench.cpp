@@ -28,7 +28,7 @@
 
 #include "bench/inputs.h"
 #include "check/check.h"
-#include "cli/report.h"
+#include "conversion/report.h"
 #include "mym/mym.h"
 #include "qif/qif.h"
 #include "testing/files.h"

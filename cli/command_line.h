@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/conversion.h"
+
 namespace pellucor {
 
 // One -r: the account as the user named it (a name as stored, or #N) and its register file.
@@ -24,10 +26,6 @@ struct RegisterOption {
   std::string account;
   std::string file;
 };
-
-// What --output writes: a QIF file (the default), a journal that hledger and ledger read, or a
-// beancount file.
-enum class OutputFormat { kQif, kHledger, kBeancount };
 
 struct ConvertOptions {
   std::string accounts_file;                // or a folder that holds the whole export

@@ -17,36 +17,22 @@
 #include <vector>
 
 #include "base/quoted.h"
-#include "check/balances.h"
-#include "check/check.h"
 #include "check/importers.h"
-#include "cli/arrival.h"
 #include "cli/command_line.h"
-#include "cli/report.h"
+#include "conversion/arrival.h"
+#include "conversion/conversion.h"
+#include "conversion/report.h"
 #include "io/encoding.h"
 #include "io/line_sink.h"
 #include "io/safe_file.h"
 #include "mym/export_set.h"
-#include "journal/journal.h"
 #include "mym/mym.h"
-#include "qif/qif.h"
 
 namespace pellucor {
 namespace {
 
 constexpr std::string_view kPrefix = "pellucor-convert: ";
 constexpr std::string_view kHelpHint = "Try 'pellucor-convert --help' for more information.\n";
-
-// The account table of one run, released when the run ends.
-struct AccountTable {
-  AccountTable() = default;
-  AccountTable(const AccountTable&) = delete;
-  AccountTable& operator=(const AccountTable&) = delete;
-  ~AccountTable() { FreeMYMData(accounts, count); }
-
-  MYM* accounts = nullptr;
-  std::uint16_t count = 0;
-};
 
 // Writes all of bytes to fd; 0 or the errno value of the failure.
 int WriteAll(int fd, std::string_view bytes) {
@@ -101,20 +87,17 @@ class Run {
         return UsageError(status.message);
       }
     }
+    output_options_ = {options_.format, converter_.get()};
     std::vector<OfferedRegister> offered;  // registers to place by their first lines
     if (const std::optional<int> stop = Gather(&offered)) {
       return *stop;
     }
-    origin_.account_list.name = accounts_file_;
-    if (const Status status =
-            LoadAccountList(accounts_file_.c_str(), &table_.accounts, &table_.count,
-                            &origin_.account_list.lines, &findings_);
-        !status) {
+    if (const Status status = conversion_.LoadAccountList(accounts_file_); !status) {
       return FileError(status.message);
     }
-    if (table_.count == 0) {
+    if (conversion_.count() == 0) {
       // It would convert to a QIF file without accounts: likely not the file meant.
-      findings_.push_back(
+      conversion_.AddFinding(
           {FindingKind::kCheck, accounts_file_, 0, "'" + accounts_file_ + "' holds no accounts"});
     }
     TellHeader(accounts_file_, ExportHeader::Kind::kAccountList, {});
@@ -128,48 +111,40 @@ class Run {
       for (std::size_t earlier = 0; earlier < chosen.size(); ++earlier) {
         if (chosen[earlier] == index) {
           return UsageError("account #" + std::to_string(index + 1) + " (" +
-                            Quoted(table_.accounts[index].Account_Name) + ") is named twice: as " +
+                            Quoted(Accounts()[index].Account_Name) + ") is named twice: as " +
                             Quoted(options_.registers[earlier].account) + " and as " +
                             Quoted(option.account));
         }
       }
       chosen.push_back(index);
       registers_.push_back({index, option.file});
-      TellHeader(option.file, ExportHeader::Kind::kRegister, table_.accounts[index].Account_Name);
+      TellHeader(option.file, ExportHeader::Kind::kRegister, Accounts()[index].Account_Name);
     }
     if (!Place(offered, chosen)) {
       return kExitFileError;
     }
-    origin_.registers.resize(table_.count);
     for (const auto& [index, path] : registers_) {
-      TableOrigin::File& file = origin_.registers[index];
-      file.name = path;
-      if (const Status status =
-              LoadRegister(file.name.c_str(), &table_.accounts[index], &file.lines, &findings_);
-          !status) {
+      if (const Status status = conversion_.LoadRegister(index, path); !status) {
         return FileError(status.message);
       }
     }
     if (options_.list) {
-      return Tell(nullptr) ? List() : kExitFileError;
+      TellFindings();
+      return Strict() ? List() : kExitFileError;
     }
     // The report and the QIF file lead to none of the inputs nor to each other, by any name:
     // refused before either is written.
     if (const Status status = CheckOutputsApart(Outputs(), Inputs()); !status) {
       return FileError(status.message);
     }
-    TableCheck check;
-    if (const Status status =
-            CheckTable(table_.accounts, table_.count, origin_, &findings_, &check);
-        !status) {
+    if (const Status status = conversion_.Check(); !status) {
       return FileError(status.message);
     }
     const ImporterRules* for_program =
         options_.for_program ? RulesNamed(*options_.for_program) : nullptr;
     if (options_.balances_mym) {
-      if (const Status status = RewriteForBalances(
-              table_.accounts, table_.count, &origin_, check,
-              for_program != nullptr ? *for_program : RulesFor(Program::kGeneric), &rewrites_);
+      if (const Status status = conversion_.MakeBalancesArrive(
+              for_program != nullptr ? *for_program : RulesFor(Program::kGeneric));
           !status) {
         return FileError(status.message);
       }
@@ -177,14 +152,13 @@ class Run {
     // One program in mind: its figures also make the line per account.
     speaks_of_one_ = for_program != nullptr && for_program->program != Program::kGeneric;
     if (options_.report || speaks_of_one_) {
-      for (const ImporterRules* rules : ReportedPrograms(for_program)) {
-        predictions_.push_back(PredictImport(table_.accounts, table_.count, origin_, *rules));
-      }
+      conversion_.Predict(for_program);
     }
-    if (!Tell(&check)) {
+    TellFindings();
+    if (!TellAccounts() || !Strict()) {
       return kExitFileError;
     }
-    return options_.check ? kExitSuccess : Convert(check);
+    return options_.check ? kExitSuccess : Convert();
   }
 
  private:
@@ -257,29 +231,29 @@ class Run {
           "\"Account List\"";
     }
     if (!what.empty()) {
-      findings_.push_back({FindingKind::kCheck, path, 1, std::move(what)});
+      conversion_.AddFinding({FindingKind::kCheck, path, 1, std::move(what)});
     }
   }
 
   // Places the offered registers by their first lines, after those of -r (chosen), which win.
   // False, with every file that cannot be placed told, when one cannot.
   bool Place(const std::vector<OfferedRegister>& offered, const std::vector<std::size_t>& chosen) {
-    std::vector<bool> taken(table_.count);
+    std::vector<bool> taken(conversion_.count());
     for (const std::size_t index : chosen) {
       taken[index] = true;
     }
     const RegisterPlacement placement =
-        PlaceRegisters(table_.accounts, table_.count, offered, taken);
+        PlaceRegisters(Accounts(), conversion_.count(), offered, taken);
     std::vector<std::string> problems;
     for (const RegisterPlacement::Problem& problem : placement.problems) {
       problems.push_back(problem.why);
     }
     // A folder's file for an account that -r serves is left aside; a file given by name is not.
     for (const std::size_t file : folder_ ? std::vector<std::size_t>{} : placement.set_aside) {
-      const std::size_t index = AccountNamedBy(offered[file].header, table_.accounts, table_.count);
+      const std::size_t index =
+          AccountNamedBy(offered[file].header, Accounts(), conversion_.count());
       problems.push_back(Quoted(offered[file].path) + " and " + Quoted(RFileOf(index)) +
-                         " (-r) are both registers of " +
-                         Quoted(table_.accounts[index].Account_Name));
+                         " (-r) are both registers of " + Quoted(Accounts()[index].Account_Name));
     }
     for (const std::string& problem : problems) {
       Print(Escaped(problem) + "\n");
@@ -303,24 +277,31 @@ class Run {
     return accounts_file_;
   }
 
-  // Tells what the run found: the findings in file order (unless quiet) and the line of each
-  // account on standard error, the whole report where --report asks. False when the run must
-  // stop here: the report could not be written, or --strict and there are findings.
-  bool Tell(const TableCheck* check) {
-    SortInFileOrder(Inputs(), &findings_);
+  const MYM* Accounts() const { return conversion_.accounts(); }
+
+  // Tells the findings of the run in file order on standard error (unless quiet).
+  void TellFindings() {
     if (!options_.quiet) {
-      PrintPlain(FindingsText(findings_, converter_.get()));
+      PrintPlain(FindingsText(conversion_.findings(), converter_.get()));
     }
-    if (check != nullptr) {
-      PrintPlain(speaks_of_one_ ? ArrivalSummaryText(*check, predictions_.front(), converter_.get())
-                                : SummaryText(*check, converter_.get()));
-      if (options_.report && !WriteReport(Report(*check))) {
-        return false;
-      }
-    }
-    if (options_.strict && !findings_.empty()) {
-      FileError(std::to_string(findings_.size()) +
-                (findings_.size() == 1 ? " finding" : " findings") +
+  }
+
+  // Tells the line of each account on standard error, and writes the whole report where --report
+  // asks. False when the report could not be written.
+  bool TellAccounts() {
+    const TableCheck& check = conversion_.check();
+    PrintPlain(speaks_of_one_
+                   ? ArrivalSummaryText(check, conversion_.predictions().front(), converter_.get())
+                   : SummaryText(check, converter_.get()));
+    return !options_.report || WriteReport();
+  }
+
+  // False, said, when --strict and there are findings.
+  bool Strict() {
+    const Findings& findings = conversion_.findings();
+    if (options_.strict && !findings.empty()) {
+      FileError(std::to_string(findings.size()) +
+                (findings.size() == 1 ? " finding" : " findings") +
                 (!options_.output                        ? " (--strict)"
                  : options_.format == OutputFormat::kQif ? "; no QIF file written (--strict)"
                                                          : "; no journal written (--strict)"));
@@ -329,30 +310,21 @@ class Run {
     return true;
   }
 
-  std::string Report(const TableCheck& check) const {
-    if (options_.report_json) {
-      return ReportJson(accounts_file_, findings_, check, predictions_, rewrites_,
-                        converter_.get());
-    }
-    return ReportText(accounts_file_, findings_, check, converter_.get()) +
-           ArrivalText(accounts_file_, check, predictions_, rewrites_, converter_.get()) +
-           JournalReport(check);
-  }
-
   // The report, like the QIF file, never replaces or joins one of the inputs.
-  bool WriteReport(const std::string& text) {
+  bool WriteReport() {
+    const ReportOptions report = {.json = options_.report_json,
+                                  .converter = converter_.get(),
+                                  .journal = IsJournal() ? &output_options_ : nullptr};
     if (*options_.report == "-" || DescriptorOf(*options_.report) == STDOUT_FILENO) {
       if (const Status status = CheckOutputIsNoInput(out_fd_, "standard output", Inputs());
           !status) {
         FileError(status.message);
         return false;
       }
-      return Output(text) == kExitSuccess;
+      return Output(conversion_.Report(report)) == kExitSuccess;
     }
     std::vector<std::string> notes;
-    const Status status = WriteFileSafely(
-        *options_.report, {.file_ops = file_ops_, .inputs = Inputs(), .notes = &notes},
-        [&](LineSink& sink) { sink.WriteLine(text); });
+    const Status status = conversion_.WriteReportFile(*options_.report, report, file_ops_, &notes);
     for (const std::string& note : notes) {
       Print(Escaped(note, ShownBytes()) + "\n");
     }
@@ -365,8 +337,8 @@ class Run {
   // The accounts as the main window lists them: "%s - %s" with name and number.
   int List() {
     std::string text;
-    for (std::size_t i = 0; i < table_.count; ++i) {
-      const MYM& account = table_.accounts[i];
+    for (std::size_t i = 0; i < conversion_.count(); ++i) {
+      const MYM& account = Accounts()[i];
       if (!AppendText(account.Account_Name, i, &text)) {
         return kExitFileError;
       }
@@ -411,44 +383,12 @@ class Run {
   }
 
   // The files this run has read: the output may be none of them.
-  std::vector<std::string> Inputs() const {
-    std::vector<std::string> inputs = {accounts_file_};
-    for (const auto& [account, path] : registers_) {
-      inputs.push_back(path);
-    }
-    return inputs;
-  }
+  const std::vector<std::string>& Inputs() const { return conversion_.inputs(); }
 
   bool IsJournal() const { return options_.format != OutputFormat::kQif && options_.output; }
 
-  JournalOptions Journal() const {
-    return {options_.format == OutputFormat::kBeancount ? JournalFormat::kBeancount
-                                                        : JournalFormat::kLedger,
-            converter_.get()};
-  }
-
-  // What the report adds for a journal: its account names and how it books what the records
-  // leave open (nothing when the journal cannot be laid out: the conversion says why).
-  std::string JournalReport(const TableCheck& check) const {
-    JournalNotes notes;
-    if (!IsJournal() ||
-        !PlanJournal(table_.accounts, table_.count, check, origin_, Journal(), &notes)) {
-      return {};
-    }
-    return "\n" + JournalNotesText(notes, Journal().format);
-  }
-
-  // Writes the output of --format into sink (a QIF file or a journal).
-  Status WriteOutput(LineSink& sink, const TableCheck& check) {
-    if (IsJournal()) {
-      return WriteJournal(sink, table_.accounts, table_.count, check, origin_, Journal());
-    }
-    WriteQIF(sink, table_.accounts, table_.count);
-    return sink.status();
-  }
-
-  int Convert(const TableCheck& check) {
-    const std::vector<std::string> inputs = Inputs();
+  int Convert() {
+    const std::vector<std::string>& inputs = Inputs();
     const std::string& target = *options_.output;
     // Standard output, by any of its names: written into the descriptor the program was given,
     // never opened anew (a file it is appended to stays appended to).
@@ -460,7 +400,7 @@ class Run {
       // when the conversion fails half-way.
       StringSink output("standard output");
       output.set_converter(converter_.get());
-      if (const Status status = WriteOutput(output, check); !status) {
+      if (const Status status = conversion_.Write(output, output_options_); !status) {
         return FileError(status.message);
       }
       return Output(output.text());
@@ -470,22 +410,12 @@ class Run {
                        Quoted(*options_.report) +
                        " of this run, which would be lost; choose another output file");
     }
-    if (IsJournal()) {
-      const Status status = ExportJournal(target, table_.accounts, table_.count, check, origin_,
-                                          Journal(), {.file_ops = file_ops_, .inputs = inputs});
-      return status ? kExitSuccess : FileError(status.message);
-    }
-    Status status;
     std::vector<std::string> notes;
-    const bool failed = ExportQIF(target.c_str(), table_.accounts, table_.count, &status,
-                                  {.file_ops = file_ops_,
-                                   .converter = converter_.get(),
-                                   .inputs = inputs,
-                                   .notes = &notes}) != 0;
+    const Status status = conversion_.WriteFile(target, output_options_, file_ops_, &notes);
     for (const std::string& note : notes) {
       Print(Escaped(note, ShownBytes()) + "\n");
     }
-    return failed ? FileError(status.message) : kExitSuccess;
+    return status ? kExitSuccess : FileError(status.message);
   }
 
   // Whether path is the file the report of this run has just been written to, by any name.
@@ -505,17 +435,17 @@ class Run {
     const std::string list = Quoted(accounts_file_);
     std::size_t number = 0;
     if (IsNumberReference(reference, &number)) {
-      if (number < 1 || number > table_.count) {
+      if (number < 1 || number > conversion_.count()) {
         *error = "no account " + std::string(reference) + " in " + list + ", which lists " +
-                 AccountCount(table_.count);
+                 AccountCount(conversion_.count());
         return false;
       }
       *index = number - 1;
       return true;
     }
     std::vector<std::size_t> matches;
-    for (std::size_t i = 0; i < table_.count; ++i) {
-      if (NameMatches(table_.accounts[i].Account_Name, reference)) {
+    for (std::size_t i = 0; i < conversion_.count(); ++i) {
+      if (NameMatches(Accounts()[i].Account_Name, reference)) {
         matches.push_back(i);
       }
     }
@@ -582,13 +512,9 @@ class Run {
   bool folder_ = false;        // a folder was given instead of the account list
   // The registers to read: each account's index and file, those of -r first, in order.
   std::vector<std::pair<std::size_t, std::string>> registers_;
-  AccountTable table_;
-  TableOrigin origin_;
-  Findings findings_;
-  std::vector<ImportPrediction> predictions_;  // what the report says of each program
-  std::vector<BalanceRewrite> rewrites_;
-  bool speaks_of_one_ = false;  // --for names a program: the lines per account speak of it       //
-                                // what --balances mym added or rewrote
+  Conversion conversion_;
+  OutputOptions output_options_;  // --format, and the code page of --encoding
+  bool speaks_of_one_ = false;    // --for names a program: the lines per account speak of it
 };
 
 }  // namespace

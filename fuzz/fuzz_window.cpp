@@ -22,9 +22,9 @@
 
 #include "base/status.h"
 #include "check/check.h"
+#include "conversion/conversion.h"
 #include "fuzz/fuzz_support.h"
 #include "mym/mym.h"
-#include "qif/qif.h"
 
 namespace {
 
@@ -90,51 +90,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(pellucor::fuzzing::WriteFile(list_path, pieces[0]), "cannot write the account list");
 
   const pellucor::fuzzing::BlockBalance balance;
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  pellucor::TableOrigin origin;
-  pellucor::Findings reading;
-  std::vector<std::string> files;
-  if (!pellucor::LoadAccountList(list_path.c_str(), &table, &count, &origin.account_list.lines,
-                                 &reading)
-           .ok) {
-    Require(pellucor::fuzzing::IsWideUnicode(pieces[0]),
-            "the account list is read unless it is wide Unicode text");
-    balance.Check("a refused account list gives back every block");
-    return 0;
-  }
-  // The window names the files by their names alone.
-  origin.account_list.name = "accounts.csv";
-  origin.registers.resize(count);
-  files.push_back(list_path);
-  std::set<std::string> loaded = {origin.account_list.name};
-  for (std::size_t index = 1; index < pieces.size() && count > 0; ++index) {
-    if (pieces[index].empty()) {
-      continue;
+  {
+    // The window's conversion: the files named by their names alone.
+    pellucor::Conversion conversion;
+    if (!conversion.LoadAccountList(list_path, "accounts.csv").ok) {
+      Require(pellucor::fuzzing::IsWideUnicode(pieces[0]),
+              "the account list is read unless it is wide Unicode text");
+      conversion.Release();
+      balance.Check("a refused account list gives back every block");
+      return 0;
     }
-    const std::size_t account = (index - 1) % count;
-    const std::string name = "register-" + std::to_string(index) + ".csv";
-    const fs::path path = folder / name;
-    Require(pellucor::fuzzing::WriteFile(path, pieces[index]), "cannot write the register");
-    pellucor::RecordLines lines;
-    if (!pellucor::LoadRegister(path.c_str(), &table[account], &lines, &reading).ok) {
-      Require(pellucor::fuzzing::IsWideUnicode(pieces[index]),
-              "the register is read unless it is wide Unicode text");
-      continue;
+    std::set<std::string> loaded = {"accounts.csv"};
+    const std::size_t count = conversion.count();
+    for (std::size_t index = 1; index < pieces.size() && count > 0; ++index) {
+      if (pieces[index].empty()) {
+        continue;
+      }
+      const std::size_t account = (index - 1) % count;
+      const std::string name = "register-" + std::to_string(index) + ".csv";
+      const fs::path path = folder / name;
+      Require(pellucor::fuzzing::WriteFile(path, pieces[index]), "cannot write the register");
+      if (!conversion.LoadRegister(account, path, name).ok) {
+        Require(pellucor::fuzzing::IsWideUnicode(pieces[index]),
+                "the register is read unless it is wide Unicode text");
+        continue;
+      }
+      loaded.insert(name);
     }
-    files.push_back(path);
-    origin.registers[account] = {name, std::move(lines)};
-    loaded.insert(name);
-  }
 
-  const fs::path qif = folder / "out.qif";
-  pellucor::Status exported;
-  if (ExportQIF(qif.c_str(), table, count, &exported, {.inputs = files}) != 0) {
-    Require(!exported.ok && !exported.message.empty(), "a failed export says why");
+    const fs::path qif = folder / "out.qif";
+    if (const pellucor::Status exported = conversion.WriteFile(qif, {}); !exported) {
+      Require(!exported.message.empty(), "a failed export says why");
+    }
+    CheckTheCheck(conversion.accounts(), conversion.count(), conversion.origin(), loaded);
   }
-  CheckTheCheck(table, count, origin, loaded);
-
-  FreeMYMData(table, count);
   balance.Check("loading, exporting and checking give back every block");
   return 0;
 }

@@ -11,9 +11,10 @@
 #   check     the check of a loaded table against MYM's own figures
 #   qif       the QIF format
 #   journal   the hledger/ledger journal and the beancount file
+#   conversion  the core both fronts drive: loads, check, report, output
 #   cli       pellucor-convert
 #   pm        the windowing layer (the only module that knows Qt)
-#   shell     the desktop program (which writes the report as the command line does)
+#   shell     the desktop program
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -25,9 +26,10 @@ declare -A allowed=(
   [check]="check qif mym money io base"
   [qif]="qif mym money io base"
   [journal]="journal check mym money io base"
-  [cli]="cli journal check qif mym money io base"
+  [conversion]="conversion journal check qif mym money io base"
+  [cli]="cli conversion journal check qif mym money io base"
   [pm]="pm"
-  [shell]="shell pm cli journal check qif mym money io base"
+  [shell]="shell pm conversion journal check qif mym money io base"
 )
 
 status=0

@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "base/quoted.h"
-#include "check/importers.h"
-#include "cli/arrival.h"
-#include "cli/report.h"
+#include "conversion/conversion.h"
 #include "io/line_sink.h"
 #include "io/output_target.h"
 #include "io/safe_file.h"
-#include "journal/journal.h"
 #include "mym/export_set.h"
-#include "qif/qif.h"
 #include "shell/ids.h"
 #include "shell/shell.h"
 
@@ -308,7 +304,7 @@ void ViewTransactions(HWND client) {
 // that the writer refuses anyway (one this run has read, a read-only one) get no question; the
 // writer's refusal says why.
 bool ReplacesAFile(const std::string& path) {
-  return WouldReplaceFile(path, LoadedFiles());
+  return WouldReplaceFile(path, Loaded().inputs());
 }
 
 // "Replace 'path'?", No the default. True for Yes.
@@ -430,19 +426,9 @@ void Close(HWND client) {
 
 }  // namespace
 
-std::vector<std::string>& LoadedFiles() {
-  static std::vector<std::string> files;
-  return files;
-}
-
-TableOrigin& LoadedOrigin() {
-  static TableOrigin origin;
-  return origin;
-}
-
-Findings& LoadedFindings() {
-  static Findings findings;
-  return findings;
+Conversion& Loaded() {
+  static Conversion loaded;
+  return loaded;
 }
 
 // Whether the file at path begins as an MYM account list does; a file whose first line cannot be
@@ -468,21 +454,11 @@ Status LoadAccountsFromPath(HWND client, const std::string& path) {
   Findings reading;  // what the reader noticed
   {
     const BusyPointer busy;
-    MYM* table = nullptr;
-    std::uint16_t count = 0;
-    RecordLines record_lines;
-    status = LoadAccountList(path.c_str(), &table, &count, &record_lines, &reading);
+    // A table loaded before is replaced, not kept alive.
+    status = Loaded().LoadAccountList(path, FileName(path), &reading);
     if (status) {
-      ReleaseAccountTable();  // a table loaded before is replaced, not kept alive
-      mymL = table;
-      usMYMLCount = count;
-      LoadedFiles().push_back(path);
-      LoadedOrigin() = {{FileName(path), std::move(record_lines)},
-                        std::vector<TableOrigin::File>(count)};
-      for (Finding& finding : reading) {
-        finding.file = FileName(path);
-      }
-      LoadedFindings() = reading;
+      mymL = Loaded().accounts();
+      usMYMLCount = Loaded().count();
       std::vector<std::string> lines;
       lines.reserve(usMYMLCount);
       for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
@@ -514,23 +490,9 @@ Status ReadRegisterInto(HWND client, std::uint16_t account, const std::string& p
   }
   WinUpdateWindow(client);  // the dialog or box that has just closed leaves no image behind
   const BusyPointer busy;
-  MYM& selected = mymL[account];
-  RecordLines record_lines;
-  const Status status = LoadRegister(path.c_str(), &selected, &record_lines, reading);
+  const Status status = Loaded().LoadRegister(account, path, FileName(path), reading);
   if (status) {
-    LoadedFiles().push_back(path);
-    std::vector<TableOrigin::File>& registers = LoadedOrigin().registers;
-    registers.resize(std::max<std::size_t>(registers.size(), usMYMLCount));
-    // What the reader noticed in the register this one replaces no longer holds.
-    std::erase_if(LoadedFindings(), [&](const Finding& finding) {
-      return !registers[account].name.empty() && finding.file == registers[account].name;
-    });
-    registers[account] = {FileName(path), std::move(record_lines)};
-    for (const Finding& finding : *reading) {
-      LoadedFindings().push_back(finding);
-      LoadedFindings().back().file = FileName(path);
-    }
-    AppendLines(client, kIdRegisterList, RegisterLines(selected, LoadedRegisterLine));
+    AppendLines(client, kIdRegisterList, RegisterLines(mymL[account], LoadedRegisterLine));
     Enable(client, kIdLoadTransactions, FALSE);
     Enable(client, kIdViewTransactions, TRUE);
     Enable(client, kIdExportQif, TRUE);
@@ -594,24 +556,13 @@ Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
   const char* const what = format == ExportFormat::kQif       ? "QIF file"
                            : format == ExportFormat::kHledger ? "journal"
                                                               : "beancount file";
+  Status checked;  // what arrives, checked against MYM's own figures
   {
     const BusyPointer busy;
+    checked = Loaded().Check();
     // Neither the account list nor a register it was made from may be replaced by it.
-    if (format == ExportFormat::kQif) {
-      written = ExportQIF(path.c_str(), mymL, usMYMLCount, &status,
-                          {.inputs = LoadedFiles(), .notes = &notes}) == 0;
-    } else {
-      // The journal books transfers as the check pairs them.
-      TableCheck check;
-      status = CheckTable(mymL, usMYMLCount, LoadedOrigin(), nullptr, &check);
-      if (status) {
-        const JournalFormat journal =
-            format == ExportFormat::kHledger ? JournalFormat::kLedger : JournalFormat::kBeancount;
-        status = ExportJournal(path, mymL, usMYMLCount, check, LoadedOrigin(), {journal, nullptr},
-                               {.inputs = LoadedFiles(), .notes = &notes});
-      }
-      written = status.ok;
-    }
+    status = Loaded().WriteFile(path, {.format = format}, nullptr, &notes);
+    written = status.ok;
   }
   if (written) {
     std::string done = "Export of " + std::string(what) + " " + path + " is complete";
@@ -622,10 +573,8 @@ Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
     for (const std::string& note : notes) {
       done += "\n" + Escaped(note);
     }
-    // What arrives, checked against MYM's own figures; a check that cannot be completed is
-    // told instead, and the table stays loaded.
-    TableCheck check;
-    const Status checked = CheckTable(mymL, usMYMLCount, LoadedOrigin(), nullptr, &check);
+    // A check that cannot be completed is told instead, and the table stays loaded.
+    const TableCheck& check = Loaded().check();
     const std::string lines = checked ? CheckLines(check) : Escaped(checked.message);
     const bool nothing_to_do = !checked || check.Agreeing() == check.accounts.size();
     const std::string text = nothing_to_do ? done + "\n\n" + lines : lines + "\n\n" + done;
@@ -642,17 +591,14 @@ Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
 }
 
 Status SaveReportToPath(HWND client, const std::string& path) {
-  if (mymL == nullptr && LoadedFiles().empty()) {
+  if (!Loaded().loaded()) {
     WinMessageBox(HWND_DESKTOP, client, "Load the account list first: the report is about it.",
                   kReportCaption, kExportBoxId, MB_OK | MB_INFORMATION);
     ReturnFocus(client);
     return Status::Failure("no account list is loaded");
   }
   WinUpdateWindow(client);
-  Findings findings = LoadedFindings();
-  TableCheck check;
-  if (const Status checked = CheckTable(mymL, usMYMLCount, LoadedOrigin(), &findings, &check);
-      !checked) {
+  if (const Status checked = Loaded().Check(); !checked) {
     const std::string said =
         FailureText("report", path, "was not saved", {false, PersonWords(checked.message)});
     WinMessageBox(HWND_DESKTOP, client, said.c_str(), kReportCaption, kExportBoxId,
@@ -660,20 +606,8 @@ Status SaveReportToPath(HWND client, const std::string& path) {
     ReturnFocus(client);
     return checked;
   }
-  std::vector<std::string> files = {LoadedOrigin().account_list.name};
-  for (const TableOrigin::File& file : LoadedOrigin().registers) {
-    files.push_back(file.name);
-  }
-  SortInFileOrder(files, &findings);
-  std::vector<ImportPrediction> predictions;  // how the accounts arrive in finance programs
-  for (const ImporterRules* rules : ReportedPrograms(nullptr)) {
-    predictions.push_back(PredictImport(mymL, usMYMLCount, LoadedOrigin(), *rules));
-  }
-  const std::string& list = LoadedOrigin().account_list.name;
-  const std::string text =
-      ReportText(list, findings, check) + ArrivalText(list, check, predictions, {});
-  const Status status = WriteFileSafely(path, {.inputs = LoadedFiles()},
-                                        [&](LineSink& sink) { sink.WriteLine(text); });
+  Loaded().Predict(nullptr);  // how the accounts arrive in finance programs
+  const Status status = Loaded().WriteReportFile(path);
   const std::string said =
       status ? "The report has been saved as " + path + "."
              : FailureText("report", path, "was not saved", {false, PersonWords(status.message)});

@@ -13,6 +13,7 @@
 
 #include "base/findings.h"
 #include "check/check.h"
+#include "conversion/conversion.h"
 #include "mym/mym.h"
 #include "pm/pm.h"
 
@@ -24,7 +25,8 @@ extern HWND hwndFrame;      // the main frame window; owner of the file dialogs
 extern HWND hwndClient;     // its client window; parent and owner of the controls
 extern char szAppName[61];  // the title, string 0; empty until the frame is titled
 
-extern MYM* mymL;                  // the account table, null while none is loaded
+extern MYM* mymL;                  // the account table, null while none is loaded (the table of
+                                   // pellucor::Loaded())
 extern std::uint16_t usMYMLCount;  // its number of accounts
 
 extern PFNWP pfnDirectoryLBWndProc;  // the file dialog's directory list procedure, while subclassed
@@ -64,8 +66,8 @@ namespace pellucor {
 bool StartProgram();
 // Dispatches messages until WM_QUIT is retrieved.
 void RunMessageLoop();
-// Releases the account table with every register and empties the globals that held it, the list
-// of the files it was read from and the origin of its records.
+// Releases the account table with every register, and everything loaded with it (Loaded()), and
+// empties the globals that held it.
 void ReleaseAccountTable();
 // Destroys the frame, the queue and the anchor block, those that exist, in that order, and sets
 // every global back to its state before the start.
@@ -106,7 +108,7 @@ bool AddExtension(std::string* name, const char* extension);
 
 // What Export to QIF writes, as the export dialog's file type list offers it: the QIF file, a
 // journal that hledger and ledger both read, or a beancount file.
-enum class ExportFormat { kQif, kHledger, kBeancount };
+using ExportFormat = OutputFormat;
 // The type list's lines, in ExportFormat's order, ended by a null.
 extern const char* const kExportTypes[];
 
@@ -156,12 +158,10 @@ Status ExportQifToPath(HWND client, const std::string& path, bool extension_adde
 // balances (journal/journal.h).
 Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
                     bool extension_added = false);
-// The files the account table was read from: the account list, then each register, as loaded.
-std::vector<std::string>& LoadedFiles();
-// Where the records of the account table came from, for the check after an export.
-TableOrigin& LoadedOrigin();
-// What the readers noticed in the files loaded, for the report.
-Findings& LoadedFindings();
+// The conversion of what the window has loaded: the account table (mymL and usMYMLCount show
+// it), the files it was read from, what the readers noticed. Findings and the report name each
+// file by its name without the folder.
+Conversion& Loaded();
 
 // --- What the boxes add
 // ----------------------------------------------------------------------------

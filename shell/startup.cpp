@@ -87,11 +87,9 @@ void RunMessageLoop() {
 }
 
 void ReleaseAccountTable() {
-  FreeMYMData(mymL, usMYMLCount);
+  Loaded().Release();
   mymL = nullptr;
   usMYMLCount = 0;
-  LoadedFiles().clear();
-  LoadedOrigin() = {};
 }
 
 void EndProgram() {

@@ -29,7 +29,7 @@ void Tell(HWND client, const std::string& text, ULONG icon) {
 }
 
 bool ListLoaded() {
-  return mymL != nullptr || !LoadedFiles().empty();
+  return Loaded().loaded();
 }
 
 std::string Count(std::size_t count, const char* one, const char* many) {
@@ -79,7 +79,7 @@ std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& 
   }
   // An account that has its register keeps it.
   std::vector<bool> taken(usMYMLCount);
-  const std::vector<TableOrigin::File>& registers = LoadedOrigin().registers;
+  const std::vector<TableOrigin::File>& registers = Loaded().origin().registers;
   for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
     taken[i] = mymL[i].usMYMAcctNum != 0 || (i < registers.size() && !registers[i].name.empty());
   }
@@ -131,7 +131,7 @@ std::size_t LoadRegistersOfListFolder(HWND client) {
   if (!ListLoaded()) {
     return LoadRegistersFromPaths(client, {});  // says to load the list first
   }
-  const std::string& list = LoadedFiles().front();
+  const std::string& list = Loaded().inputs().front();
   std::filesystem::path folder = std::filesystem::path(list).parent_path();
   if (folder.empty()) {
     folder = ".";

@@ -954,9 +954,9 @@ TEST_P(QuitTest, EndsTheMessageLoopAndReleasesTheTable) {
   EXPECT_EQ(mymL, nullptr);
   EXPECT_EQ(usMYMLCount, 0u);
   // Nor is anything kept of where the released records came from.
-  EXPECT_TRUE(LoadedFiles().empty());
-  EXPECT_EQ(LoadedOrigin().account_list.name, "");
-  EXPECT_TRUE(LoadedOrigin().registers.empty());
+  EXPECT_TRUE(Loaded().inputs().empty());
+  EXPECT_EQ(Loaded().origin().account_list.name, "");
+  EXPECT_TRUE(Loaded().origin().registers.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWays, QuitTest,

@@ -1,4 +1,4 @@
-#include "cli/report.h"
+#include "conversion/report.h"
 
 #include <algorithm>
 #include <array>

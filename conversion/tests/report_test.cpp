@@ -1,6 +1,6 @@
 // How the report and standard error show record texts: converted to UTF-8 with --encoding, and
 // never with a control character that a terminal would act on.
-#include "cli/report.h"
+#include "conversion/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "cli/arrival.h"
+#include "conversion/arrival.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "base/quoted.h"
-#include "cli/report.h"
+#include "conversion/report.h"
 #include "money/decimal.h"
 
 namespace pellucor {

@@ -1,0 +1,207 @@
+#include "conversion/conversion.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "conversion/arrival.h"
+#include "conversion/report.h"
+#include "journal/journal.h"
+#include "qif/qif.h"
+
+namespace pellucor {
+namespace {
+
+JournalOptions JournalFor(const OutputOptions& options) {
+  return {options.format == OutputFormat::kBeancount ? JournalFormat::kBeancount
+                                                     : JournalFormat::kLedger,
+          options.converter};
+}
+
+}  // namespace
+
+Conversion::~Conversion() {
+  Release();
+}
+
+void Conversion::Release() {
+  FreeMYMData(accounts_, count_);
+  accounts_ = nullptr;
+  count_ = 0;
+  origin_ = {};
+  inputs_.clear();
+  shown_.clear();
+  reading_.clear();
+  findings_.clear();
+  check_ = {};
+  checked_ = false;
+  rewrites_.clear();
+  predictions_.clear();
+}
+
+Status Conversion::LoadAccountList(const std::string& path, std::string shown, Findings* reading) {
+  if (shown.empty()) {
+    shown = path;
+  }
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  RecordLines lines;
+  Findings found;
+  if (const Status status = pellucor::LoadAccountList(path.c_str(), &table, &count, &lines, &found);
+      !status) {
+    return status;
+  }
+  Release();  // a table loaded before is replaced, not kept alive
+  accounts_ = table;
+  count_ = count;
+  origin_.account_list = {shown, std::move(lines)};
+  origin_.registers.resize(count);
+  inputs_.push_back(path);
+  shown_.push_back(shown);
+  Found(shown, std::move(found), reading);
+  return Status::Success();
+}
+
+Status Conversion::LoadRegister(std::size_t index, const std::string& path, std::string shown,
+                                Findings* reading) {
+  if (index >= count_) {
+    return Status::Failure("There is no account " + std::to_string(index) +
+                           " in the account table.");
+  }
+  if (shown.empty()) {
+    shown = path;
+  }
+  RecordLines lines;
+  Findings found;
+  if (const Status status = pellucor::LoadRegister(path.c_str(), &accounts_[index], &lines, &found);
+      !status) {
+    return status;
+  }
+  TableOrigin::File& file = origin_.registers[index];
+  // What was noticed in the register this one replaces no longer holds.
+  if (!file.name.empty()) {
+    std::erase_if(reading_, [&](const Finding& finding) { return finding.file == file.name; });
+  }
+  file = {shown, std::move(lines)};
+  inputs_.push_back(path);
+  shown_.push_back(shown);
+  Found(shown, std::move(found), reading);
+  return Status::Success();
+}
+
+void Conversion::AddFinding(Finding finding) {
+  reading_.push_back(std::move(finding));
+  Changed();
+}
+
+void Conversion::Found(const std::string& shown, Findings found, Findings* reading) {
+  for (Finding& finding : found) {
+    finding.file = shown;
+  }
+  reading_.insert(reading_.end(), found.begin(), found.end());
+  if (reading != nullptr) {
+    *reading = std::move(found);
+  }
+  Changed();
+}
+
+void Conversion::Changed() {
+  findings_ = reading_;
+  SortInFileOrder(shown_, &findings_);
+  check_ = {};
+  checked_ = false;
+}
+
+Status Conversion::Check() {
+  Findings findings = reading_;
+  TableCheck check;
+  if (const Status status = CheckTable(accounts_, count_, origin_, &findings, &check); !status) {
+    return status;
+  }
+  SortInFileOrder(shown_, &findings);
+  findings_ = std::move(findings);
+  check_ = std::move(check);
+  checked_ = true;
+  return Status::Success();
+}
+
+Status Conversion::MakeBalancesArrive(const ImporterRules& rules) {
+  if (!checked_) {
+    if (const Status status = Check(); !status) {
+      return status;
+    }
+  }
+  return RewriteForBalances(accounts_, count_, &origin_, check_, rules, &rewrites_);
+}
+
+void Conversion::Predict(const ImporterRules* for_program) {
+  predictions_.clear();
+  for (const ImporterRules* rules : ReportedPrograms(for_program)) {
+    predictions_.push_back(PredictImport(accounts_, count_, origin_, *rules));
+  }
+}
+
+std::string Conversion::Report(const ReportOptions& options) const {
+  const std::string& list = origin_.account_list.name;
+  if (options.json) {
+    return ReportJson(list, findings_, check_, predictions_, rewrites_, options.converter);
+  }
+  std::string text = ReportText(list, findings_, check_, options.converter) +
+                     ArrivalText(list, check_, predictions_, rewrites_, options.converter);
+  // A journal's account names and how it books what the records leave open (nothing when it
+  // cannot be laid out: writing it says why).
+  if (options.journal != nullptr && options.journal->format != OutputFormat::kQif) {
+    JournalNotes notes;
+    if (PlanJournal(accounts_, count_, check_, origin_, JournalFor(*options.journal), &notes)) {
+      text += "\n" + JournalNotesText(notes, JournalFor(*options.journal).format);
+    }
+  }
+  return text;
+}
+
+Status Conversion::WriteReportFile(const std::string& path, const ReportOptions& options,
+                                   FileOps* file_ops, std::vector<std::string>* notes) const {
+  const std::string text = Report(options);
+  return WriteFileSafely(path, {.file_ops = file_ops, .inputs = inputs_, .notes = notes},
+                         [&](LineSink& sink) { sink.WriteLine(text); });
+}
+
+Status Conversion::Write(LineSink& sink, const OutputOptions& options) {
+  if (options.format == OutputFormat::kQif) {
+    WriteQIF(sink, accounts_, count_);
+    return sink.status();
+  }
+  // The journal books transfers as the check pairs them.
+  if (!checked_) {
+    if (const Status status = Check(); !status) {
+      return status;
+    }
+  }
+  return WriteJournal(sink, accounts_, count_, check_, origin_, JournalFor(options));
+}
+
+Status Conversion::WriteFile(const std::string& path, const OutputOptions& options,
+                             FileOps* file_ops, std::vector<std::string>* notes) {
+  if (options.format == OutputFormat::kQif) {
+    Status status;
+    if (ExportQIF(path.c_str(), accounts_, count_, &status,
+                  {.file_ops = file_ops,
+                   .converter = options.converter,
+                   .inputs = inputs_,
+                   .notes = notes}) == 0) {
+      return Status::Success();
+    }
+    return status;
+  }
+  if (!checked_) {
+    if (const Status status = Check(); !status) {
+      return status;
+    }
+  }
+  // The journal converts its texts itself: the file is written as it is given.
+  return ExportJournal(path, accounts_, count_, check_, origin_, JournalFor(options),
+                       {.file_ops = file_ops, .inputs = inputs_, .notes = notes});
+}
+
+}  // namespace pellucor

@@ -1,0 +1,120 @@
+// conversion: one conversion of an MYM export, as both fronts drive it. A Conversion owns the
+// account table with the file each record came from, every file read, the findings of the
+// readers and of the check, and offers the steps in their one order: load, check, (make MYM's
+// balances arrive), report, write. Knows nothing of a window or a command line: the command line
+// and the window are dispatch over it, and show its Status and texts in their own way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/findings.h"
+#include "base/status.h"
+#include "check/balances.h"
+#include "check/check.h"
+#include "check/importers.h"
+#include "io/line_sink.h"
+#include "io/safe_file.h"
+#include "mym/mym.h"
+
+namespace pellucor {
+
+// What a conversion writes: a QIF file (the default), a journal that hledger and ledger both
+// read, or a beancount file.
+enum class OutputFormat { kQif, kHledger, kBeancount };
+
+// How the output is written.
+struct OutputOptions {
+  OutputFormat format = OutputFormat::kQif;
+  const TextConverter* converter = nullptr;  // null: record texts byte for byte (QIF)
+};
+
+// How the report is written.
+struct ReportOptions {
+  bool json = false;                         // the JSON form instead of the text
+  const TextConverter* converter = nullptr;  // record texts shown in UTF-8 when given
+  // The journal whose account names and choices the text report lists; null: none (a QIF).
+  const OutputOptions* journal = nullptr;
+};
+
+class Conversion {
+ public:
+  Conversion() = default;
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+  ~Conversion();
+
+  // --- Loading. A failed load leaves everything as it was. Findings and the report name each
+  // file as `shown` (empty: as its path).
+
+  // Reads the account list at path. It replaces the table and everything loaded with it.
+  Status LoadAccountList(const std::string& path, std::string shown = {},
+                         Findings* reading = nullptr);
+  // Reads the register at path into account `index` of the table, replacing a register loaded
+  // there before together with what was found in it. *reading (when given) receives what the
+  // reader noticed in this file.
+  Status LoadRegister(std::size_t index, const std::string& path, std::string shown = {},
+                      Findings* reading = nullptr);
+  // A finding of the caller's own (a file that does not look like what it was given as).
+  void AddFinding(Finding finding);
+  // Releases the table and forgets everything loaded.
+  void Release();
+
+  // --- What is loaded.
+  MYM* accounts() const { return accounts_; }
+  std::uint16_t count() const { return count_; }
+  bool loaded() const { return accounts_ != nullptr || !inputs_.empty(); }
+  const TableOrigin& origin() const { return origin_; }
+  // Every file read, by the path it was read from: no output may be one of them.
+  const std::vector<std::string>& inputs() const { return inputs_; }
+  // What the readers noticed and, once checked, what the check found, in file order.
+  const Findings& findings() const { return findings_; }
+
+  // --- Checking. Check() compares the table with MYM's own figures; its findings join
+  // findings(), sorted in file order. Fails only when the check cannot be made (the memory).
+  Status Check();
+  const TableCheck& check() const { return check_; }
+  // Rewrites the table so that each account arrives in the program of rules with MYM's balance
+  // (check/balances.h); what was added or rewritten is in rewrites(). After Check().
+  Status MakeBalancesArrive(const ImporterRules& rules);
+  const std::vector<BalanceRewrite>& rewrites() const { return rewrites_; }
+  // How the accounts will arrive in the programs the report speaks of (ReportedPrograms).
+  void Predict(const ImporterRules* for_program);
+  const std::vector<ImportPrediction>& predictions() const { return predictions_; }
+
+  // --- Telling and writing.
+  // The whole report: findings, a table per account, how the accounts arrive (after Check()).
+  std::string Report(const ReportOptions& options = {}) const;
+  // Writes the report to the file at path safely; none of inputs() may be it.
+  Status WriteReportFile(const std::string& path, const ReportOptions& options = {},
+                         FileOps* file_ops = nullptr,
+                         std::vector<std::string>* notes = nullptr) const;
+  // Writes the output into sink (a journal needs Check() first: it books transfers as paired).
+  Status Write(LineSink& sink, const OutputOptions& options);
+  // Writes the output to the file at path safely (io/safe_file.h); none of inputs() may be it.
+  Status WriteFile(const std::string& path, const OutputOptions& options,
+                   FileOps* file_ops = nullptr, std::vector<std::string>* notes = nullptr);
+
+ private:
+  // Adds what the reader found in the file shown as `shown`.
+  void Found(const std::string& shown, Findings found, Findings* reading);
+  // The table or its findings changed: the check no longer holds.
+  void Changed();
+
+  MYM* accounts_ = nullptr;
+  std::uint16_t count_ = 0;
+  TableOrigin origin_;
+  std::vector<std::string> inputs_;
+  std::vector<std::string> shown_;  // the files as findings name them, in the order read
+  Findings reading_;                // what the readers noticed, and the caller's own findings
+  Findings findings_;               // those and the check's, in file order
+  TableCheck check_;
+  bool checked_ = false;
+  std::vector<BalanceRewrite> rewrites_;
+  std::vector<ImportPrediction> predictions_;
+};
+
+}  // namespace pellucor

@@ -1,0 +1,130 @@
+// The conversion both fronts drive: what a load keeps and replaces, that checking twice finds
+// the same, and that writing takes the check's pairing and never replaces an input.
+#include "conversion/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/files.h"
+
+namespace pellucor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSamples(PELLUCOR_SAMPLES_DIR);
+
+class ConversionTest : public ::testing::Test {
+ protected:
+  // The samples' account list and the registers of its accounts 0, 2 and 3.
+  void LoadSamples(Conversion* conversion) {
+    ASSERT_TRUE(conversion->LoadAccountList(kSamples / "accounts.csv", "accounts.csv"));
+    ASSERT_TRUE(conversion->LoadRegister(0, kSamples / "household-checking.csv"));
+    ASSERT_TRUE(conversion->LoadRegister(2, kSamples / "gold-card.csv"));
+    ASSERT_TRUE(conversion->LoadRegister(3, kSamples / "wallet.csv"));
+  }
+
+  const pellucor::testing::TempDir folder_;
+};
+
+TEST_F(ConversionTest, AFailedLoadLeavesEverythingAsItWas) {
+  Conversion conversion;
+  LoadSamples(&conversion);
+  const std::string before = conversion.accounts()[3].mymaccount[0].Payee;
+
+  EXPECT_FALSE(conversion.LoadRegister(3, folder_.path() / "missing.csv"));
+  EXPECT_FALSE(conversion.LoadRegister(conversion.count(), kSamples / "wallet.csv"));
+  EXPECT_FALSE(conversion.LoadAccountList(folder_.path() / "missing.csv"));
+
+  EXPECT_EQ(conversion.count(), 6);
+  EXPECT_EQ(std::string(conversion.accounts()[3].mymaccount[0].Payee), before);
+  EXPECT_EQ(conversion.inputs().size(), 4u);
+  EXPECT_EQ(conversion.origin().account_list.name, "accounts.csv");
+}
+
+TEST_F(ConversionTest, AReloadedRegisterTakesItsFindingsWithIt) {
+  // A register with a line the reader notes: values beyond the columns are dropped.
+  const fs::path odd = folder_.path() / "odd.csv";
+  testing::WriteFile(odd,
+                     "\"Wallet\",\"Register\"\n"
+                     "\"Num\",\"Date\",\"Payee\",\"Status\",\"Spent\",\"Received\",\"Balance\"\n"
+                     "\"\",\"12/02/97\",\"Shop\",\"\",\"1.00\",\"\",\"-1.00\",\"x\",\"y\",\n");
+  Conversion conversion;
+  LoadSamples(&conversion);
+  Findings reading;
+  ASSERT_TRUE(conversion.LoadRegister(3, odd, "odd.csv", &reading));
+  ASSERT_FALSE(reading.empty());
+  EXPECT_EQ(reading.front().file, "odd.csv");
+  EXPECT_EQ(conversion.findings().size(), reading.size());
+
+  ASSERT_TRUE(conversion.LoadRegister(3, kSamples / "wallet.csv", "wallet.csv", &reading));
+  EXPECT_TRUE(reading.empty());
+  EXPECT_TRUE(conversion.findings().empty());
+  // Every file read stays an input: none of them may be replaced by an output.
+  EXPECT_EQ(conversion.inputs().size(), 6u);
+}
+
+TEST_F(ConversionTest, CheckingTwiceFindsTheSameInFileOrder) {
+  Conversion conversion;
+  LoadSamples(&conversion);
+  ASSERT_TRUE(conversion.Check());
+  const Findings first = conversion.findings();
+  ASSERT_FALSE(first.empty());  // the samples' one-sided Wallet transfer, at least
+  ASSERT_TRUE(conversion.Check());
+  ASSERT_EQ(conversion.findings().size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(conversion.findings()[i].file, first[i].file);
+    EXPECT_EQ(conversion.findings()[i].line, first[i].line);
+    EXPECT_EQ(conversion.findings()[i].what, first[i].what);
+  }
+  // The files in the order read: the account list, then the registers as loaded.
+  const std::vector<std::string> order = {
+      "accounts.csv", (kSamples / "household-checking.csv").string(),
+      (kSamples / "gold-card.csv").string(), (kSamples / "wallet.csv").string()};
+  std::size_t rank = 0;
+  for (const Finding& finding : first) {
+    const auto at = std::find(order.begin(), order.end(), finding.file);
+    ASSERT_NE(at, order.end()) << finding.file;
+    EXPECT_GE(static_cast<std::size_t>(at - order.begin()), rank);
+    rank = static_cast<std::size_t>(at - order.begin());
+  }
+  EXPECT_EQ(conversion.check().accounts.size(), 6u);
+}
+
+TEST_F(ConversionTest, WritesEachFormatAndNeverAnInput) {
+  Conversion conversion;
+  LoadSamples(&conversion);
+  for (const OutputFormat format :
+       {OutputFormat::kQif, OutputFormat::kHledger, OutputFormat::kBeancount}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    // A journal without an explicit check is checked first: it books transfers as paired.
+    StringSink sink("memory");
+    ASSERT_TRUE(conversion.Write(sink, {.format = format}));
+    const fs::path target = folder_.path() / "out";
+    ASSERT_TRUE(conversion.WriteFile(target, {.format = format}));
+    EXPECT_EQ(testing::ReadFile(target), sink.text());
+    EXPECT_FALSE(conversion.WriteFile(kSamples / "wallet.csv", {.format = format}));
+  }
+  EXPECT_FALSE(conversion.WriteReportFile(kSamples / "accounts.csv"));
+  EXPECT_NE(testing::ReadFile(kSamples / "accounts.csv").find("Account List"), std::string::npos);
+}
+
+TEST_F(ConversionTest, ReleaseForgetsEverything) {
+  Conversion conversion;
+  LoadSamples(&conversion);
+  ASSERT_TRUE(conversion.Check());
+  conversion.Release();
+  EXPECT_FALSE(conversion.loaded());
+  EXPECT_EQ(conversion.accounts(), nullptr);
+  EXPECT_EQ(conversion.count(), 0);
+  EXPECT_TRUE(conversion.inputs().empty());
+  EXPECT_TRUE(conversion.findings().empty());
+  EXPECT_TRUE(conversion.origin().registers.empty());
+}
+
+}  // namespace
+}  // namespace pellucor
