@@ -17,74 +17,15 @@ pellucor="$(realpath "$1")"
 convert="$(realpath "$2")"
 samples="$(realpath "$3")"
 
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (scripts/install-deps.sh installs it)"
-command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed (scripts/install-deps.sh installs it)"
-
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=scripts/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
-start_xvfb 110 1280x1024x24 "$work/xvfb.log" ||
-  skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
+# shellcheck source=shell/tests/real_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/real_session.sh"
+need_tools Xvfb xdotool
+start_session 110
 
 # Home holds the exports; the program starts in an empty folder of its own.
-home="$work/home"
-mkdir -p "$home/data" "$work/start" "$work/runtime"
-chmod 700 "$work/runtime"
-cp "$samples"/*.csv "$home/data/"
 printf 'an older file\r\n' >"$home/out.qif"
 
-fail() {
-  echo "FAILED: $*" >&2
-  xdotool search --name '.' getwindowname %@ 2>/dev/null | sed 's/^/  window: /' >&2 || true
-  sed 's/^/  program: /' "$work/program.log" >&2 || true
-  exit 1
-}
-
-# Waits until a window with exactly this title is shown, 30 s at most (a loaded machine or a
-# sanitizer build can take more than 10 s to show the first window). It never gives a window the
-# focus: the program has to do that itself.
-wait_for() {
-  local title="$1"
-  for _ in $(seq 300); do
-    if xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; then
-      sleep 0.3
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "no window '$title' appeared"
-}
-wait_gone() {
-  local title="$1"
-  for _ in $(seq 300); do
-    if ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; then
-      sleep 0.3
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "window '$title' stayed open"
-}
-keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
-type_text() { xdotool type --delay 40 "$1"; sleep 0.2; }
-
-(cd "$work/start" && HOME="$home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-  exec "$pellucor") >"$work/program.log" 2>&1 &
-program_pid=$!
-wait_for Pellucor
+start_program
 
 # The accounts list has the focus: Tab, Tab reaches Load MYM Accounts; Enter presses it.
 keys Tab Tab Return

@@ -23,68 +23,12 @@ pellucor="$(realpath "$1")"
 convert="$(realpath "$2")"
 samples="$(realpath "$3")"
 
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
-done
+# shellcheck source=shell/tests/real_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/real_session.sh"
+need_tools Xvfb xdotool import convert
+start_session 112
 
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=scripts/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
-start_xvfb 112 1280x1024x24 "$work/xvfb.log" ||
-  skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
-
-home="$work/home"
-mkdir -p "$home/data" "$work/start" "$work/runtime"
-chmod 700 "$work/runtime"
-cp "$samples"/*.csv "$home/data/"
-
-fail() {
-  echo "FAILED: $*" >&2
-  xdotool search --name '.' getwindowname %@ 2>/dev/null | sed 's/^/  window: /' >&2 || true
-  sed 's/^/  program: /' "$work/program.log" >&2 || true
-  exit 1
-}
-visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-wait_for() {
-  for _ in $(seq 300); do
-    if visible "$1"; then
-      sleep 0.3
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "no window '$1' appeared"
-}
-wait_gone() {
-  for _ in $(seq 300); do
-    if ! visible "$1"; then
-      sleep 0.3
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "window '$1' stayed open"
-}
-keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
-type_text() { xdotool type --delay 40 "$1"; sleep 0.2; }
-
-(cd "$work/start" && HOME="$home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-  exec "$pellucor") >"$work/program.log" 2>&1 &
-program_pid=$!
-wait_for Pellucor
+start_program
 frame="$(xdotool search --onlyvisible --name '^Pellucor$' | head -n 1)"
 
 keys Tab Tab Return

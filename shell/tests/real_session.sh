@@ -1,0 +1,98 @@
+# Sourced by the tests that drive the desktop program with a person's keys: real X key events
+# (XTEST, through xdotool) on a virtual X server (Xvfb) with no window manager.
+#
+#   need_tools TOOL...       exit 77 (skipped), saying which, when a tool is missing
+#   start_session DISPLAY    a work folder removed at exit ($work), an X server on the first free
+#                            display from DISPLAY (skipped when none starts), and a home folder
+#                            ($home) whose data/ holds the exports of $samples
+#   start_program            $pellucor started in an empty folder of its own, with $home as
+#                            home; waits for its main window ($program_pid)
+#   fail WHAT                says what failed, with the windows shown and the program's output
+#   visible / wait_for / wait_gone TITLE
+#                            whether, or until, a window with exactly this title is shown (30 s
+#                            at most: a loaded machine or a sanitizer build can take more than
+#                            10 s to show the first window); never gives a window the focus: the
+#                            program has to do that itself
+#   keys KEY... / type_text TEXT
+#                            key presses and typed text, with the pauses a person leaves
+xvfb_pid=""
+program_pid=""
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
+  done
+}
+
+cleanup_session() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+
+start_session() {
+  work="$(mktemp -d)"
+  trap cleanup_session EXIT
+  # shellcheck source=scripts/xvfb.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+  start_xvfb "$1" 1280x1024x24 "$work/xvfb.log" ||
+    skip "no X server could be started: $(tail -n 3 "$work/xvfb.log")"
+  home="$work/home"
+  mkdir -p "$home/data" "$work/start" "$work/runtime"
+  chmod 700 "$work/runtime"
+  cp "$samples"/*.csv "$home/data/"
+}
+
+fail() {
+  echo "FAILED: $*" >&2
+  xdotool search --name '.' getwindowname %@ 2>/dev/null | sed 's/^/  window: /' >&2 || true
+  sed 's/^/  program: /' "$work/program.log" >&2 || true
+  exit 1
+}
+
+visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+wait_for() {
+  for _ in $(seq 300); do
+    if visible "$1"; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no window '$1' appeared"
+}
+
+wait_gone() {
+  for _ in $(seq 300); do
+    if ! visible "$1"; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "window '$1' stayed open"
+}
+
+keys() {
+  xdotool key --delay 60 "$@"
+  sleep 0.3
+}
+
+type_text() {
+  xdotool type --delay 40 "$1"
+  sleep 0.2
+}
+
+start_program() {
+  (cd "$work/start" && HOME="$home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+    exec "$pellucor") >"$work/program.log" 2>&1 &
+  program_pid=$!
+  wait_for Pellucor
+}
