@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/status.h"
-#include "io/tests/code_pages.h"
+#include "testing/code_pages.h"
 
 namespace pellucor::testing {
 namespace {

@@ -1,5 +1,5 @@
-// Helpers shared by the reader tests: a temporary folder per test, block counting, and plain
-// copies of the records that compare and print well.
+// Helpers shared by the reader tests: block counting, and plain copies of the records that compare
+// and print well; the folder of a test's own is testing/temp_dir_test.h's TempDirTest.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,25 +15,9 @@
 #include "mym/block_usage.h"
 #include "mym/mym.h"
 #include "testing/files.h"
+#include "testing/temp_dir_test.h"
 
 namespace pellucor::testing {
-
-// Gives each test a fresh folder of its own, removed afterwards.
-class TempDirTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
-
-  // Writes contents byte for byte into a file of the folder; returns its path.
-  std::string WriteFile(const std::string& name, const std::string& contents) const {
-    testing::WriteFile(dir_ / name, contents);
-    return PathOf(name);
-  }
-
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  TempDir temp_;
-  const std::filesystem::path dir_ = temp_.path();
-};
 
 // The blocks obtained and released since it was made.
 class BlockWatch {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "io/encoding.h"
-#include "io/tests/code_pages.h"
+#include "testing/code_pages.h"
 #include "qif/tests/test_records.h"
 
 namespace pellucor::testing {

@@ -82,8 +82,7 @@ std::string DirectoryShown(HWND dialog) {
 // The first dialog of a run opens in the working folder, every later one in the folder of the file
 // chosen last, whichever command chose it.
 TEST_F(FileDialogTest, OpensInTheFolderOfTheFileChosenLastInThisRun) {
-  TempDir dir;
-  const std::string elsewhere = dir / "elsewhere";
+  const std::string elsewhere = PathOf("elsewhere");
   std::filesystem::create_directories(elsewhere);
   const std::string samples = std::filesystem::canonical(PELLUCOR_SAMPLES_DIR).string();
   const std::string working = std::filesystem::current_path().string();

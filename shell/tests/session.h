@@ -14,6 +14,7 @@
 #include "shell/ids.h"
 #include "shell/shell.h"
 #include "testing/files.h"
+#include "testing/temp_dir_test.h"
 
 namespace pellucor::testing {
 
@@ -39,10 +40,12 @@ inline std::string Sample(const std::string& name) {
   return std::string(PELLUCOR_SAMPLES_DIR) + "/" + name;
 }
 
-// The program started up to its message loop, with its controls created.
-class Session : public ::testing::Test {
+// The program started up to its message loop, with its controls created, and a folder of the
+// test's own (TempDirTest: dir_, PathOf).
+class Session : public TempDirTest {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TempDirTest::SetUp());
     pm::test::Reset();
     ASSERT_TRUE(StartProgram());
     pm::test::ProcessEvents();

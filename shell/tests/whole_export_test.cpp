@@ -55,9 +55,6 @@ class WholeExport : public Session {
       pm::test::PressButton(dialog, DID_OK);
     });
   }
-
-  TempDir temp_;
-  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(WholeExport, SeveralRegistersChosenAtOnceGoWhereTheirFirstLinesSay) {

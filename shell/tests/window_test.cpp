@@ -148,8 +148,6 @@ TEST_F(WindowTest, ShowsItsTitleAndOneWindowListEntry) {
 }
 
 TEST_F(WindowTest, WholeRoadOnTheSamplesListsEveryStepAndExportsWhatTheConverterWrites) {
-  TempDir dir;
-
   LoadAccounts();
   EXPECT_THAT(Accounts(), ElementsAreArray(kSampleAccountLines));
   EXPECT_EQ(Buttons(), "----");
@@ -188,7 +186,7 @@ TEST_F(WindowTest, WholeRoadOnTheSamplesListsEveryStepAndExportsWhatTheConverter
   EXPECT_EQ(Buttons(), "-E-E");
 
   pm::test::ClearRecords();
-  const std::string qif = dir / "export.qif";
+  const std::string qif = PathOf("export.qif");
   NextFileDialogChooses(qif);
   Press(kIdExportQif);
   EXPECT_EQ(Buttons(), "-E-E");
@@ -217,7 +215,7 @@ TEST_F(WindowTest, WholeRoadOnTheSamplesListsEveryStepAndExportsWhatTheConverter
 
   const std::string written = ReadFile(qif);
   ASSERT_FALSE(written.empty());
-  EXPECT_EQ(written, ConvertWithCommandLine(dir / "converter.qif"));
+  EXPECT_EQ(written, ConvertWithCommandLine(PathOf("converter.qif")));
 
   EXPECT_THAT(file_dialog_titles_,
               ElementsAre("Open MYM File", "Open MYM Transaction File", "Open MYM Transaction File",
@@ -233,7 +231,6 @@ TEST_F(WindowTest, ViewAfterLoadAppendsTheViewedLinesBelowTheLoadedOnes) {
 }
 
 TEST_F(WindowTest, CancelInEachFileDialogChangesNothing) {
-  TempDir dir;
   NextFileDialogCancels();
   Press(kIdLoadAccounts);
   EXPECT_EQ(Buttons(), "E---");
@@ -303,8 +300,7 @@ TEST_F(WindowTest, SelectionChangeEmptiesTheRegisterListEvenWhenNothingEndsUpSel
 }
 
 TEST_F(WindowTest, AccountListWithoutAccountsDisablesLoadForGood) {
-  TempDir dir;
-  const std::string empty = dir / "empty.csv";
+  const std::string empty = PathOf("empty.csv");
   WriteFile(empty, "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\"\r\n");
   LoadAccounts(empty);
   EXPECT_EQ(Buttons(), "----");
@@ -313,8 +309,7 @@ TEST_F(WindowTest, AccountListWithoutAccountsDisablesLoadForGood) {
 }
 
 TEST_F(WindowTest, RegisterWithoutEntriesStillEnablesViewAndExport) {
-  TempDir dir;
-  const std::string empty = dir / "empty.csv";
+  const std::string empty = PathOf("empty.csv");
   WriteFile(empty, "\"Wallet\",\"Register\"\r\n\"Num\",\"Date\"\r\n");
   LoadAccounts();
   LoadRegister(3, empty);
@@ -324,8 +319,7 @@ TEST_F(WindowTest, RegisterWithoutEntriesStillEnablesViewAndExport) {
 }
 
 TEST_F(WindowTest, ListLinesCarryTheFileBytesUnchanged) {
-  TempDir dir;
-  const std::string accounts = dir / "accounts.csv";
+  const std::string accounts = PathOf("accounts.csv");
   // Code page 850: "Caf\x82" is "Café", "\x9C" the pound sign.
   WriteFile(accounts,
             "\"Account List\",\"12/31/97\"\r\n\"Name\",\"Number\"\r\n"
@@ -343,8 +337,7 @@ TEST_F(WindowTest, ListLinesCarryTheFileBytesUnchanged) {
 // Only a command sent past the disabled button reaches a second load. The table is replaced (the
 // old one released); list lines beyond the new table select nothing.
 TEST_F(WindowTest, SecondAccountListReplacesTheTableAndOldLinesSelectNothing) {
-  TempDir dir;
-  const std::string one = dir / "one.csv";
+  const std::string one = PathOf("one.csv");
   WriteFile(one, "\"Account List\",\"\"\r\n\"Name\"\r\n\"Solo\",\"9\",\"*Cash\",\r\n");
   LoadAccounts();
   LoadRegister(0, Sample("household-checking.csv"));
@@ -363,9 +356,8 @@ TEST_F(WindowTest, SecondAccountListReplacesTheTableAndOldLinesSelectNothing) {
 
 // An account list that cannot be read: the user is told which and why, and may try again.
 TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
-  TempDir dir;
-  const std::string broken = Broken(dir);
-  const std::string too_big = dir / "too-big.csv";
+  const std::string broken = Broken(temp_);
+  const std::string too_big = PathOf("too-big.csv");
   WriteFile(too_big, TooManyAccounts());
   for (const std::string& path : {broken, too_big}) {
     SCOPED_TRACE(path);
@@ -387,9 +379,8 @@ TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
 
 // A register that cannot be read: reported, and the account and the buttons stay as they were.
 TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
-  TempDir dir;
-  const std::string broken = Broken(dir);
-  const std::string too_big = dir / "too-big.csv";
+  const std::string broken = Broken(temp_);
+  const std::string too_big = PathOf("too-big.csv");
   WriteFile(too_big, TooManyEntries());
   LoadAccounts();
   ASSERT_EQ(usMYMLCount, 6u);
@@ -424,7 +415,6 @@ TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
 // The completion box appears only when the file was written; otherwise an error box says why.
 TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
   // Folders that exist but take no new file, not even from root.
-  TempDir dir;
   const std::string targets[] = {"/proc/pellucor-export.qif", "/sys/pellucor-export.qif"};
   LoadAccounts();
   LoadRegister(0, Sample("household-checking.csv"));
@@ -446,7 +436,7 @@ TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
     EXPECT_EQ(Buttons(), "--EE");
   }
   // The longest names a folder takes are written (the new file's temporary name fits too).
-  const std::string longest = dir / (std::string(251, 'q') + ".qif");
+  const std::string longest = PathOf(std::string(251, 'q') + ".qif");
   EXPECT_TRUE(ExportQifToPath(hwndClient, longest));
   EXPECT_EQ(ReadFile(longest).rfind("!Option:AutoSwitch\r\n", 0), 0u);
 }
@@ -454,15 +444,14 @@ TEST_F(WindowTest, ExportThatCannotWriteIsReportedNotCompleted) {
 // An export never replaces a file the table was read from (by any name that leads to it), nor a
 // read-only file: an error box names both files, and every file stays as it was.
 TEST_F(WindowTest, ExportRefusesTheLoadedFilesAndReadOnlyTargets) {
-  TempDir dir;
-  const std::string accounts = dir / "accounts.csv";
-  const std::string checking = dir / "checking.csv";
-  const std::string wallet = dir / "wallet.csv";
+  const std::string accounts = PathOf("accounts.csv");
+  const std::string checking = PathOf("checking.csv");
+  const std::string wallet = PathOf("wallet.csv");
   WriteFile(accounts, ReadFile(Sample("accounts.csv")));
   WriteFile(checking, ReadFile(Sample("household-checking.csv")));
   WriteFile(wallet, ReadFile(Sample("wallet.csv")));
-  std::filesystem::create_symlink(wallet, dir / "wallet-link.qif");
-  const std::string read_only = dir / "read-only.qif";
+  std::filesystem::create_symlink(wallet, PathOf("wallet-link.qif"));
+  const std::string read_only = PathOf("read-only.qif");
   WriteFile(read_only, "kept");
   std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
   LoadAccounts(accounts);
@@ -475,8 +464,8 @@ TEST_F(WindowTest, ExportRefusesTheLoadedFilesAndReadOnlyTargets) {
   const Case cases[] = {
       {accounts, "cannot write '" + accounts + "': it is the input '" + accounts + "'"},
       {checking, "cannot write '" + checking + "': it is the input '" + checking + "'"},
-      {dir / "wallet-link.qif",
-       "cannot write '" + (dir / "wallet-link.qif") + "': it is the input '" + wallet + "'"},
+      {PathOf("wallet-link.qif"),
+       "cannot write '" + PathOf("wallet-link.qif") + "': it is the input '" + wallet + "'"},
       {read_only, "'" + read_only + "' is read-only"},
   };
   for (const Case& c : cases) {
@@ -494,13 +483,12 @@ TEST_F(WindowTest, ExportRefusesTheLoadedFilesAndReadOnlyTargets) {
   EXPECT_EQ(ReadFile(checking), ReadFile(Sample("household-checking.csv")));
   EXPECT_EQ(ReadFile(wallet), ReadFile(Sample("wallet.csv")));
   EXPECT_EQ(ReadFile(read_only), "kept");
-  EXPECT_TRUE(ExportQifToPath(hwndClient, dir / "export.qif"));
+  EXPECT_TRUE(ExportQifToPath(hwndClient, PathOf("export.qif")));
 }
 
 // A path that does not come from the file dialog (a dropped file, a path given at start-up) takes
 // the same doing steps as the buttons: the same lines, buttons, boxes and file, and no dialog.
 TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
-  TempDir dir;
   bool file_dialog_opened = false;
   pm::test::OnNextModal([&](HWND modal) {
     file_dialog_opened = WinWindowFromID(modal, DID_FILENAME_ED) != NULLHANDLE;
@@ -526,13 +514,13 @@ TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
   EXPECT_THAT(beyond.message, HasSubstr("no account 6"));
   EXPECT_THAT(Register(), ElementsAreArray(kWalletLoadedLines));
 
-  const std::string qif = dir / "export.qif";
+  const std::string qif = PathOf("export.qif");
   ASSERT_TRUE(ExportQifToPath(hwndClient, qif));
   ASSERT_EQ(pm::test::MessageBoxes().size(), 1u);
   EXPECT_THAT(pm::test::MessageBoxes()[0].text,
               EndsWith("2 of 6 accounts agree with MYM's balances.\n\nExport of QIF file " + qif +
                        " is complete"));
-  EXPECT_EQ(ReadFile(qif), ConvertWithCommandLine(dir / "converter.qif"));
+  EXPECT_EQ(ReadFile(qif), ConvertWithCommandLine(PathOf("converter.qif")));
   EXPECT_FALSE(file_dialog_opened);
 }
 
@@ -540,21 +528,20 @@ TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
 // what it loaded and its box tells the check. A file that the export replaces and that had
 // another name is told in the same box.
 TEST_F(WindowTest, HostileFiguresAndAnotherNameOfTheTargetAreToldInTheExportBox) {
-  TempDir dir;
-  const std::string accounts = dir / "accounts.csv";
+  const std::string accounts = PathOf("accounts.csv");
   WriteFile(accounts,
             "\"Account List\",\"12/31/97\"\r\nH2\r\n\"Bank\",\"1\",\"*Checking\",\"\",\"\",\"1\","
             "\"\",\"\",\"1e5000\",\"\",\"\",\"\",\"\",\r\n");
-  const std::string bank = dir / "bank.csv";
+  const std::string bank = PathOf("bank.csv");
   WriteFile(bank,
             "\"Bank\",\"Register\"\r\nH2\r\n\"\",\"1/1/98\",\"Payee\",\"\",\"\",\"10\","
             "\"1e5000\",\r\n");
   ASSERT_TRUE(LoadAccountsFromPath(hwndClient, accounts));
   ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 0, bank));
   const std::size_t boxes_before = pm::test::MessageBoxes().size();
-  const std::string qif = dir / "export.qif";
+  const std::string qif = PathOf("export.qif");
   WriteFile(qif, "old");
-  std::filesystem::create_hard_link(qif, dir / "other.qif");
+  std::filesystem::create_hard_link(qif, PathOf("other.qif"));
   ASSERT_TRUE(ExportQifToPath(hwndClient, qif));
   ASSERT_EQ(pm::test::MessageBoxes().size(), boxes_before + 1);
   EXPECT_THAT(pm::test::MessageBoxes().back().text,
@@ -569,10 +556,9 @@ TEST_F(WindowTest, HostileFiguresAndAnotherNameOfTheTargetAreToldInTheExportBox)
 // A load in which the reader noticed something shows one box with the first findings; the
 // samples show none.
 TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
-  TempDir dir;
   ASSERT_TRUE(LoadAccountsFromPath(hwndClient, Sample("accounts.csv")));
   EXPECT_THAT(pm::test::MessageBoxes(), IsEmpty());
-  const std::string path = dir / "wallet.csv";
+  const std::string path = PathOf("wallet.csv");
   std::string text = "H1\r\nH2\r\n";
   for (int i = 0; i < 7; ++i) {
     text += "\"\",\"1/1/98\",\"Payee\",\"\",\"$" + std::to_string(i) + "\",\"\",\"\",\r\n";
@@ -595,8 +581,7 @@ TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
 
 // Each doing step reports a failure both in its box and to its caller, and changes nothing.
 TEST_F(WindowTest, PathStepsReturnTheFailureTheyShow) {
-  TempDir dir;
-  const std::string missing = dir / "missing.csv";
+  const std::string missing = PathOf("missing.csv");
   const Status accounts = LoadAccountsFromPath(hwndClient, missing);
   EXPECT_FALSE(accounts);
   EXPECT_EQ(Buttons(), "E---");
@@ -636,7 +621,6 @@ MRESULT PointerRecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // The busy pointer shows while a command works, and is gone before any box waits for the user.
 TEST_F(WindowTest, BusyPointerWhileACommandWorksNeverOverABox) {
-  TempDir dir;
   const HPOINTER wait = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
   const HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
   ASSERT_NE(wait, arrow);
@@ -654,10 +638,10 @@ TEST_F(WindowTest, BusyPointerWhileACommandWorksNeverOverABox) {
     at_boxes.push_back(WinQueryPointer(HWND_DESKTOP));
   };
   Select(1);
-  NextFileDialogChooses(Broken(dir));
+  NextFileDialogChooses(Broken(temp_));
   pm::test::OnNextModal(record_pointer);  // the error box
   Press(kIdLoadTransactions);
-  NextFileDialogChooses(dir / "export.qif");
+  NextFileDialogChooses(PathOf("export.qif"));
   pm::test::OnNextModal(record_pointer);  // the completion box
   Press(kIdExportQif);
   EXPECT_THAT(at_boxes, ElementsAre(arrow, arrow));
@@ -668,7 +652,6 @@ TEST_F(WindowTest, BusyPointerWhileACommandWorksNeverOverABox) {
 // The export dialog's file type list offers the formats, QIF selected; the one chosen is what is
 // written (what pellucor-convert --format writes), its extension added to a bare name.
 TEST_F(WindowTest, ExportDialogOffersTheFormatsAndWritesTheOneChosen) {
-  TempDir dir;
   LoadAccounts();
   LoadRegister(0, Sample("household-checking.csv"));
   LoadRegister(2, Sample("gold-card.csv"));
@@ -694,7 +677,7 @@ TEST_F(WindowTest, ExportDialogOffersTheFormatsAndWritesTheOneChosen) {
       selected_at_start = static_cast<SHORT>(
           SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
       pm::test::SelectItem(list, c.type);
-      pm::test::ChooseFile(dialog, dir / "export");
+      pm::test::ChooseFile(dialog, PathOf("export"));
     });
     Press(kIdExportQif);
     EXPECT_THAT(types, ElementsAre("QIF file (*.qif)", "hledger/ledger journal (*.journal)",
@@ -702,14 +685,14 @@ TEST_F(WindowTest, ExportDialogOffersTheFormatsAndWritesTheOneChosen) {
     EXPECT_EQ(selected_at_start, 0) << "QIF is selected when the dialog opens";
     const auto& boxes = pm::test::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << c.format;
-    EXPECT_THAT(boxes[0].text, HasSubstr(c.box + (dir / c.file) + " is complete\n(" +
+    EXPECT_THAT(boxes[0].text, HasSubstr(c.box + PathOf(c.file) + " is complete\n(" +
                                          std::filesystem::path(c.file).extension().string() +
                                          " was added to the name given)"));
-    const std::string written = ReadFile(dir / c.file);
+    const std::string written = ReadFile(PathOf(c.file));
     ASSERT_FALSE(written.empty()) << c.format;
     // The window's comments name a register by its file name, as its boxes do.
     std::string converted =
-        ConvertWithCommandLine(dir / ("converter-" + c.file), " --format " + c.format);
+        ConvertWithCommandLine(PathOf("converter-" + c.file), " --format " + c.format);
     const std::string folder = Sample("");
     for (std::size_t at; (at = converted.find(folder)) != std::string::npos;) {
       converted.erase(at, folder.size());
@@ -720,24 +703,22 @@ TEST_F(WindowTest, ExportDialogOffersTheFormatsAndWritesTheOneChosen) {
 
 // A name typed without an extension gets ".qif", and the completion box names the real file.
 TEST_F(WindowTest, ExportAddsQifToANameWithoutExtensionAndSaysSo) {
-  TempDir dir;
   LoadAccounts();
   LoadRegister(0, Sample("household-checking.csv"));
   pm::test::ClearRecords();
-  NextFileDialogChooses(dir / "export");
+  NextFileDialogChooses(PathOf("export"));
   Press(kIdExportQif);
   const auto& boxes = pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_THAT(boxes[0].text, EndsWith("\n\nExport of QIF file " + (dir / "export.qif") +
+  EXPECT_THAT(boxes[0].text, EndsWith("\n\nExport of QIF file " + PathOf("export.qif") +
                                       " is complete\n(.qif was added to the name given)"));
-  EXPECT_FALSE(ReadFile(dir / "export.qif").empty());
-  EXPECT_FALSE(std::filesystem::exists(dir / "export"));
+  EXPECT_FALSE(ReadFile(PathOf("export.qif")).empty());
+  EXPECT_FALSE(std::filesystem::exists(PathOf("export")));
 }
 
 // An existing file is replaced only after Yes; No (the default) asks for another name.
 TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
-  TempDir dir;
-  const std::string target = dir / "export.qif";
+  const std::string target = PathOf("export.qif");
   WriteFile(target, "keep me");
   LoadAccounts();
   LoadRegister(0, Sample("household-checking.csv"));
@@ -757,14 +738,14 @@ TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
 
   // A box closed without an answer is a No as well; then another name is written.
   pm::test::ClearRecords();
-  NextFileDialogChooses(dir / "export");  // becomes export.qif, which exists
-  pm::test::OnNextModal([](HWND) {});     // the question, left unanswered
-  NextFileDialogChooses(dir / "other.qif");
+  NextFileDialogChooses(PathOf("export"));  // becomes export.qif, which exists
+  pm::test::OnNextModal([](HWND) {});       // the question, left unanswered
+  NextFileDialogChooses(PathOf("other.qif"));
   Press(kIdExportQif);
   ASSERT_EQ(pm::test::MessageBoxes().size(), 2u);
   EXPECT_EQ(pm::test::MessageBoxes()[0].text, "Replace '" + target + "'?");
   EXPECT_THAT(pm::test::MessageBoxes()[1].text,
-              EndsWith("\n\nExport of QIF file " + (dir / "other.qif") + " is complete"));
+              EndsWith("\n\nExport of QIF file " + PathOf("other.qif") + " is complete"));
   EXPECT_EQ(ReadFile(target), "keep me");
 
   // Yes: replaced.
@@ -775,7 +756,7 @@ TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
   ASSERT_EQ(pm::test::MessageBoxes().size(), 2u);
   EXPECT_THAT(pm::test::MessageBoxes()[1].text,
               EndsWith("\n\nExport of QIF file " + target + " is complete"));
-  EXPECT_EQ(ReadFile(target), ReadFile(dir / "other.qif"));
+  EXPECT_EQ(ReadFile(target), ReadFile(PathOf("other.qif")));
   // Two loads, then 2 + 2 + 1 export dialogs.
   EXPECT_EQ(file_dialog_titles_.size(), 7u);
   EXPECT_THAT(std::vector<std::string>(file_dialog_titles_.begin() + 2, file_dialog_titles_.end()),
@@ -785,7 +766,6 @@ TEST_F(WindowTest, ExportAsksBeforeReplacingAnExistingFile) {
 // Wherever the focus was and however the dialog or box closed, the keys then work on the accounts
 // list.
 TEST_F(WindowTest, FocusReturnsToTheAccountsListAfterEveryDialogAndBox) {
-  TempDir dir;
   const HWND accounts = Control(kIdAccountList);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "at the start";
   const auto from_button = [](ULONG id) {
@@ -800,7 +780,7 @@ TEST_F(WindowTest, FocusReturnsToTheAccountsListAfterEveryDialogAndBox) {
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after a cancelled dialog";
 
   from_button(kIdLoadAccounts);
-  NextFileDialogChooses(Broken(dir));
+  NextFileDialogChooses(Broken(temp_));
   Press(kIdLoadAccounts);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after an error box";
 
@@ -822,7 +802,7 @@ TEST_F(WindowTest, FocusReturnsToTheAccountsListAfterEveryDialogAndBox) {
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after a double-click in the dialog";
 
   from_button(kIdExportQif);
-  NextFileDialogChooses(dir / "export.qif");
+  NextFileDialogChooses(PathOf("export.qif"));
   Press(kIdExportQif);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), accounts) << "after the completion box";
 

@@ -1,4 +1,4 @@
-// Test support for the code-page converter, shared by the tests of the modules that use it.
+// Test support for the code-page converter, for the tests of every module that converts code pages.
 #pragma once
 
 #include <gtest/gtest.h>
