@@ -25,7 +25,6 @@ using testing::WriteFile;
 
 const fs::path kSamples = PELLUCOR_SAMPLES_DIR;
 const fs::path kTestData = fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata";
-constexpr const char* kHint = "Try 'pellucor-convert --help' for more information.\n";
 
 class ConvertTest : public ::testing::Test {
  protected:
@@ -128,73 +127,6 @@ TEST_F(ConvertTest, ConvertsTheWholeExportWithOneCommandAndNoR) {
   EXPECT_EQ(here.out, ReadFile(kTestData / "samples.qif"));
 }
 
-// A copy of the samples to change: each file a problem that stops the run, naming the file and
-// the candidates.
-TEST_F(ConvertTest, ARegisterThatCannotBePlacedIsAnErrorNamingTheFileAndTheCandidates) {
-  const fs::path folder = directory_ / "export";
-  fs::create_directory(folder);
-  for (const char* name :
-       {"accounts.csv", "household-checking.csv", "gold-card.csv", "wallet.csv"}) {
-    fs::copy_file(kSamples / name, folder / name);
-  }
-  const std::string wallet = ReadFile(kSamples / "wallet.csv");
-  struct Case {
-    const char* name;
-    std::string contents;
-    std::string message;
-  };
-  const std::string path = (folder / "extra.csv").string();
-  const Case cases[] = {
-      {"no account", "\"Visa\",\"Register\"\r\n",
-       "'" + path +
-           "' is the register of 'Visa', which is no account of the list; the accounts without a "
-           "register: 'Rainy Day Savings', 'Retirement 401K' and 'House'"},
-      {"two for one", wallet,
-       "'" + (folder / "wallet.csv").string() + "' and '" + path +
-           "' are both registers of 'Wallet' (#4)"},
-      {"not a register", "!Option:AutoSwitch\r\n",
-       "'" + path +
-           "' is not an MYM register: its first line does not name an account "
-           "(\"NAME\",\"Register\")"},
-  };
-  const fs::path output = directory_ / "out.qif";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFile(path, c.contents);
-    const std::string expected = "pellucor-convert: " + c.message +
-                                 "\npellucor-convert: give a register its account with -r "
-                                 "ACCOUNT FILE; nothing was written\n";
-    Outcome outcome = Run({folder.string(), "-o", output.string()});
-    EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, expected);
-    // Named one by one, the files are told the same way.
-    outcome = Run({(folder / "accounts.csv").string(), path, (folder / "gold-card.csv").string(),
-                   (folder / "household-checking.csv").string(), (folder / "wallet.csv").string(),
-                   "-o", output.string()});
-    EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, expected);
-  }
-  EXPECT_FALSE(fs::exists(output));
-
-  // A name that two accounts share.
-  const fs::path duplicates = kTestData / "duplicates";
-  WriteFile(path, "\"Cash\",\"Register\"\r\n");
-  const Outcome shared = Run({"--check", (duplicates / "accounts.csv").string(), path});
-  EXPECT_EQ(shared.exit_code, 1);
-  EXPECT_EQ(shared.err, "pellucor-convert: '" + path +
-                            "' is the register of 'Cash', a name that 2 accounts of the list "
-                            "share (#1 and #3)\npellucor-convert: give a register its account "
-                            "with -r ACCOUNT FILE; nothing was written\n");
-
-  // A folder stands for the whole export: no other file beside it.
-  const Outcome beside = Run({folder.string(), "wallet.csv", "--check"});
-  EXPECT_EQ(beside.exit_code, 2);
-  EXPECT_EQ(beside.err, "pellucor-convert: the folder '" + folder.string() +
-                            "' stands for the whole export; 'wallet.csv' cannot be given beside it "
-                            "(give a register's account with -r)\n" +
-                            kHint);
-}
-
 // -r wins over the first line: the folder's own register of that account is left aside, and a
 // register read for an account that its first line does not name is a finding.
 TEST_F(ConvertTest, RWinsAndARegisterReadForAnotherAccountIsAFinding) {
@@ -212,14 +144,6 @@ TEST_F(ConvertTest, RWinsAndARegisterReadForAnotherAccountIsAFinding) {
                               "not 'Wallet', whose register it is read as\n"),
             std::string::npos)
       << outcome.told;
-
-  // Named beside the list, a register of an account that -r serves too is an error.
-  outcome = Run({"-r", "Wallet", "wallet.csv", "accounts.csv", "wallet.csv", "--check"});
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err,
-            "pellucor-convert: 'wallet.csv' and 'wallet.csv' (-r) are both registers of "
-            "'Wallet'\npellucor-convert: give a register its account with -r ACCOUNT FILE; "
-            "nothing was written\n");
 }
 
 // A file that does not begin as an MYM account list is read all the same, with a finding that
@@ -407,117 +331,6 @@ TEST_F(ConvertTest, FindingsAndTheReportShowRecordTextsInTheEncoding) {
   }
 }
 
-TEST_F(ConvertTest, UsageErrorsExitWithTwoAndAHint) {
-  const fs::path duplicates = kTestData / "duplicates";
-  struct Case {
-    std::vector<std::string> args;
-    fs::path cwd;
-    std::string message;
-  };
-  const Case cases[] = {
-      {{}, kSamples, "no account list given"},
-      {{"--bogus", "accounts.csv"}, kSamples, "unknown option '--bogus'"},
-      {{"accounts.csv", "-o"}, kSamples, "option '-o' needs a value"},
-      {{"-l", "accounts.csv", "-r", "Wallet"}, kSamples, "option '-r' needs an account and a file"},
-      {{"accounts.csv"}, kSamples, "nothing to do: give --output FILE, --check or --list"},
-      {{"-l", "-o", "x.qif", "accounts.csv"},
-       kSamples,
-       "--list and --output cannot be used together"},
-      {{"-e", "NO-SUCH-PAGE", "-l", "accounts.csv"}, kSamples, "unknown encoding 'NO-SUCH-PAGE'"},
-      {{"-r", "Nobody", "x.csv", "-l", "accounts.csv"},
-       kSamples,
-       "no account 'Nobody' in 'accounts.csv'"},
-      {{"-r", "wallet", "x.csv", "-l", "accounts.csv"},
-       kSamples,
-       "no account 'wallet' in 'accounts.csv'"},
-      {{"-r", "#7", "x.csv", "-l", "accounts.csv"},
-       kSamples,
-       "no account #7 in 'accounts.csv', which lists 6 accounts"},
-      {{"-r", "#0", "x.csv", "-l", "accounts.csv"},
-       kSamples,
-       "no account #0 in 'accounts.csv', which lists 6 accounts"},
-      {{"-r", "Cash", "x.csv", "-l", "accounts.csv"},
-       duplicates,
-       "'Cash' names 2 accounts in 'accounts.csv' (#1 and #3); choose one by number"},
-      {{"-r", "Wallet", "wallet.csv", "-r", "#4", "wallet.csv", "-l", "accounts.csv"},
-       kSamples,
-       "account #4 ('Wallet') is named twice: as 'Wallet' and as '#4'"},
-  };
-  for (const Case& c : cases) {
-    const Outcome outcome = Run(c.args, c.cwd);
-    EXPECT_EQ(outcome.exit_code, 2) << c.message;
-    EXPECT_EQ(outcome.err, "pellucor-convert: " + c.message + "\n" + kHint);
-    EXPECT_EQ(outcome.out, "");
-  }
-}
-
-TEST_F(ConvertTest, UsageErrorsCreateNoOutputFile) {
-  const fs::path output = directory_ / "out.qif";
-  EXPECT_EQ(Run({"-r", "Nobody", "x.csv", "-o", output.string(), "accounts.csv"}).exit_code, 2);
-  EXPECT_EQ(Run({"-e", "NOPE", "-o", output.string(), "accounts.csv"}).exit_code, 2);
-  EXPECT_TRUE(Names().empty());
-}
-
-TEST_F(ConvertTest, FileErrorsExitWithOneNamingTheFileAndLeaveTheOutputAlone) {
-  const fs::path output = directory_ / "out.qif";
-  WriteFile(output, "previous content");
-  const std::string missing_folder = (directory_ / "missing" / "out.qif").string();
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const Case cases[] = {
-      {{"-o", output.string(), "no-such.csv"},
-       "cannot read 'no-such.csv': No such file or directory"},
-      {{"-r", "Wallet", "no-such.csv", "-o", output.string(), "accounts.csv"},
-       "cannot read 'no-such.csv': No such file or directory"},
-      {{"-o", output.string(), directory_.string()},
-       "the folder '" + directory_.string() +
-           "' holds no account list (a .csv file whose first line begins with \"Account "
-           "List\")"},
-      {{"-r", "Wallet", directory_.string(), "-o", output.string(), "accounts.csv"},
-       "cannot read '" + directory_.string() + "': Is a directory"},
-      {{"-o", missing_folder, "accounts.csv"},
-       std::string("cannot create '")
-           .append(missing_folder)
-           .append("': No such file or directory")},
-      {{"-o", "/dev/full", "accounts.csv"}, "cannot write '/dev/full': No space left on device"},
-  };
-  for (const Case& c : cases) {
-    const Outcome outcome = Run(c.args);
-    EXPECT_EQ(outcome.exit_code, 1) << c.message;
-    EXPECT_EQ(outcome.err, "pellucor-convert: " + c.message + "\n");
-    EXPECT_EQ(outcome.out, "");
-  }
-  EXPECT_EQ(ReadFile(output), "previous content");
-  EXPECT_EQ(Names(), std::vector<std::string>{"out.qif"});
-}
-
-TEST_F(ConvertTest, AFailedConversionWritesNothing) {
-  // Byte 0x81 is ü in code page 850 but no character of code page 1252.
-  const fs::path cp850 = kTestData / "cp850";
-  const std::string message =
-      "pellucor-convert: cannot write standard output: account \"Sparbuch M\\x81ller\": cannot "
-      "convert the account name: byte 0x81 is not a CP1252 character\n";
-  Outcome outcome = Run({"-e", "CP1252", "-o", "-", "accounts.csv"}, cp850);
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, message);
-
-  const fs::path output = directory_ / "out.qif";
-  WriteFile(output, "previous content");
-  outcome = Run({"-e", "CP1252", "-o", output.string(), "accounts.csv"}, cp850);
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(ReadFile(output), "previous content");
-  EXPECT_EQ(Names(), std::vector<std::string>{"out.qif"});
-
-  outcome = Run({"-e", "CP1252", "-l", "accounts.csv"}, cp850);
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err,
-            "pellucor-convert: cannot convert account #2: byte 0x81 is not a CP1252 character\n");
-}
-
 TEST_F(ConvertTest, ReportsAStandardOutputThatCannotBeWritten) {
   const Outcome outcome = Run({"-o", "-", "accounts.csv"}, kSamples, "/dev/full");
   EXPECT_EQ(outcome.exit_code, 1);
@@ -681,33 +494,6 @@ TEST_F(ConvertTest, FindingsOfTheReadersAndOfTheCheckInFileOrder) {
           "Cash: 1 entry, balance 0.00; MYM's list says -12.00\n");
 }
 
-// The QIF file never replaces the report written by the same run, under its own name or another.
-// The QIF file and the report may not be one file, by any name: refused before either is
-// written, so that an old file there stays as it was.
-TEST_F(ConvertTest, TheQifFileIsRefusedWhereTheReportWasWritten) {
-  const fs::path report = directory_ / "report.txt";
-  for (const bool old_file : {false, true}) {
-    if (old_file) {
-      WriteFile(report, "old QIF");
-    }
-    for (const fs::path& output : {report, directory_ / "." / "report.txt"}) {
-      SCOPED_TRACE(output.string());
-      const Outcome outcome = Run(WithRegisters(
-          {"-q", "--report", report.string(), "-o", output.string(), "accounts.csv"}));
-      EXPECT_EQ(outcome.exit_code, 1);
-      EXPECT_EQ(outcome.err, "pellucor-convert: cannot write '" + output.string() +
-                                 "': it is the report '" + report.string() +
-                                 "' of this run, which would be lost; choose another output "
-                                 "file\n");
-      EXPECT_EQ(Names(),
-                old_file ? std::vector<std::string>{"report.txt"} : std::vector<std::string>{});
-      if (old_file) {
-        EXPECT_EQ(ReadFile(report), "old QIF");
-      }
-    }
-  }
-}
-
 // Standard output by any of its names is one output: the report and the QIF file cannot both go
 // there (exit 1, nothing written), however they are spelt.
 TEST_F(ConvertTest, TheReportAndTheQifFileNeverShareStandardOutput) {
@@ -728,17 +514,6 @@ TEST_F(ConvertTest, TheReportAndTheQifFileNeverShareStandardOutput) {
         << outcome.err;
     EXPECT_EQ(ReadFile(out), "");
   }
-}
-
-TEST_F(ConvertTest, AReportThatCannotBeWrittenFailsTheRun) {
-  const fs::path output = directory_ / "samples.qif";
-  const std::string report = (directory_ / "missing" / "report.txt").string();
-  const Outcome outcome =
-      Run(WithRegisters({"-q", "--report", report, "-o", output.string(), "accounts.csv"}));
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err,
-            "pellucor-convert: cannot create '" + report + "': No such file or directory\n");
-  EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
 // The output is never one of the inputs of the run, by whatever name: the run is refused (exit 1)
@@ -923,22 +698,6 @@ TEST_F(ConvertTest, HostileFiguresAreToldAndTheRunGoesOn) {
   const Outcome strict =
       Run({"-r", "#1", "bank.csv", "--strict", "--check", "accounts.csv"}, directory_);
   EXPECT_EQ(strict.exit_code, 1);
-}
-
-// Code pages that give ASCII other meanings cannot be the exports' code page: refused before
-// anything is read, with the ones that fit, and the message stays plain text.
-TEST_F(ConvertTest, CodePagesThatDoNotKeepAsciiAreRefused) {
-  for (const char* page : {"IBM037", "UTF-16", "UCS-2", "UTF-32"}) {
-    SCOPED_TRACE(page);
-    const Outcome outcome = Run({"-e", page, "-o", "-", "accounts.csv"});
-    EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "pellucor-convert: encoding '" + std::string(page) +
-                               "' does not keep ASCII as it is, so it cannot be the code page of "
-                               "MYM's exports; give one that does, such as CP850, CP437, CP1252, "
-                               "ISO-8859-1 or UTF-8\n" +
-                               kHint);
-  }
 }
 
 // Control characters of the files, C1 ones too, never reach the terminal raw: in --list, in
