@@ -25,10 +25,13 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The inner loop while changing the code: build, then every test of the normal build but those
-# labelled `slow` (a real X server, valgrind, the finance programs' own importers), which
-# `make test` runs.
+# labelled `slow` (a real X server, valgrind, the finance programs' own importers, the journal
+# tools run once for each amount), which `make test` runs. The tests' temporary folders go to
+# memory (/dev/shm) where the machine has it: the tests sync every file they write, and on a busy
+# disk those syncs took more of the loop than the tests themselves. `make test` keeps the disk.
+CHECK_TMPDIR ?= $(if $(wildcard /dev/shm/.),/dev/shm,$(or $(TMPDIR),/tmp))
 check: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude slow
+	@TMPDIR=$(CHECK_TMPDIR) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude slow
 
 # What CI runs: every test of the normal build, the slow ones too (the importer stage installs
 # GnuCash and skrooge first: scripts/importers/install.sh), then the same suite under the

@@ -1,7 +1,10 @@
-# pellucor_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [GUI] [LABEL <label>])
+# pellucor_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [GUI] [LABEL <label>]
+#                   [SLOW <gtest filter>])
 #
 # Builds one GoogleTest binary and registers its tests with CTest. GUI tests run on Qt's offscreen
-# platform (PELLUCOR_TEST_PLATFORM) with a private runtime folder, so they need no display.
+# platform (PELLUCOR_TEST_PLATFORM) with a private runtime folder, so they need no display. LABEL
+# labels all its tests; SLOW labels `slow` those the filter matches, which `make check` leaves to
+# `make test`.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -15,7 +18,7 @@ file(MAKE_DIRECTORY ${PELLUCOR_XDG_RUNTIME})
 file(CHMOD ${PELLUCOR_XDG_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 function(pellucor_add_test)
-  cmake_parse_arguments(ARG "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;LABEL;SLOW" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} pellucor_testing GTest::gtest GTest::gmock
     pellucor_warnings)
@@ -29,15 +32,27 @@ function(pellucor_add_test)
   if(ARG_GUI)
     set(env "QT_QPA_PLATFORM=${PELLUCOR_TEST_PLATFORM};XDG_RUNTIME_DIR=${PELLUCOR_XDG_RUNTIME}")
   endif()
+  # The slow ones first, then the rest with the label the binary has, if any.
+  set(filter "")
+  if(ARG_SLOW)
+    gtest_discover_tests(${ARG_NAME}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${ARG_SLOW}"
+      PROPERTIES LABELS slow ENVIRONMENT "${env}")
+    set(filter TEST_FILTER "-${ARG_SLOW}")
+  endif()
   if(ARG_LABEL)
     gtest_discover_tests(${ARG_NAME}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
+      ${filter}
       PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${env}")
   else()
     gtest_discover_tests(${ARG_NAME}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
+      ${filter}
       PROPERTIES ENVIRONMENT "${env}")
   endif()
 endfunction()
