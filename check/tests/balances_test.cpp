@@ -13,6 +13,7 @@
 
 #include "check/importers.h"
 #include "testing/files.h"
+#include "testing/temp_dir_test.h"
 
 namespace pellucor {
 namespace {
@@ -46,10 +47,14 @@ struct Loaded {
   TableOrigin origin;
 };
 
+// Each test with a folder of its own for the exports it writes.
+using BalancesTest = testing::TempDirTest;
+using BalancesDeathTest = testing::TempDirTest;
+
 // Each rewrite, on the fixture set that needs it for GnuCash: what the report names ("FILE:LINE:
 // action"), and that every account whose MYM figures agree then arrives with MYM's balance,
 // to the cent.
-TEST(BalancesTest, EachRewriteIsNamedAndMymBalancesArriveInGnuCash) {
+TEST_F(BalancesTest, EachRewriteIsNamedAndMymBalancesArriveInGnuCash) {
   struct Case {
     const char* set;
     std::vector<std::string> rewrites;
@@ -102,10 +107,9 @@ TEST(BalancesTest, EachRewriteIsNamedAndMymBalancesArriveInGnuCash) {
 
 // A register that does not start at zero gets an opening record before its first entry, named
 // in the report; the amounts of the rest stay as they were.
-TEST(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
-  const testing::TempDir dir;
-  const fs::path list = dir.path() / "accounts.csv";
-  const fs::path reg = dir.path() / "1.csv";
+TEST_F(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
+  const fs::path list = dir_ / "accounts.csv";
+  const fs::path reg = dir_ / "1.csv";
   testing::WriteFile(list,
                      "H1\r\nH2\r\n\"Checking\",\"\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\","
                      "\"1,234.56\",\"\",\"\",\"\",\"1,234.56\",\r\n");
@@ -147,16 +151,15 @@ std::string OneAccount(const std::string& balance) {
 
 // A split that cannot take one more line (it holds 65535, as many as an entry can) and does not
 // add up: the line it lacks is named as not added, and the entry stays as it was.
-TEST(BalancesTest, AFullSplitThatDoesNotAddUpIsNamedAsNotAdded) {
-  const testing::TempDir dir;
-  testing::WriteFile(dir.path() / "accounts.csv", OneAccount("-1,000.00"));
+TEST_F(BalancesTest, AFullSplitThatDoesNotAddUpIsNamedAsNotAdded) {
+  testing::WriteFile(dir_ / "accounts.csv", OneAccount("-1,000.00"));
   std::string reg =
       "H1\r\nH2\r\n\"\",\"03/04/05\",\"Shop\",\"\",\"1,000.00\",\"\",\"-1,000.00\",\r\n";
   for (int i = 0; i < 65535; ++i) {
     reg += ",\"0.01\",\"Food\",\"E\"\r\n";
   }
-  testing::WriteFile(dir.path() / "1.csv", reg);
-  Loaded loaded(dir.path());
+  testing::WriteFile(dir_ / "1.csv", reg);
+  Loaded loaded(dir_);
   ASSERT_EQ(loaded.table[0].mymaccount[0].usMYMCatNum, 65535);
   const TableCheck check = CheckTable(loaded.table, loaded.count, loaded.origin, nullptr);
   std::vector<BalanceRewrite> rewrites;
@@ -186,18 +189,17 @@ TEST(BalancesTest, AFullSplitThatDoesNotAddUpIsNamedAsNotAdded) {
 #define PELLUCOR_TEST_RESERVES_ADDRESS_SPACE 1
 #endif
 
-TEST(BalancesDeathTest, RunningOutOfMemoryIsAFailureNamingTheRegister) {
+TEST_F(BalancesDeathTest, RunningOutOfMemoryIsAFailureNamingTheRegister) {
 #ifdef PELLUCOR_TEST_RESERVES_ADDRESS_SPACE
   GTEST_SKIP() << "a sanitizer reserves the address space this test limits";
 #else
-  const testing::TempDir dir;
-  testing::WriteFile(dir.path() / "accounts.csv", OneAccount("1,234.56"));
+  testing::WriteFile(dir_ / "accounts.csv", OneAccount("1,234.56"));
   std::string reg = "H1\r\nH2\r\n";
   for (int i = 0; i < 60000; ++i) {
     reg += "\"\",\"03/04/05\",\"Shop\",\"\",\"\",\"\",\"1,234.56\",\r\n";
   }
-  testing::WriteFile(dir.path() / "1.csv", reg);
-  Loaded loaded(dir.path());
+  testing::WriteFile(dir_ / "1.csv", reg);
+  Loaded loaded(dir_);
   ASSERT_EQ(loaded.table[0].usMYMAcctNum, 60000);
   const TableCheck check = CheckTable(loaded.table, loaded.count, loaded.origin, nullptr);
   ASSERT_FALSE(check.accounts[0].opening.IsZero());

@@ -26,6 +26,7 @@
 #include "money/decimal.h"
 #include "mym/mym.h"
 #include "testing/files.h"
+#include "testing/temp_dir_test.h"
 
 namespace pellucor {
 namespace {
@@ -321,18 +322,18 @@ std::string Hundredths(std::int64_t value) {
 
 // --- The cases ------------------------------------------------------------------------------
 
-class JournalTools : public ::testing::TestWithParam<Fixture> {};
+// Each case with a folder of its own for the files the tools read.
+class JournalTools : public testing::TempDirTest, public ::testing::WithParamInterface<Fixture> {};
 
 TEST_P(JournalTools, ConsistentExportPassesEveryTool) {
   Table table(GetParam());
   ASSERT_TRUE(table.status().ok) << table.status().message;
-  TempDir dir;
   for (const Tool& tool : {kHledger, kLedger, kBeancount}) {
     if (!Installed(tool)) {
       GTEST_SKIP() << tool.name << " is not installed (scripts/install-deps.sh installs it)";
     }
     const std::string text = table.Journal(tool.format);
-    const ToolRun run = RunTool(tool, text, dir.path() / (std::string("j") + tool.extension));
+    const ToolRun run = RunTool(tool, text, dir_ / (std::string("j") + tool.extension));
     EXPECT_EQ(run.exit_code, 0) << tool.name << ":\n" << run.output << "\n" << text;
   }
 }
@@ -428,7 +429,6 @@ TEST_P(JournalTools, ACentChangedFailsEveryToolAtThatEntry) {
       }
     }
   }
-  TempDir dir;
   std::vector<std::future<std::string>> runs;  // the failures found, one text per case
   std::size_t bean_cases = 0;
   for (const Mutation& mutation : mutations) {
@@ -453,8 +453,8 @@ TEST_P(JournalTools, ACentChangedFailsEveryToolAtThatEntry) {
                             << ledger_text;
     const std::size_t case_number = bean_cases;
     for (const Tool* tool : {&kHledger, &kLedger}) {
-      const ToolRun run = RunTool(
-          *tool, ledger_text, dir.path() / ("m" + std::to_string(case_number) + tool->extension));
+      const ToolRun run =
+          RunTool(*tool, ledger_text, dir_ / ("m" + std::to_string(case_number) + tool->extension));
       EXPECT_NE(run.exit_code, 0) << tool->name << ", " << mutation.description << ":\n"
                                   << ledger_text;
       EXPECT_EQ(run.error_line.value_or(0), expected)
@@ -488,7 +488,7 @@ TEST_P(JournalTools, ACentChangedFailsEveryToolAtThatEntry) {
           << mutation.description << ": no balance after " << day << " in\n"
           << bean_text;
     }
-    const fs::path file = dir.path() / ("m" + std::to_string(case_number) + kBeancount.extension);
+    const fs::path file = dir_ / ("m" + std::to_string(case_number) + kBeancount.extension);
     runs.push_back(std::async(std::launch::async, [file, bean_text, bean_expected, mutation] {
       const ToolRun run = RunTool(kBeancount, bean_text, file);
       if (run.exit_code == 0) {
