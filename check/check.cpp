@@ -71,7 +71,13 @@ class DateKey {
 };
 
 // An exact amount or sum of amounts in hundredths: a 64-bit count while it fits (every amount
-// that can be written does, and so do sums of them but for absurd ones), a Decimal beyond.
+// that can be written does, and so do sums of them but for absurd ones), a Decimal beyond, where
+// the count would overflow or a figure of MYM's is 10^15 or more.
+//
+// Measured with check_bench (BM_Check, a 65,535-entry register and the sides of its transfers,
+// 2026-12-17, the shared 2-core build machine, Release): the check takes 94 million instructions
+// and 16 ms of processor time with these sums, 403 million and 85 ms with Decimal sums alone,
+// which would make the check more than half the time of the conversion it accompanies (157 ms).
 class Sum {
  public:
   Sum() = default;
@@ -122,18 +128,16 @@ class Sum {
     }
     return negated;
   }
-  friend Sum operator+(Sum a, const Sum& b) { return a += b; }
   friend Sum operator-(Sum a, const Sum& b) { return a -= b; }
   friend bool operator==(const Sum& a, const Sum& b) {
     return !a.big_ && !b.big_ ? a.small_ == b.small_ : a.ToDecimal() == b.ToDecimal();
   }
 
   bool IsZero() const { return big_ ? big_->IsZero() : small_ == 0; }
-  bool negative() const { return big_ ? big_->negative() && !big_->IsZero() : small_ < 0; }
   Decimal ToDecimal() const { return big_ ? *big_ : Decimal::FromHundredths(small_); }
 
  private:
-  [[gnu::noinline]] void AddExactly(const Sum& other) { big_ = ToDecimal() + other.ToDecimal(); }
+  void AddExactly(const Sum& other) { big_ = ToDecimal() + other.ToDecimal(); }
 
   std::int64_t small_ = 0;
   std::optional<Decimal> big_;  // the value, once it does not fit small_

@@ -255,8 +255,8 @@ class RegisterFiller {
 
   // A value of a continuation line read in entry mode, for its column: stored when the column is
   // empty (true), else dropped. What became of it goes into *told.
-  [[gnu::noinline]] bool Continue(std::size_t number, const Field& field, const ScannedValue& value,
-                                  std::string* told) {
+  bool Continue(std::size_t number, const Field& field, const ScannedValue& value,
+                std::string* told) {
     if (field.field[0] == '\0') {
       Store(number, field, value);
       if (!value.text.empty()) {
