@@ -283,12 +283,14 @@ std::uint64_t Decimal::Hundredths() const {
   return cents;
 }
 
-std::string Decimal::FormatHundredths(int min_width) const {
-  const std::uint64_t cents = Hundredths();
-  // Sign, up to 18 digits, the point and two decimals fit; blanks go in front when needed.
+namespace {
+
+// Appends a magnitude of cents with its sign as "%<min_width>.2f" writes it.
+void AppendCents(bool negative, std::uint64_t cents, int min_width, std::string* out) {
+  // Sign, up to 20 digits, the point and two decimals fit; blanks go in front when needed.
   char formatted[32];
   char* end = formatted;
-  if (negative_) {
+  if (negative) {
     *end++ = '-';
   }
   end = std::to_chars(end, formatted + sizeof formatted, cents / 100).ptr;
@@ -297,9 +299,25 @@ std::string Decimal::FormatHundredths(int min_width) const {
   *end++ = static_cast<char>('0' + cents % 10);
   const auto size = static_cast<std::size_t>(end - formatted);
   const auto width = static_cast<std::size_t>(min_width < 0 ? 0 : min_width);
-  std::string text(width > size ? width - size : 0, ' ');
-  text.append(formatted, size);
+  if (width > size) {
+    out->append(width - size, ' ');
+  }
+  out->append(formatted, size);
+}
+
+}  // namespace
+
+std::string Decimal::FormatHundredths(int min_width) const {
+  std::string text;
+  AppendCents(negative_, Hundredths(), min_width, &text);
   return text;
+}
+
+void Decimal::AppendHundredths(std::int64_t hundredths, int min_width, std::string* out) {
+  // The magnitude as unsigned, so that the most negative count has one too.
+  const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths)
+                                                 : static_cast<std::uint64_t>(hundredths);
+  AppendCents(hundredths < 0, magnitude, min_width, out);
 }
 
 std::int64_t Decimal::WrittenHundredths() const {

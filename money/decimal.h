@@ -59,6 +59,9 @@ class Decimal {
   std::int64_t WrittenHundredths() const;
   // A whole number of hundredths as a value: FromHundredths(-31240) is -312.40.
   static Decimal FromHundredths(std::int64_t hundredths);
+  // Appends to *out what FormatHundredths(min_width) writes for the value of that many
+  // hundredths: -31240 as "-312.40". A zero is written without a sign.
+  static void AppendHundredths(std::int64_t hundredths, int min_width, std::string* out);
 
   // Exact sums and differences; a zero result is positive. The digits of the two operands may
   // span at most kMaxSpan places together (any two values InRange() with at most a few hundred

@@ -106,6 +106,20 @@ class LineWriter {
     return *this;
   }
 
+  // An amount text of a record with two decimals, negated when negate is set: what Amount writes
+  // for Decimal::Read(text), without building the Decimal for the plain forms that exports hold.
+  LineWriter& AmountOf(std::string_view text, bool negate, std::string_view what) {
+    const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text);
+    // A zero keeps the sign of its text ("-0.00"), which the count has lost: Decimal tells it.
+    if (!ok_ || !hundredths || *hundredths == 0) {
+      const Decimal value = Decimal::Read(text);
+      return Amount(negate ? value.Negated() : value, 1, what, text);
+    }
+    // Below 10^17 in magnitude, so negating it cannot overflow.
+    Decimal::AppendHundredths(negate ? -*hundredths : *hundredths, 1, &line_);
+    return *this;
+  }
+
   void End() {
     if (ok_) {
       line_.append("\r\n");
@@ -178,9 +192,7 @@ void WriteEntry(LineWriter& writer, const MYMAccount& entry) {
   const bool payment = IsPayment(entry);
   const std::string_view amount_text = AmountText(entry);
   const std::string_view amount_kind = payment ? "payment" : "deposit";
-  const Decimal entry_amount =
-      payment ? Decimal::Read(amount_text).Negated() : Decimal::Read(amount_text);
-  writer.Begin("U").Amount(entry_amount, 1, amount_kind, amount_text).EndAndRepeatAs('T');
+  writer.Begin("U").AmountOf(amount_text, payment, amount_kind).EndAndRepeatAs('T');
 
   if (entry.sStatus[0] != '\0') {
     writer.Line("CX");
@@ -199,10 +211,8 @@ void WriteEntry(LineWriter& writer, const MYMAccount& entry) {
     // Split amounts follow the sign of the transaction: negated under a payment.
     for (std::size_t i = 0; i < entry.usMYMCatNum; ++i) {
       const MYMCATEGORY& category = entry.MYMCat[i];
-      const Decimal category_amount =
-          payment ? Decimal::Read(category.Amount).Negated() : Decimal::Read(category.Amount);
       writer.Begin("S").Text(category.Name, "category").End();
-      writer.Begin("$").Amount(category_amount, 1, "split amount", category.Amount).End();
+      writer.Begin("$").AmountOf(category.Amount, payment, "split amount").End();
     }
   }
   writer.Line("^");

@@ -158,6 +158,22 @@ TEST(DecimalTest, RoundsToTheHundredthsThatAreWritten) {
   EXPECT_EQ(Decimal::FromHundredths(0).negative(), false);
 }
 
+// AppendHundredths writes a count as FormatHundredths writes its value, blanks in front included,
+// and adds to what the text holds.
+TEST(DecimalTest, AppendHundredthsWritesAsFormatHundredths) {
+  for (const std::int64_t hundredths :
+       {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{-99}, std::int64_t{100},
+        std::int64_t{211057}, std::int64_t{-31240}, std::int64_t{99999999999999999}, INT64_MAX,
+        INT64_MIN}) {
+    for (const int min_width : {-1, 0, 1, 6, 30}) {
+      std::string text = "U";
+      Decimal::AppendHundredths(hundredths, min_width, &text);
+      EXPECT_EQ(text, "U" + Decimal::FromHundredths(hundredths).FormatHundredths(min_width))
+          << hundredths << " in " << min_width;
+    }
+  }
+}
+
 // ReadHundredths is Read followed by WrittenHundredths, only quicker: the two must agree on every
 // text, in value, in range and in where the number stops.
 void ExpectReadHundredthsAgrees(std::string_view text) {

@@ -190,6 +190,18 @@ INSTANTIATE_TEST_SUITE_P(
               {kNumber, 6, "Category amount '12abc' read as 12.00, ignoring 'abc'"},
               {kNumber, 7, "Date '12/04/97x': the year reads as 97, ignoring 'x'"},
               {kNumber, 8, "Date '1/2/ 98 B': the year reads as 98, ignoring ' B'"}}},
+        // Forms close to the plain ones that exports hold: only what the number leaves is told.
+        Case{"NumbersNearlyPlain",
+             "1,12/01/97,P,R,\"1,23\",,\"1,2345\",\r\n"
+             "2,12/02/97,P,R,-,,\"12,345,67\",\r\n"
+             ",\"1,234.5.\",Food,\"E\"\r\n"
+             "3,12/03/97,P,R,\"-1,234,567.\",,+5,\r\n"
+             ",\"1234,567.891\",Food,\"E\"\r\n",
+             {{kNumber, 3, "Payment '1,23' read as 1.00, ignoring ',23'"},
+              {kNumber, 3, "Balance '1,2345' read as 1.00, ignoring ',2345'"},
+              {kNumber, 4, "Payment '-' read as 0.00, ignoring '-'"},
+              {kNumber, 4, "Balance '12,345,67' read as 12345.00, ignoring ',67'"},
+              {kNumber, 5, "Category amount '1,234.5.' read as 1234.50, ignoring '.'"}}},
         Case{"QuotedCommaInAnAmount",
              "1,12/01/97,P,R,\"1.234,56\",,,\r\n",
              {{kNumber, 3, "Payment '1.234,56' read as 1.23, ignoring ',56'"}}}),
