@@ -120,7 +120,7 @@ QWidget* CreateControlWidget(Window& window, QWidget* container) {
       return list;
     }
     case WindowKind::kButton: {
-      auto* button = new ButtonWidget(hwnd, container);
+      auto* button = new ButtonWidget(container);
       button->setDefault((window.style & BS_DEFAULT) != 0);
       QObject::connect(button, &QPushButton::clicked, [hwnd, button] {
         const Window* w = Find(hwnd);

@@ -306,7 +306,7 @@ void ListBoxWidget::keyPressEvent(QKeyEvent* event) {
 // --- ButtonWidget
 // ---------------------------------------------------------------------------------
 
-ButtonWidget::ButtonWidget(HWND hwnd, QWidget* parent) : QPushButton(parent), hwnd_(hwnd) {
+ButtonWidget::ButtonWidget(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
 }
 

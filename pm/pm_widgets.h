@@ -87,7 +87,7 @@ class ListBoxWidget : public QListWidget {
 // A push button. Space, Enter and the mouse click it; Esc goes on to the dialog.
 class ButtonWidget : public QPushButton {
  public:
-  ButtonWidget(HWND hwnd, QWidget* parent);
+  explicit ButtonWidget(QWidget* parent);
   bool from_mouse() const { return from_mouse_; }
 
  protected:
@@ -95,7 +95,6 @@ class ButtonWidget : public QPushButton {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  HWND hwnd_;
   bool from_mouse_ = false;
 };
 
