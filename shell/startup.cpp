@@ -32,8 +32,8 @@ constexpr ULONG kStartupMessageBoxId = 256;
 
 }  // namespace
 
-void InitTitle(HAB habAnchor, HWND hwnd, PSZ szTitle) {
-  WinLoadString(habAnchor, NULLHANDLE, pellucor::kStringTitle, kTitleBufferSize, szTitle);
+void InitTitle(HAB anchor, HWND hwnd, PSZ szTitle) {
+  WinLoadString(anchor, NULLHANDLE, pellucor::kStringTitle, kTitleBufferSize, szTitle);
   WinSetWindowText(hwnd, szTitle);
 
   SWCNTRL swctl{};
@@ -45,11 +45,11 @@ void InitTitle(HAB habAnchor, HWND hwnd, PSZ szTitle) {
   WinAddSwitchEntry(&swctl);
 }
 
-void DisplayMessage(HAB habAnchor, ULONG ulStringNum) {
-  char szMessage[kMessageBufferSize] = "";
-  WinLoadString(habAnchor, NULLHANDLE, ulStringNum, kMessageBufferSize, szMessage);
+void DisplayMessage(HAB anchor, ULONG ulStringNum) {
+  char message[kMessageBufferSize] = "";
+  WinLoadString(anchor, NULLHANDLE, ulStringNum, kMessageBufferSize, message);
   WinAlarm(HWND_DESKTOP, WA_ERROR);
-  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szMessage, szAppName, kStartupMessageBoxId,
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, message, szAppName, kStartupMessageBoxId,
                 MB_OK | MB_ERROR | MB_SYSTEMMODAL);
 }
 

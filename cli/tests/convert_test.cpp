@@ -60,15 +60,15 @@ class ConvertTest : public ::testing::Test {
     return names;
   }
 
-  const std::vector<std::string> kAllRegisters = {"-r",
-                                                  "Household Checking",
-                                                  "household-checking.csv",
-                                                  "-r",
-                                                  "Gold Card",
-                                                  "gold-card.csv",
-                                                  "-r",
-                                                  "Wallet",
-                                                  "wallet.csv"};
+  static inline const std::vector<std::string> kAllRegisters = {"-r",
+                                                                "Household Checking",
+                                                                "household-checking.csv",
+                                                                "-r",
+                                                                "Gold Card",
+                                                                "gold-card.csv",
+                                                                "-r",
+                                                                "Wallet",
+                                                                "wallet.csv"};
 
   std::vector<std::string> WithRegisters(std::vector<std::string> args) {
     std::vector<std::string> all = kAllRegisters;

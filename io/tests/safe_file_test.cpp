@@ -445,12 +445,12 @@ TEST_F(SafeFileTest, AShortWriteGoesOnAndAFullDiskSaysSo) {
   class ShortThenFull : public FailingFileOps {
    public:
     int Write(int fd, std::string_view bytes, std::size_t* written) override {
-      if (++calls_ == 1) {
+      if (++calls == 1) {
         return FileOps::Write(fd, bytes.substr(0, bytes.size() / 2), written);
       }
       return ENOSPC;
     }
-    int calls_ = 0;
+    int calls = 0;
   } full;
   WriteFile(target_, "previous content");
   EXPECT_EQ(Write(target_, {.file_ops = &full}).message,
@@ -521,17 +521,17 @@ TEST_F(SafeFileTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
    public:
     int Rename(const std::string&, const std::string&) override { return EACCES; }
     int Remove(const std::string& path) override {
-      left_ = path;
+      left = path;
       return EBUSY;
     }
-    std::string left_;
+    std::string left;
   } ops;
   const Status status = Write(target_, {.file_ops = &ops});
   EXPECT_EQ(status.message, "cannot write " + Quoted(target_) +
-                                ": Permission denied; the temporary file " + Quoted(ops.left_) +
+                                ": Permission denied; the temporary file " + Quoted(ops.left) +
                                 " could not be removed: Device or resource busy");
-  EXPECT_EQ(fs::path(ops.left_).parent_path(), directory_);
-  fs::remove(ops.left_);
+  EXPECT_EQ(fs::path(ops.left).parent_path(), directory_);
+  fs::remove(ops.left);
 }
 
 TEST_F(SafeFileTest, ATakenTemporaryNameIsPassedOver) {
@@ -541,18 +541,18 @@ TEST_F(SafeFileTest, ATakenTemporaryNameIsPassedOver) {
       explicit FirstNameTaken(bool named_only)
           : FailingFileOps(Operation::kNone, 0, 0, named_only) {}
       int Open(const std::string& path, int flags, int* fd) override {
-        if ((flags & O_CREAT) != 0 && ++taken_ == 1) {
+        if ((flags & O_CREAT) != 0 && ++taken == 1) {
           return EEXIST;
         }
         return FailingFileOps::Open(path, flags, fd);
       }
       int Link(int fd, const std::string& path) override {
-        return ++taken_ == 1 ? EEXIST : FailingFileOps::Link(fd, path);
+        return ++taken == 1 ? EEXIST : FailingFileOps::Link(fd, path);
       }
-      int taken_ = 0;
+      int taken = 0;
     } ops(named_only);
     EXPECT_TRUE(Write(target_, {.file_ops = &ops}).ok);
-    EXPECT_EQ(ops.taken_, 2);
+    EXPECT_EQ(ops.taken, 2);
     EXPECT_EQ(ReadFile(target_), kExpected);
     EXPECT_EQ(FileNames(directory_), std::vector<std::string>{"out.qif"});
   }

@@ -33,7 +33,7 @@ Scanned Scan(AfterClosingQuote rule, const std::string& line) {
 struct Case {
   std::string line;
   Scanned account_list;
-  Scanned register_;  // where it differs from the account list's; empty values and tail: same
+  Scanned in_register;  // where it differs from the account list's; empty values and tail: same
   bool same = true;
 };
 
@@ -45,15 +45,15 @@ Case Same(std::string line, Scanned scanned) {
   return {std::move(line), scanned, scanned, true};
 }
 
-Case Differs(std::string line, Scanned account_list, Scanned register_) {
-  return {std::move(line), std::move(account_list), std::move(register_), false};
+Case Differs(std::string line, Scanned account_list, Scanned in_register) {
+  return {std::move(line), std::move(account_list), std::move(in_register), false};
 }
 
 class ValueScannerTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ValueScannerTest, ReadsTheLineByEachRule) {
   EXPECT_EQ(Scan(AfterClosingQuote::kGathered, GetParam().line), GetParam().account_list);
-  EXPECT_EQ(Scan(AfterClosingQuote::kDropped, GetParam().line), GetParam().register_);
+  EXPECT_EQ(Scan(AfterClosingQuote::kDropped, GetParam().line), GetParam().in_register);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,9 +11,9 @@
 namespace pellucor::testing {
 namespace {
 
-using Lines_t = std::vector<std::string>;
+using LineList = std::vector<std::string>;
 
-std::string Joined(const Lines_t& lines) {
+std::string Joined(const LineList& lines) {
   std::string text;
   for (const std::string& line : lines) {
     text += line + "\r\n";
@@ -152,12 +152,12 @@ TEST(WriterTest, ChargeAccountsCarryTheAbsoluteCreditLimitInBothSectionsWhenNotZ
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("credit limit '") + c.credit_limit + "'");
     TestTable table({{"Card", "*Charge", c.credit_limit, {}}});
-    Lines_t entry = {"!Account", "NCard", "TCCard"};
+    LineList entry = {"!Account", "NCard", "TCCard"};
     if (*c.line != '\0') {
       entry.push_back(c.line);
     }
     entry.push_back("^");
-    Lines_t expected = {"!Option:AutoSwitch"};
+    LineList expected = {"!Option:AutoSwitch"};
     expected.insert(expected.end(), entry.begin(), entry.end());
     expected.push_back("!Clear:AutoSwitch");
     expected.insert(expected.end(), entry.begin(), entry.end());
@@ -242,7 +242,7 @@ TEST(WriterTest, AmountComesFromThePaymentNegatedOrElseFromTheDeposit) {
       {"", "2.5e2", "250.00"},
   };
   for (const Case& c : cases) {
-    const Lines_t lines = RecordLines({.date = "1/2/98", .out = c.out, .in = c.in});
+    const LineList lines = RecordLines({.date = "1/2/98", .out = c.out, .in = c.in});
     SCOPED_TRACE(std::string("out '") + c.out + "', in '" + c.in + "'");
     EXPECT_EQ(lines.at(1), std::string("U") + c.amount);
     EXPECT_EQ(lines.at(2), std::string("T") + c.amount);
@@ -257,10 +257,10 @@ TEST(WriterTest, WritesTheRecordLinesInOrderAndLeavesOutEmptyOnes) {
                          .out = "45.20",
                          .memo = "Weekly shopping",
                          .categories = {{"45.20", "Food"}}}),
-            (Lines_t{"D12/03/1997", "U-45.20", "T-45.20", "CX", "N1041", "PGrocer",
-                     "MWeekly shopping", "LFood", "^"}));
+            (LineList{"D12/03/1997", "U-45.20", "T-45.20", "CX", "N1041", "PGrocer",
+                      "MWeekly shopping", "LFood", "^"}));
   EXPECT_EQ(RecordLines({.date = "12/03/97"}),
-            (Lines_t{"D12/03/1997", "U0.00", "T0.00", "P", "^"}));
+            (LineList{"D12/03/1997", "U0.00", "T0.00", "P", "^"}));
   for (const char* status : {"R", "*", "c", "x", "Cleared"}) {
     EXPECT_EQ(RecordLines({.date = "1/2/98", .status = status}).at(3), "CX") << status;
   }
@@ -292,7 +292,7 @@ TEST(WriterTest, WritesEachLoneCarriageReturnOrLineFeedInAValueAsABlank) {
                    .payee = "Shop\r",
                    .memo = "two\nlines\r\n",
                    .categories = {{"1", "Food\n"}}}),
-      (Lines_t{"D1/2 /1998", "U0.00", "T0.00", "N1 2", "PShop ", "Mtwo lines  ", "LFood ", "^"}));
+      (LineList{"D1/2 /1998", "U0.00", "T0.00", "N1 2", "PShop ", "Mtwo lines  ", "LFood ", "^"}));
   EXPECT_EQ(RecordLines({.date = "1\r\n98"}).at(0), "D1  98");
   TestTable table({{"Bank\r", "*Cash", "", {}}});
   EXPECT_EQ(Lines(RenderQIF(table)).at(2), "NBank ");
@@ -300,7 +300,7 @@ TEST(WriterTest, WritesEachLoneCarriageReturnOrLineFeedInAValueAsABlank) {
 
 TEST(WriterTest, OneCategoryLineGivesTheCategoryAndSeveralGiveSplits) {
   EXPECT_EQ(RecordLines({.date = "1/2/98", .out = "45.20", .categories = {{"45.20", "Food"}}}),
-            (Lines_t{"D1/2/1998", "U-45.20", "T-45.20", "P", "LFood", "^"}));
+            (LineList{"D1/2/1998", "U-45.20", "T-45.20", "P", "LFood", "^"}));
   // A single category's amount is not written, so it is not read either.
   EXPECT_EQ(RecordLines({.date = "1/2/98", .in = "5", .categories = {{"1e99", "Gift"}}}).at(4),
             "LGift");
@@ -308,19 +308,19 @@ TEST(WriterTest, OneCategoryLineGivesTheCategoryAndSeveralGiveSplits) {
   EXPECT_EQ(RecordLines({.date = "12/15/97",
                          .in = "1,600.00",
                          .categories = {{"1,900.00", "Wages"}, {"-300.00", "Tax"}}}),
-            (Lines_t{"D12/15/1997", "U1600.00", "T1600.00", "P", "SWages", "$1900.00", "STax",
-                     "$-300.00", "^"}));
+            (LineList{"D12/15/1997", "U1600.00", "T1600.00", "P", "SWages", "$1900.00", "STax",
+                      "$-300.00", "^"}));
   // Under a payment they follow it: each is negated.
   EXPECT_EQ(RecordLines({.date = "12/05/97",
                          .out = "288.45",
                          .categories = {{"250.00", "Home Repair"}, {"38.45", "Supplies"}}}),
-            (Lines_t{"D12/05/1997", "U-288.45", "T-288.45", "P", "SHome Repair", "$-250.00",
-                     "SSupplies", "$-38.45", "^"}));
+            (LineList{"D12/05/1997", "U-288.45", "T-288.45", "P", "SHome Repair", "$-250.00",
+                      "SSupplies", "$-38.45", "^"}));
   EXPECT_EQ(RecordLines({.date = "1/2/98",
                          .out = "10",
                          .categories = {{"0", "A"}, {"-10", "B"}, {"", "C"}, {"0.005", "D"}}}),
-            (Lines_t{"D1/2/1998", "U-10.00", "T-10.00", "P", "SA", "$-0.00", "SB", "$10.00", "SC",
-                     "$-0.00", "SD", "$-0.01", "^"}));
+            (LineList{"D1/2/1998", "U-10.00", "T-10.00", "P", "SA", "$-0.00", "SB", "$10.00", "SC",
+                      "$-0.00", "SD", "$-0.01", "^"}));
 }
 
 TEST(WriterTest, FailsOnAWrittenValueOfTenToTheFifteenthOrMoreNamingWhereItIs) {
