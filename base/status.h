@@ -5,7 +5,10 @@
 // the desktop program puts the message in a box, the command line prints it to stderr.
 #pragma once
 
+#include <exception>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace pellucor {
@@ -19,5 +22,21 @@ struct Status {
 
   explicit operator bool() const { return ok; }
 };
+
+// Runs work, which returns a Status, so that no exception leaves it: the memory running out, or
+// any other exception, becomes the failure that failed makes of a reason ("out of memory", or the
+// exception's own text). How the core keeps an exception from reaching either front.
+template <typename Work, typename Failed>
+Status StatusOf(Work&& work, Failed&& failed) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return failed(std::string_view("out of memory"));
+  } catch (const std::exception& error) {
+    return failed(std::string_view(error.what()));
+  } catch (...) {
+    return failed(std::string_view("unexpected failure"));
+  }
+}
 
 }  // namespace pellucor

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -360,19 +359,15 @@ Status RewriteForBalances(MYM* table, std::uint16_t count, TableOrigin* origin,
     return Status::Failure("cannot rewrite " + rewriter.Where() +
                            " for its balances: " + std::string(why));
   };
-  try {
-    std::vector<BalanceRewrite> made = rewriter.Run();
-    if (rewrites != nullptr) {
-      *rewrites = std::move(made);
-    }
-    return Status::Success();
-  } catch (const std::bad_alloc&) {
-    return failure("out of memory");
-  } catch (const std::exception& error) {
-    return failure(error.what());
-  } catch (...) {
-    return failure("unexpected failure");
-  }
+  return StatusOf(
+      [&] {
+        std::vector<BalanceRewrite> made = rewriter.Run();
+        if (rewrites != nullptr) {
+          *rewrites = std::move(made);
+        }
+        return Status::Success();
+      },
+      failure);
 }
 
 }  // namespace pellucor

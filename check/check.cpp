@@ -4,9 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -662,19 +660,15 @@ Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& orig
   const auto failure = [&](std::string_view why) {
     return Status::Failure("cannot check " + checker.Where() + ": " + std::string(why));
   };
-  try {
-    TableCheck result = checker.Run();
-    if (check != nullptr) {
-      *check = std::move(result);
-    }
-    return Status::Success();
-  } catch (const std::bad_alloc&) {
-    return failure("out of memory");
-  } catch (const std::exception& error) {
-    return failure(error.what());
-  } catch (...) {
-    return failure("unexpected failure");
-  }
+  return StatusOf(
+      [&] {
+        TableCheck result = checker.Run();
+        if (check != nullptr) {
+          *check = std::move(result);
+        }
+        return Status::Success();
+      },
+      failure);
 }
 
 std::string FormatMoney(const Decimal& value) {

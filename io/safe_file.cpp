@@ -17,8 +17,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
-#include <new>
 #include <string>
 #include <system_error>
 
@@ -594,13 +592,11 @@ Status WriteFileSafely(const std::string& path, const WriteOptions& options,
                        const std::function<void(LineSink&)>& write) {
   // An exception (the memory running out while the lines are made) fails the write like any
   // other failure: the new file is removed as the sink goes, and the target stays as it was.
-  try {
-    return WriteFileSafelyOrThrow(path, options, write);
-  } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot write " + Quoted(path) + ": out of memory");
-  } catch (const std::exception& error) {
-    return Status::Failure("cannot write " + Quoted(path) + ": " + error.what());
-  }
+  return StatusOf(
+      [&] { return WriteFileSafelyOrThrow(path, options, write); },
+      [&](std::string_view why) {
+        return Status::Failure("cannot write " + Quoted(path) + ": " + std::string(why));
+      });
 }
 
 }  // namespace pellucor

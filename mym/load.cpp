@@ -1,6 +1,7 @@
 // The whole load of one export, as the command line and the desktop program do it.
-#include <exception>
-#include <new>
+
+#include <string>
+#include <string_view>
 
 #include "mym/internal.h"
 #include "mym/mym.h"
@@ -11,13 +12,9 @@ namespace {
 // Runs a load; an exception (the memory running out) fails it with the file's name.
 template <typename Load>
 Status Guarded(const char* path, Load load) {
-  try {
-    return load();
-  } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot read " + QuotedPath(path) + ": out of memory");
-  } catch (const std::exception& error) {
-    return Status::Failure("cannot read " + QuotedPath(path) + ": " + error.what());
-  }
+  return StatusOf(load, [&](std::string_view why) {
+    return Status::Failure("cannot read " + QuotedPath(path) + ": " + std::string(why));
+  });
 }
 
 // Releases a text buffer when the load is over, whatever its outcome.
