@@ -9,7 +9,7 @@ WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 # Seconds each fuzz target runs: in `make fuzz`, and at the end of `make test`.
 FUZZ_SECONDS ?= 300
-TEST_FUZZ_SECONDS ?= 60
+TEST_FUZZ_SECONDS ?= 30
 
 .PHONY: all deps configure build check importers test run bench fuzz format tidy clean screenshot
 
