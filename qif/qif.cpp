@@ -106,9 +106,10 @@ class LineWriter {
     return *this;
   }
 
-  // An amount text of a record with two decimals, negated when negate is set: what Amount writes
-  // for Decimal::Read(text), without building the Decimal for the plain forms that exports hold.
-  LineWriter& AmountOf(std::string_view text, bool negate, std::string_view what) {
+  // The amount of a record's field with two decimals, negated when negate is set: what Amount
+  // writes for Decimal::Read(text), without building the Decimal for the plain forms that exports
+  // hold.
+  LineWriter& AmountOf(const char* text, bool negate, std::string_view what) {
     const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text);
     // A zero keeps the sign of its text ("-0.00"), which the count has lost: Decimal tells it.
     if (!ok_ || !hundredths || *hundredths == 0) {
@@ -192,7 +193,8 @@ void WriteEntry(LineWriter& writer, const MYMAccount& entry) {
   const bool payment = IsPayment(entry);
   const std::string_view amount_text = AmountText(entry);
   const std::string_view amount_kind = payment ? "payment" : "deposit";
-  writer.Begin("U").AmountOf(amount_text, payment, amount_kind).EndAndRepeatAs('T');
+  // The field itself: AmountText views all of it.
+  writer.Begin("U").AmountOf(amount_text.data(), payment, amount_kind).EndAndRepeatAs('T');
 
   if (entry.sStatus[0] != '\0') {
     writer.Line("CX");

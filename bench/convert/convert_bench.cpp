@@ -2,7 +2,19 @@
 // 65,535 entries, each with a memo line and two category lines, against cp of the same files.
 //
 // Usage: convert_bench PELLUCOR_CONVERT [benchmark options...]
-// Prints the times, the input rate of the converter and its ratio to cp.
+// Prints the times, the input rate of the converter and its ratio to cp, and its processor time
+// against that of the build before the check, kKeptBuildCpuMs.
+//
+// Notes. The build before the check and the readers' present memory code is 7e569d6 (the commit
+// before the command line ran the check on every conversion, and before blocks came from calloc);
+// it writes the same bytes for these inputs, with no findings. Measured side by side on
+// 2026-12-17, Release builds, on the shared 2-core build machine (load about 9), as the median
+// processor time (user and system) of 11 interleaved runs of each on these inputs, 11.7 MB:
+//   7e569d6                          108.7 ms, 701 million instructions (callgrind)
+//   f0d4c08, with the check          142.8 ms (1.31x), 977 million instructions
+//   amounts written from their count, plain numbers told in one pass, large blocks not written
+//   with zeros                       131.0 ms (1.21x), 841 million instructions
+// A busy machine moves every figure; the ratio of interleaved runs moves much less.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,6 +37,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The processor time of one conversion of these inputs by the build before the check (see the
+// notes at the top), and the most that the present build should take of it.
+constexpr double kKeptBuildCpuMs = 108.7;
+constexpr double kKeptBuildGoal = 1.2;
 using pellucor::bench::Amount;
 using pellucor::bench::kAccountListHeader;
 using pellucor::bench::RegisterHeader;
@@ -206,6 +223,14 @@ int main(int argc, char** argv) {
         "  cp of the same inputs:       %7.1f ms; the converter takes %.1fx its time (goal: 10x or "
         "less)\n",
         copy->second, convert->second / copy->second);
+  }
+  if (const auto cpu = reporter.cpu_milliseconds.find("BM_ConvertEndToEnd");
+      cpu != reporter.cpu_milliseconds.end()) {
+    std::printf(
+        "\nprocessor time against the build before the check (7e569d6, %.0f ms when measured side "
+        "by side):\n  %.2fx (goal: %.1fx or less; a busy machine moves this figure, so compare "
+        "builds side by side)\n",
+        kKeptBuildCpuMs, cpu->second / kKeptBuildCpuMs, kKeptBuildGoal);
   }
   if (const auto rss = reporter.max_rss_mb.find("BM_ConvertEndToEnd");
       rss != reporter.max_rss_mb.end()) {
