@@ -3,6 +3,19 @@
 // and as a beancount file, into memory, from the same loaded and checked table. The journal lays
 // the table out first (transactions, their order within each day, the assertions); that is
 // measured on its own too. BM_Check is the check that every journal needs and the QIF does not.
+// bytes_per_second is the output written, summed over the iterations.
+//
+// Measured (Release, the least CPU time of 8 to 12 repetitions, on a shared 2-core machine under
+// load, so only the ratios count), before and after the journal writer was made to gather its
+// output in one buffer handed on in 64 KiB pieces, to read record fields within their bounds, to
+// keep the postings of all transactions in one array, to sort only what is out of order, and to
+// skip the placing within a day where the sorted order keeps every register's order already:
+//   BM_WriteQIF               51.4 ms  ->  55 ms    (8.4 MB)
+//   BM_WriteHledgerJournal   116.7 ms  ->  72-77 ms (18.4 MB; 2.3x the QIF's time -> 1.3x)
+//   BM_WriteBeancount        130.4 ms  ->  75-80 ms (2.5x -> 1.35x)
+//   BM_PlanJournal            41.5 ms  ->  21 ms
+// The journal is 2.2 times the QIF's size (the postings' columns, the assertions), so per byte
+// written it is now the faster of the two.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -63,20 +76,20 @@ Loaded& Input() {
 
 void BM_WriteQIF(benchmark::State& state) {
   Loaded& input = Input();
-  std::size_t bytes = 0;
+  std::int64_t written = 0;
   for (auto _ : state) {
     pellucor::StringSink sink;
     pellucor::WriteQIF(sink, input.table(), input.count());
-    bytes = sink.text().size();
-    benchmark::DoNotOptimize(bytes);
+    written += static_cast<std::int64_t>(sink.text().size());
+    benchmark::DoNotOptimize(sink.text().data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  state.SetBytesProcessed(written);
   state.counters["entries"] = pellucor::bench::kLargestRegister;
 }
 
 void WriteJournal(benchmark::State& state, pellucor::JournalFormat format) {
   Loaded& input = Input();
-  std::size_t bytes = 0;
+  std::int64_t written = 0;
   for (auto _ : state) {
     pellucor::StringSink sink;
     const pellucor::Status status = pellucor::WriteJournal(
@@ -85,10 +98,10 @@ void WriteJournal(benchmark::State& state, pellucor::JournalFormat format) {
       state.SkipWithError(status.message.c_str());
       return;
     }
-    bytes = sink.text().size();
-    benchmark::DoNotOptimize(bytes);
+    written += static_cast<std::int64_t>(sink.text().size());
+    benchmark::DoNotOptimize(sink.text().data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  state.SetBytesProcessed(written);
   state.counters["entries"] = pellucor::bench::kLargestRegister;
 }
 

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <optional>
 #include <queue>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -25,8 +26,21 @@
 namespace pellucor {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::size_t kNone = TransferLink::kNone;
 constexpr std::string_view kCurrency = "USD";  // beancount needs one; MYM's figures have none
+
+// A record field as text: up to its NUL, never past the field. (Fields are short: a loop here
+// costs less than a call of strlen.)
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+  std::size_t length = 0;
+  while (length < N && field[length] != '\0') {
+    ++length;
+  }
+  return {field, length};
+}
 
 // --- Days -----------------------------------------------------------------------------------
 
@@ -113,12 +127,6 @@ void AppendHundredths(std::int64_t value, std::string* out) {
   out->append(digits, end);
 }
 
-std::string Hundredths(std::int64_t value) {
-  std::string text;
-  AppendHundredths(value, &text);
-  return text;
-}
-
 std::string Money(std::int64_t value) {
   return FormatMoney(Decimal::FromHundredths(value));
 }
@@ -161,6 +169,11 @@ class Texts {
 
   bool ToUtf8(std::string_view bytes, std::string* out, std::string* why) {
     out->clear();
+    if (converter_ == nullptr &&
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+      out->assign(bytes);  // printable ASCII, the most of texts: kept as it is
+      return true;
+    }
     const TextConverter* converter = converter_;
     if (converter == nullptr && !IsUtf8(bytes)) {
       if (!cp850_) {
@@ -341,17 +354,69 @@ struct Posting {
   std::size_t entry = kNone;  // the register entry it books, for the entry's own posting
   bool asserted = false;      // whether it carries MYM's running balance of that entry
   std::int64_t assertion = 0;
-  std::string note;  // the program's words about it
+  std::size_t note = kNone;  // the program's words about it, in the layout's posting notes
+};
+
+// The postings of all transactions in one array, each transaction's in a block of it: a block
+// grows in place while it is the last one (as it is while an entry is booked) and moves to the
+// end when it must grow otherwise. So a transaction costs no allocation of its own.
+class PostingStore {
+ public:
+  struct Block {
+    std::size_t begin = 0;
+    std::size_t size = 0;
+    std::size_t room = 0;
+  };
+
+  void Reserve(std::size_t count) { all_.reserve(count); }
+
+  // Makes room in block for extra more postings.
+  void MakeRoom(Block* block, std::size_t extra) {
+    const std::size_t room = block->size + extra;
+    if (room <= block->room) {
+      return;
+    }
+    if (block->room == 0 || block->begin + block->room != all_.size()) {
+      const std::size_t begin = all_.size();
+      all_.resize(begin + room);
+      std::copy_n(all_.begin() + static_cast<std::ptrdiff_t>(block->begin), block->size,
+                  all_.begin() + static_cast<std::ptrdiff_t>(begin));
+      block->begin = begin;
+    } else {
+      all_.resize(block->begin + room);
+    }
+    block->room = room;
+  }
+
+  void Add(Block* block, const Posting& posting) {
+    if (block->size == block->room) {
+      MakeRoom(block, std::max<std::size_t>(block->size, 1));
+    }
+    all_[block->begin + block->size++] = posting;
+  }
+
+  std::span<Posting> Of(const Block& block) { return {all_.data() + block.begin, block.size}; }
+  std::span<const Posting> Of(const Block& block) const {
+    return {all_.data() + block.begin, block.size};
+  }
+
+ private:
+  std::vector<Posting> all_;
+};
+
+// What the journal says of a transaction beyond its entries.
+struct Words {
+  std::string title;                  // of the program's own transactions
+  std::vector<std::string> comments;  // the choices made in it
 };
 
 struct Transaction {
   std::int64_t day = 0;
-  int rank = 1;               // 0: opening balances, 1: register entries, 2: the list's balances
-  std::size_t lead = kNone;   // the entry whose date, payee, number and memo head it
-  std::size_t first = kNone;  // its first entry in table order (the order within a day)
-  std::string title;          // the program's own transactions
-  std::vector<std::string> comments;  // the choices made in it
-  std::vector<Posting> postings;
+  int rank = 1;                  // 0: opening balances, 1: register entries, 2: the list's balances
+  std::size_t lead = kNone;      // the entry whose date, payee, number and memo head it
+  std::size_t first = kNone;     // its first entry in table order (the order within a day)
+  std::size_t words = kNone;     // its title and comments, in the layout's words (most have none)
+  PostingStore::Block postings;  // in the layout's store
 };
 
 // One register entry, as the layout reads it.
@@ -392,6 +457,7 @@ class Layout {
     if (Status status = BuildTransactions(); !status) {
       return status;
     }
+    entry_transactions_ = transactions_.size();
     if (Status status = AddOpenings(); !status) {
       return status;
     }
@@ -489,20 +555,21 @@ class Layout {
   // The account of a category line: found by its text as stored, converted only the first time.
   Status CategoryOf(const MYMCATEGORY& category, std::int64_t amount, const Entry& entry,
                     std::size_t* slot) {
-    const std::string_view type = category.Type;
+    const std::string_view type = FieldText(category.Type);
     const bool income = type == "I" || (type != "E" && amount < 0);
     auto& known = income ? income_categories_ : expense_categories_;
-    const auto found = known.find(std::string_view(category.Name));
+    const std::string_view stored = FieldText(category.Name);
+    const auto found = known.find(stored);
     if (found != known.end()) {
       *slot = found->second;
       return Status::Success();
     }
     std::string name;
-    if (Status status = Text(category.Name, &name, "category", entry.account, &entry); !status) {
+    if (Status status = Text(stored, &name, "category", entry.account, &entry); !status) {
       return status;
     }
     *slot = Category(name, income ? "I" : "E", amount);
-    known.emplace(std::string_view(category.Name), *slot);
+    known.emplace(stored, *slot);
     return Status::Success();
   }
 
@@ -526,17 +593,29 @@ class Layout {
   }
 
   Status ReadEntries() {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      total += table_[i].usMYMAcctNum;
+    }
+    entries_.reserve(total);
+    first_entry_.reserve(count_ + 1);
     for (std::size_t i = 0; i < count_; ++i) {
       const MYM& mym = table_[i];
       first_entry_.push_back(entries_.size());
       std::int64_t running = Opening(i);
+      std::string_view last_date;  // of the entry before, whose day is read already
+      std::optional<std::int64_t> day;
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
         Entry entry;
         entry.account = i;
         entry.index = k;
         entry.record = &mym.mymaccount[k];
         const MYMAccount& record = *entry.record;
-        const std::optional<std::int64_t> day = ReadDay(record.sDate);
+        const std::string_view date = FieldText(record.sDate);
+        if (k == 0 || date != last_date) {
+          day = ReadDay(date);
+          last_date = date;
+        }
         if (!day) {
           return Failure(&entry, i,
                          "the date \"" + Escaped(record.sDate) +
@@ -553,7 +632,7 @@ class Layout {
         }
         entry.amount = payment ? -*amount : *amount;
         if (record.sBalance[0] != '\0') {
-          entry.stated = Decimal::ReadHundredths(record.sBalance);
+          entry.stated = Decimal::ReadHundredths(FieldText(record.sBalance));
           if (!entry.stated) {
             return Failure(&entry, i,
                            "the balance \"" + Escaped(record.sBalance) +
@@ -610,6 +689,8 @@ class Layout {
       }
     }
     std::vector<std::size_t> transaction_of_group(entries_.size(), kNone);
+    transactions_.reserve(entries_.size() + count_ + 1);  // and the openings and the closing
+    postings_.Reserve(entries_.size() * 3 + count_ * 3);
     for (std::size_t g = 0; g < entries_.size(); ++g) {
       const std::size_t root = Find(g);
       if (transaction_of_group[root] == kNone) {
@@ -628,8 +709,29 @@ class Layout {
     return Status::Success();
   }
 
+  std::size_t Note(std::string text) {
+    posting_notes_.push_back(std::move(text));
+    return posting_notes_.size() - 1;
+  }
+
+  void Add(Transaction* transaction, const Posting& posting) {
+    postings_.Add(&transaction->postings, posting);
+  }
+
+  Words& WordsOf(Transaction* transaction) {
+    if (transaction->words == kNone) {
+      transaction->words = words_.size();
+      words_.emplace_back();
+    }
+    return words_[transaction->words];
+  }
+  const Words& WordsOf(const Transaction& transaction) const {
+    static const Words kNoWords;
+    return transaction.words == kNone ? kNoWords : words_[transaction.words];
+  }
+
   void Choose(Transaction* transaction, std::string choice) {
-    transaction->comments.push_back(choice);
+    WordsOf(transaction).comments.push_back(choice);
     choices_.push_back(std::move(choice));
   }
 
@@ -639,13 +741,12 @@ class Layout {
                    Transaction* transaction) {
     const Entry& entry = entries_[g];
     const MYMAccount& record = *entry.record;
-    transaction->postings.reserve(transaction->postings.size() + 1 +
-                                  std::max<std::size_t>(record.usMYMCatNum, 1));
-    transaction->postings.push_back({entry.account, entry.amount, g, false, 0, {}});
+    postings_.MakeRoom(&transaction->postings, 1 + std::max<std::size_t>(record.usMYMCatNum, 1));
+    Add(transaction, {entry.account, entry.amount, g, false, 0, kNone});
     const bool payment = record.sOut[0] != '\0';
     std::int64_t booked = entry.amount;
     if (record.usMYMCatNum == 0) {
-      transaction->postings.push_back({Unknown(-entry.amount), -entry.amount, kNone, false, 0, {}});
+      Add(transaction, {Unknown(-entry.amount), -entry.amount, kNone, false, 0, kNone});
       return Status::Success();
     }
     std::int64_t splits = 0;
@@ -653,7 +754,7 @@ class Layout {
       const MYMCATEGORY& category = record.MYMCat[c];
       std::int64_t amount = -entry.amount;
       if (record.usMYMCatNum > 1) {
-        const std::int64_t split = Decimal::ReadHundredths(category.Amount).value_or(0);
+        const std::int64_t split = Decimal::ReadHundredths(FieldText(category.Amount)).value_or(0);
         amount = payment ? split : -split;
       }
       splits -= amount;
@@ -663,15 +764,15 @@ class Layout {
         if (Status status = CategoryOf(category, amount, entry, &slot); !status) {
           return status;
         }
-        transaction->postings.push_back({slot, amount, kNone, false, 0, {}});
-        const std::string_view raw = category.Name;
+        Add(transaction, {slot, amount, kNone, false, 0, kNone});
+        const std::string_view raw = FieldText(category.Name);
         if (raw.size() > 1 && raw.front() == '[' && raw.back() != ']') {
           std::string name;
           Text(raw, &name, "category", entry.account, &entry);  // converted once already
           Choose(transaction, "the category " + name + " of " + Where(entry) +
                                   " begins as a transfer but has no closing bracket (a name "
                                   "cut to 29 characters): booked as the category " +
-                                  accounts_[transaction->postings.back().slot]);
+                                  accounts_[postings_.Of(transaction->postings).back().slot]);
         }
         booked += amount;
         continue;
@@ -681,9 +782,10 @@ class Layout {
         booked += amount;  // the other side's own posting
         continue;
       }
-      Posting posting{0, amount, kNone, false, 0, {}};
+      Posting posting{0, amount, kNone, false, 0, kNone};
       std::string target;
-      if (Status status = Text(category.Name, &target, "category", entry.account, &entry);
+      if (Status status =
+              Text(FieldText(category.Name), &target, "category", entry.account, &entry);
           !status) {
         return status;
       }
@@ -693,12 +795,12 @@ class Layout {
                                 DayText(entry.day) + " (" + Where(entry) + ")";
       if (transfer.names == kNone) {
         posting.slot = Suspense();
-        posting.note = "names no account of MYM's list";
+        posting.note = Note("names no account of MYM's list");
         Choose(transaction, words + " names no account of MYM's list: booked against " +
                                 accounts_[posting.slot]);
       } else if (transfer.names == entry.account) {
         posting.slot = opening_slot_;
-        posting.note = "names its own account: an opening balance";
+        posting.note = Note("names its own account: an opening balance");
         Choose(transaction, words +
                                 " names its own account, as QIF marks an opening balance: "
                                 "booked against " +
@@ -708,22 +810,23 @@ class Layout {
         into_unregistered_[transfer.names] += amount;
       } else {
         posting.slot = Suspense();
-        posting.note = "the other side is not in " + utf8_names_[transfer.names] + "'s register";
+        posting.note =
+            Note("the other side is not in " + utf8_names_[transfer.names] + "'s register");
         Choose(transaction, words + " is not in the register of " + utf8_names_[transfer.names] +
                                 ": its other side is booked against " + accounts_[posting.slot] +
                                 ", so that " + utf8_names_[transfer.names] +
                                 "'s figures hold as MYM gives them");
       }
-      transaction->postings.push_back(std::move(posting));
+      Add(transaction, std::move(posting));
       booked += amount;
     }
     if (record.usMYMCatNum > 1 && splits != entry.amount) {
       const std::int64_t rest = -booked;
-      Posting posting{Suspense(), rest, kNone, false, 0, "the splits do not add up"};
+      Posting posting{Suspense(), rest, kNone, false, 0, Note("the splits do not add up")};
       Choose(transaction, "the splits of " + Where(entry) + " add up to " + Money(splits) +
                               ", its amount is " + Money(entry.amount) + ": the difference of " +
                               Money(rest) + " is booked against " + accounts_[posting.slot]);
-      transaction->postings.push_back(std::move(posting));
+      Add(transaction, std::move(posting));
     }
     return Status::Success();
   }
@@ -810,9 +913,9 @@ class Layout {
     transaction.day = day;
     transaction.rank = 0;
     transaction.first = account;
-    transaction.title = "Opening balance of " + utf8_names_[account];
-    transaction.postings.push_back({account, amount, kNone, false, 0, {}});
-    transaction.postings.push_back({opening_slot_, -amount, kNone, false, 0, {}});
+    WordsOf(&transaction).title = "Opening balance of " + utf8_names_[account];
+    Add(&transaction, {account, amount, kNone, false, 0, kNone});
+    Add(&transaction, {opening_slot_, -amount, kNone, false, 0, kNone});
     Choose(&transaction, std::move(choice));
     transactions_.push_back(std::move(transaction));
   }
@@ -821,7 +924,7 @@ class Layout {
     Transaction closing;
     closing.day = last_day_;
     closing.rank = 2;
-    closing.title = "Balances of MYM's account list";
+    WordsOf(&closing).title = "Balances of MYM's account list";
     for (std::size_t i = 0; i < count_; ++i) {
       const AccountCheck& account = check_.accounts[i];
       if (!account.balance) {
@@ -831,15 +934,15 @@ class Layout {
         return Failure(nullptr, i,
                        "its balance is too large to be written exactly (10^15 or more)");
       }
-      Posting posting{i, 0, kNone, true, account.balance->WrittenHundredths(), {}};
+      Posting posting{i, 0, kNone, true, account.balance->WrittenHundredths(), kNone};
       if (account.current_balance && *account.current_balance != *account.balance) {
         Choose(&closing, "MYM's list gives " + utf8_names_[i] + " a current balance of " +
                              FormatMoney(*account.current_balance) + " besides its balance of " +
                              FormatMoney(*account.balance) + ": the balance is asserted");
       }
-      closing.postings.push_back(std::move(posting));
+      Add(&closing, posting);
     }
-    if (!closing.postings.empty()) {
+    if (closing.postings.size != 0) {
       transactions_.push_back(std::move(closing));
     }
     return Status::Success();
@@ -850,33 +953,63 @@ class Layout {
   void Order() {
     std::vector<std::size_t> order(transactions_.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+    const auto earlier = [this](std::size_t a, std::size_t b) {
       const Transaction& x = transactions_[a];
       const Transaction& y = transactions_[b];
       return std::tie(x.day, x.rank, x.first) < std::tie(y.day, y.rank, y.first);
-    });
+    };
+    // The keys are unique, so any sort gives one order. The entries' transactions (made first,
+    // in table order) mostly come in it already; the program's own ones are sorted apart and
+    // merged in.
+    const auto middle = order.begin() + static_cast<std::ptrdiff_t>(entry_transactions_);
+    for (const auto& [from, to] :
+         {std::pair{order.begin(), middle}, std::pair{middle, order.end()}}) {
+      if (!std::is_sorted(from, to, earlier)) {
+        std::sort(from, to, earlier);
+      }
+    }
+    std::inplace_merge(order.begin(), middle, order.end(), earlier);
     // Within a day, an entry's transaction comes after that of the entry before it in the same
     // register (of the same day).
-    std::vector<std::vector<std::size_t>> after(transactions_.size());
-    std::vector<std::size_t> waiting_for(transactions_.size(), 0);
+    std::vector<std::pair<std::size_t, std::size_t>> edges;  // (before, after)
+    std::vector<std::size_t> by_day;
+    const auto by_date = [this](std::size_t a, std::size_t b) {
+      return entries_[a].day < entries_[b].day;
+    };
     for (std::size_t i = 0; i < count_; ++i) {
-      std::vector<std::size_t> by_day(first_entry_[i + 1] - first_entry_[i]);
+      by_day.resize(first_entry_[i + 1] - first_entry_[i]);
       std::iota(by_day.begin(), by_day.end(), first_entry_[i]);
-      std::stable_sort(by_day.begin(), by_day.end(), [this](std::size_t a, std::size_t b) {
-        return entries_[a].day < entries_[b].day;
-      });
+      if (!std::is_sorted(by_day.begin(), by_day.end(), by_date)) {
+        std::stable_sort(by_day.begin(), by_day.end(), by_date);
+      }
       for (std::size_t n = 1; n < by_day.size(); ++n) {
         const Entry& before = entries_[by_day[n - 1]];
         const Entry& entry = entries_[by_day[n]];
         if (before.day == entry.day && before.transaction != entry.transaction) {
-          after[before.transaction].push_back(entry.transaction);
-          ++waiting_for[entry.transaction];
+          edges.emplace_back(before.transaction, entry.transaction);
         }
       }
     }
-    ordered_.clear();
-    ordered_.reserve(order.size());
     std::vector<std::size_t> position(transactions_.size());
+    for (std::size_t n = 0; n < order.size(); ++n) {
+      position[order[n]] = n;
+    }
+    ordered_.clear();
+    // Where the sorted order keeps every register's order already, it is the order that the
+    // placing below would give: the first one ready is always the next one.
+    if (std::all_of(edges.begin(), edges.end(), [&](const auto& edge) {
+          return position[edge.first] < position[edge.second];
+        })) {
+      ordered_ = std::move(order);
+      return;
+    }
+    std::vector<std::vector<std::size_t>> after(transactions_.size());
+    std::vector<std::size_t> waiting_for(transactions_.size(), 0);
+    for (const auto& [before, next] : edges) {
+      after[before].push_back(next);
+      ++waiting_for[next];
+    }
+    ordered_.reserve(order.size());
     for (std::size_t start = 0; start < order.size();) {
       std::size_t end = start;
       const Transaction& head = transactions_[order[start]];
@@ -943,7 +1076,7 @@ class Layout {
     std::vector<std::int64_t> running(accounts_.size(), 0);
     std::vector<std::size_t> left_out(count_, 0);
     for (std::size_t t : ordered_) {
-      for (Posting& posting : transactions_[t].postings) {
+      for (Posting& posting : postings_.Of(transactions_[t].postings)) {
         running[posting.slot] += posting.amount;
         if (posting.entry == kNone) {
           continue;
@@ -995,7 +1128,7 @@ class Layout {
   // Whether every entry of a transaction is cleared.
   bool AllCleared(const Transaction& transaction) const {
     bool any = false;
-    for (const Posting& posting : transaction.postings) {
+    for (const Posting& posting : postings_.Of(transaction.postings)) {
       if (posting.entry != kNone) {
         any = true;
         if (!Cleared(entries_[posting.entry])) {
@@ -1015,147 +1148,165 @@ class Layout {
     return shown_day_text_;
   }
 
-  static std::string Padded(std::string line, std::size_t column) {
-    line.append(line.size() + 2 > column ? 2 : column - line.size(), ' ');
-    return line;
+  // Blanks after the text from start on, up to column (two at least: they end an account name).
+  static void PadTo(std::string* out, std::size_t start, std::size_t column) {
+    const std::size_t width = out->size() - start;
+    out->append(width + 2 > column ? 2 : column - width, ' ');
   }
 
-  static std::string Quote(std::string_view text) {
-    std::string out = "\"";
+  // The amount, right-aligned in 12 columns.
+  void AppendAmount(std::int64_t amount, std::string* out) {
+    amount_.clear();
+    AppendHundredths(amount, &amount_);
+    if (amount_.size() < 12) {
+      out->append(12 - amount_.size(), ' ');
+    }
+    out->append(amount_);
+  }
+
+  static void AppendQuoted(std::string_view text, std::string* out) {
+    out->push_back('"');
     for (char c : text) {
       if (c == '"' || c == '\\') {
-        out += '\\';
+        out->push_back('\\');
       }
-      out += c;
+      out->push_back(c);
     }
-    out += '"';
-    return out;
+    out->push_back('"');
   }
 
-  void WriteHeader(LineSink& sink, std::string_view comment) {
-    const std::string names = [this] {
-      std::string text;
-      for (std::size_t i = 0; i < count_; ++i) {
-        text += (i == 0 ? "" : ", ") + utf8_names_[i];
-      }
-      return text;
-    }();
-    sink.WriteLine(std::string(comment) + " MYM's accounts, converted by Pellucor: " + names +
-                   "\n");
-    sink.WriteLine(std::string(comment) +
-                   " Every register entry asserts MYM's running balance after it, and the balances "
-                   "of MYM's list close the accounts.\n");
-    for (const std::string& note : notes_head_) {
-      sink.WriteLine(std::string(comment) + " " + note + "\n");
+  // The output is gathered in out_ and handed to the sink in pieces of this size at least.
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+  void Hand(LineSink& sink, bool all) {
+    if (!out_.empty() && (all || out_.size() >= kPiece)) {
+      sink.WriteLine(out_);
+      out_.clear();
     }
-    sink.WriteLine("\n");
+  }
+
+  void WriteHeader(std::string_view comment) {
+    out_.append(comment).append(" MYM's accounts, converted by Pellucor: "sv);
+    for (std::size_t i = 0; i < count_; ++i) {
+      out_.append(i == 0 ? "" : ", ").append(utf8_names_[i]);
+    }
+    out_.append("\n"sv).append(comment).append(
+        " Every register entry asserts MYM's running balance after it, and the balances "
+        "of MYM's list close the accounts.\n");
+    for (const std::string& note : notes_head_) {
+      out_.append(comment).append(" "sv).append(note).append("\n"sv);
+    }
+    out_.append("\n"sv);
+  }
+
+  void WriteComments(const Transaction& transaction) {
+    for (const std::string& comment : WordsOf(transaction).comments) {
+      out_.append("; "sv).append(comment).append("\n"sv);
+    }
   }
 
   void WriteLedger(LineSink& sink) {
-    WriteHeader(sink, ";");
+    out_.clear();
+    WriteHeader(";");
     for (std::size_t slot = 0; slot < accounts_.size(); ++slot) {
-      sink.WriteLine("account " + accounts_[slot] + "\n");
+      out_.append("account "sv).append(accounts_[slot]).append("\n"sv);
     }
-    sink.WriteLine("tag memo\ntag number\ntag entry\ntag note\ntag description\n");
-    std::string line;
-    std::string text;
+    out_.append("tag memo\ntag number\ntag entry\ntag note\ntag description\n"sv);
     for (std::size_t t : ordered_) {
+      Hand(sink, false);
       if (sink.failed()) {
         return;
       }
       const Transaction& transaction = transactions_[t];
-      sink.WriteLine("\n");
-      for (const std::string& comment : transaction.comments) {
-        sink.WriteLine("; " + comment + "\n");
-      }
+      out_.append("\n"sv);
+      WriteComments(transaction);
       const bool all_cleared = AllCleared(transaction);
-      const bool single = transaction.lead != kNone &&
-                          std::count_if(transaction.postings.begin(), transaction.postings.end(),
-                                        [](const Posting& p) { return p.entry != kNone; }) == 1;
-      line = Day(transaction.day);
-      std::vector<std::string>& tags = tags_;
-      tags.clear();
+      const bool single =
+          transaction.lead != kNone &&
+          std::ranges::count_if(postings_.Of(transaction.postings),
+                                [](const Posting& p) { return p.entry != kNone; }) == 1;
+      out_.append(Day(transaction.day));
+      // The tags after the first line: the number (when it cannot be the code), the payee (when
+      // the description cannot hold it as it is) and the memo.
+      bool number_tag = false;
+      bool description_tag = false;
       if (transaction.lead == kNone) {
-        line += " " + transaction.title;
+        out_.append(" "sv).append(WordsOf(transaction).title);
       } else {
         const Entry& lead = entries_[transaction.lead];
         if (all_cleared) {
-          line += " *";
+          out_.append(" *"sv);
         }
         bool code = false;
-        if (!Field(sink, lead.record->Num, &text, "number", lead)) {
+        if (!Field(sink, FieldText(lead.record->Num), &number_, "number", lead)) {
           return;
         }
-        if (!text.empty()) {
-          if (text.find(')') == std::string::npos) {
-            line += " (" + text + ")";
+        if (!number_.empty()) {
+          if (number_.find(')') == std::string::npos) {
+            out_.append(" ("sv).append(number_).append(")"sv);
             code = true;
           } else {
-            tags.push_back("number: " + text);
+            number_tag = true;
           }
         }
-        if (!Field(sink, lead.record->Payee, &text, "payee", lead)) {
+        if (!Field(sink, FieldText(lead.record->Payee), &payee_, "payee", lead)) {
           return;
         }
-        std::string description = text;
-        if (description.find(';') != std::string::npos) {
-          std::replace(description.begin(), description.end(), ';', ',');
-          tags.push_back("description: " + text);
+        description_tag = payee_.find(';') != std::string::npos;
+        if (!code && !all_cleared && !payee_.empty() &&
+            std::string_view("*!(").find(payee_[0]) != std::string_view::npos) {
+          out_.append(" ()"sv);  // so that the payee is not read as a mark or a number
         }
-        if (!code && !all_cleared && !description.empty() &&
-            std::string_view("*!(").find(description[0]) != std::string_view::npos) {
-          line += " ()";  // so that the payee is not read as a mark or a number
+        if (!payee_.empty()) {
+          out_.append(" "sv);
+          const std::size_t start = out_.size();
+          out_.append(payee_);
+          if (description_tag) {
+            std::replace(out_.begin() + static_cast<std::ptrdiff_t>(start), out_.end(), ';', ',');
+          }
         }
-        if (!description.empty()) {
-          line += " " + description;
-        }
-        if (!Field(sink, lead.record->sMemo, &text, "memo", lead)) {
+        if (!Field(sink, FieldText(lead.record->sMemo), &memo_, "memo", lead)) {
           return;
         }
-        if (!text.empty()) {
-          tags.push_back("memo: " + text);
-        }
       }
-      line += '\n';
-      sink.WriteLine(line);
-      for (const std::string& tag : tags) {
-        line = "    ; ";
-        line += tag;
-        line += '\n';
-        sink.WriteLine(line);
+      out_.append("\n"sv);
+      if (number_tag) {
+        out_.append("    ; number: "sv).append(number_).append("\n"sv);
       }
-      for (const Posting& posting : transaction.postings) {
-        line = "    ";
+      if (description_tag) {
+        out_.append("    ; description: "sv).append(payee_).append("\n"sv);
+      }
+      if (transaction.lead != kNone && !memo_.empty()) {
+        out_.append("    ; memo: "sv).append(memo_).append("\n"sv);
+      }
+      for (const Posting& posting : postings_.Of(transaction.postings)) {
+        const std::size_t start = out_.size();
+        out_.append("    "sv);
         const Entry* entry = posting.entry != kNone ? &entries_[posting.entry] : nullptr;
         if (entry != nullptr && !all_cleared && !single && Cleared(*entry)) {
-          line += "* ";
+          out_.append("* "sv);
         }
-        line += accounts_[posting.slot];
-        line = Padded(std::move(line), 52);
-        amount_.clear();
-        AppendHundredths(posting.amount, &amount_);
-        if (amount_.size() < 12) {
-          line.append(12 - amount_.size(), ' ');
-        }
-        line += amount_;
+        out_.append(accounts_[posting.slot]);
+        PadTo(&out_, start, 52);
+        AppendAmount(posting.amount, &out_);
         if (posting.asserted) {
-          line += " = ";
-          AppendHundredths(posting.assertion, &line);
+          out_.append(" = "sv);
+          AppendHundredths(posting.assertion, &out_);
         }
-        std::string comment = posting.note.empty() ? "" : "note: " + posting.note;
         if (entry != nullptr && posting.entry != transaction.lead) {
+          std::string comment =
+              posting.note == kNone ? "" : "note: " + posting_notes_[posting.note];
           if (!EntryWords(sink, *entry, &comment)) {
             return;
           }
+          out_.append("  ; "sv).append(comment);
+        } else if (posting.note != kNone) {
+          out_.append("  ; note: "sv).append(posting_notes_[posting.note]);
         }
-        if (!comment.empty()) {
-          line += "  ; ";
-          line += comment;
-        }
-        line += '\n';
-        sink.WriteLine(line);
+        out_.append("\n"sv);
       }
     }
+    Hand(sink, true);
   }
 
   // What a paired entry holds beyond its posting: "entry: (number) payee | memo".
@@ -1163,9 +1314,9 @@ class Layout {
     std::string number;
     std::string payee;
     std::string memo;
-    if (!Field(sink, entry.record->Num, &number, "number", entry) ||
-        !Field(sink, entry.record->Payee, &payee, "payee", entry) ||
-        !Field(sink, entry.record->sMemo, &memo, "memo", entry)) {
+    if (!Field(sink, FieldText(entry.record->Num), &number, "number", entry) ||
+        !Field(sink, FieldText(entry.record->Payee), &payee, "payee", entry) ||
+        !Field(sink, FieldText(entry.record->sMemo), &memo, "memo", entry)) {
       return false;
     }
     std::string words = "entry:";
@@ -1180,12 +1331,20 @@ class Layout {
     return true;
   }
 
+  // A balance directive at the start of the day after day.
+  void WriteBalance(std::int64_t day, std::size_t slot, std::int64_t balance) {
+    out_.append(DayText(day + 1)).append(" balance "sv).append(accounts_[slot]).append("  "sv);
+    AppendHundredths(balance, &out_);
+    out_.append(" ~ 0.00 "sv).append(kCurrency).append("\n"sv);
+  }
+
   void WriteBeancount(LineSink& sink) {
-    WriteHeader(sink, ";");
-    sink.WriteLine("option \"operating_currency\" \"" + std::string(kCurrency) + "\"\n\n");
+    out_.clear();
+    WriteHeader(";");
+    out_.append("option \"operating_currency\" \""sv).append(kCurrency).append("\"\n\n"sv);
     const std::string open_day = DayText(first_day_);
     for (std::size_t slot = 0; slot < accounts_.size(); ++slot) {
-      sink.WriteLine(open_day + " open " + accounts_[slot] + "\n");
+      out_.append(open_day).append(" open "sv).append(accounts_[slot]).append("\n"sv);
     }
     // The day's last running balance of each account, asserted at the start of the next day.
     std::vector<std::optional<std::int64_t>> day_balance(accounts_.size());
@@ -1194,17 +1353,14 @@ class Layout {
     const auto flush = [&] {
       for (std::size_t slot : touched) {
         if (day_balance[slot]) {
-          sink.WriteLine(DayText(day + 1) + " balance " + accounts_[slot] + "  " +
-                         Hundredths(*day_balance[slot]) + " ~ 0.00 " + std::string(kCurrency) +
-                         "\n");
+          WriteBalance(day, slot, *day_balance[slot]);
         }
         day_balance[slot].reset();
       }
       touched.clear();
     };
-    std::string line;
-    std::string text;
     for (std::size_t t : ordered_) {
+      Hand(sink, false);
       if (sink.failed()) {
         return;
       }
@@ -1216,66 +1372,64 @@ class Layout {
       if (transaction.rank == 2) {
         continue;  // the list's balances: directives after the last day
       }
-      sink.WriteLine("\n");
-      for (const std::string& comment : transaction.comments) {
-        sink.WriteLine("; " + comment + "\n");
-      }
+      out_.append("\n"sv);
+      WriteComments(transaction);
       const bool all_cleared = AllCleared(transaction);
-      line = Day(transaction.day);
-      std::string number;
+      out_.append(Day(transaction.day));
+      number_.clear();
       if (transaction.lead == kNone) {
-        line += " * " + Quote(transaction.title);
+        out_.append(" * "sv);
+        AppendQuoted(WordsOf(transaction).title, &out_);
       } else {
         const Entry& lead = entries_[transaction.lead];
-        line += all_cleared ? " *" : " !";
-        if (!Field(sink, lead.record->Payee, &text, "payee", lead)) {
+        out_.append(all_cleared ? " *" : " !");
+        if (!Field(sink, FieldText(lead.record->Payee), &payee_, "payee", lead)) {
           return;
         }
-        line += " " + Quote(text);
-        if (!Field(sink, lead.record->sMemo, &text, "memo", lead)) {
+        out_.append(" "sv);
+        AppendQuoted(payee_, &out_);
+        if (!Field(sink, FieldText(lead.record->sMemo), &memo_, "memo", lead)) {
           return;
         }
-        line += " " + Quote(text);
-        if (!Field(sink, lead.record->Num, &number, "number", lead)) {
+        out_.append(" "sv);
+        AppendQuoted(memo_, &out_);
+        if (!Field(sink, FieldText(lead.record->Num), &number_, "number", lead)) {
           return;
         }
       }
-      sink.WriteLine(line + "\n");
-      if (!number.empty()) {
-        sink.WriteLine("  number: " + Quote(number) + "\n");
+      out_.append("\n"sv);
+      if (!number_.empty()) {
+        out_.append("  number: "sv);
+        AppendQuoted(number_, &out_);
+        out_.append("\n"sv);
       }
-      for (const Posting& posting : transaction.postings) {
-        line = "  ";
+      for (const Posting& posting : postings_.Of(transaction.postings)) {
+        const std::size_t start = out_.size();
+        out_.append("  "sv);
         const Entry* entry = posting.entry != kNone ? &entries_[posting.entry] : nullptr;
         if (entry != nullptr && !all_cleared && Cleared(*entry)) {
-          line += "* ";
+          out_.append("* "sv);
         }
-        line += accounts_[posting.slot];
-        line = Padded(std::move(line), 50);
-        amount_.clear();
-        AppendHundredths(posting.amount, &amount_);
-        if (amount_.size() < 12) {
-          line.append(12 - amount_.size(), ' ');
+        out_.append(accounts_[posting.slot]);
+        PadTo(&out_, start, 50);
+        AppendAmount(posting.amount, &out_);
+        out_.append(" "sv).append(kCurrency);
+        if (posting.note != kNone) {
+          out_.append("  ; "sv).append(posting_notes_[posting.note]);
         }
-        line += amount_;
-        line += ' ';
-        line += kCurrency;
-        if (!posting.note.empty()) {
-          line += "  ; ";
-          line += posting.note;
-        }
-        line += '\n';
-        sink.WriteLine(line);
+        out_.append("\n"sv);
         if (entry != nullptr && posting.entry != transaction.lead) {
           for (const auto& [key, field, what] :
-               {std::tuple{"payee", entry->record->Payee, "payee"},
-                std::tuple{"number", entry->record->Num, "number"},
-                std::tuple{"memo", entry->record->sMemo, "memo"}}) {
-            if (!Field(sink, field, &text, what, *entry)) {
+               {std::tuple{"payee", FieldText(entry->record->Payee), "payee"},
+                std::tuple{"number", FieldText(entry->record->Num), "number"},
+                std::tuple{"memo", FieldText(entry->record->sMemo), "memo"}}) {
+            if (!Field(sink, field, &text_, what, *entry)) {
               return;
             }
-            if (!text.empty()) {
-              sink.WriteLine(std::string("    ") + key + ": " + Quote(text) + "\n");
+            if (!text_.empty()) {
+              out_.append("    "sv).append(key).append(": "sv);
+              AppendQuoted(text_, &out_);
+              out_.append("\n"sv);
             }
           }
         }
@@ -1295,16 +1449,14 @@ class Layout {
       if (transaction.rank != 2) {
         continue;
       }
-      sink.WriteLine("\n");
-      for (const std::string& comment : transaction.comments) {
-        sink.WriteLine("; " + comment + "\n");
-      }
-      sink.WriteLine("; " + transaction.title + "\n");
-      for (const Posting& posting : transaction.postings) {
-        sink.WriteLine(DayText(transaction.day + 1) + " balance " + accounts_[posting.slot] + "  " +
-                       Hundredths(posting.assertion) + " ~ 0.00 " + std::string(kCurrency) + "\n");
+      out_.append("\n"sv);
+      WriteComments(transaction);
+      out_.append("; "sv).append(WordsOf(transaction).title).append("\n"sv);
+      for (const Posting& posting : postings_.Of(transaction.postings)) {
+        WriteBalance(transaction.day, posting.slot, posting.assertion);
       }
     }
+    Hand(sink, true);
   }
 
   const MYM* table_;
@@ -1324,15 +1476,23 @@ class Layout {
   std::vector<std::size_t> first_entry_;  // by account, and one past the last
   std::vector<std::size_t> group_;        // union-find over the entries: paired transfers
   std::vector<Transaction> transactions_;
-  std::vector<std::size_t> ordered_;  // the transactions in the journal's order
+  PostingStore postings_;
+  std::vector<Words> words_;            // Transaction::words
+  std::size_t entry_transactions_ = 0;  // those of the entries, before the program's own
+  std::vector<std::size_t> ordered_;    // the transactions in the journal's order
   std::unordered_map<std::size_t, std::int64_t> into_unregistered_;  // by account
   std::int64_t first_day_ = 0;
   std::int64_t last_day_ = 0;
   std::vector<std::string> choices_;
-  std::vector<std::string> notes_head_;  // choices that belong to no transaction
+  std::vector<std::string> posting_notes_;  // what postings say (Posting::note)
+  std::vector<std::string> notes_head_;     // choices that belong to no transaction
   // Kept from line to line while writing, so that their room is made once.
+  std::string out_;
   std::string amount_;
-  std::vector<std::string> tags_;
+  std::string number_;
+  std::string payee_;
+  std::string memo_;
+  std::string text_;
   std::int64_t shown_day_ = -1;
   std::string shown_day_text_;
 };
