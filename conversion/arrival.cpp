@@ -275,7 +275,8 @@ std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& 
 
 std::string ReportJson(std::string_view accounts_file, const Findings& findings,
                        const TableCheck& check, std::span<const ImportPrediction> predictions,
-                       std::span<const BalanceRewrite> rewrites, const TextConverter* converter) {
+                       std::span<const BalanceRewrite> rewrites, const TextConverter* converter,
+                       std::string_view journal) {
   const bool utf8 = converter != nullptr;
   const auto text = [&](std::string_view value) {
     return JsonString(ShownText(value, converter), utf8);
@@ -359,8 +360,12 @@ std::string ReportJson(std::string_view accounts_file, const Findings& findings,
             ", \"action\": " + text(rewrite.action) + ", \"text\": " + text(rewrite.text) + "}";
     first = false;
   }
-  json += first ? "]\n}\n" : "\n  ]\n}\n";
-  return json;
+  json += first ? "]" : "\n  ]";
+  if (!journal.empty()) {
+    json += ",\n  \"journal\": ";
+    json += journal;
+  }
+  return json + "\n}\n";
 }
 
 }  // namespace pellucor

@@ -35,9 +35,10 @@ std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& 
                                const TextConverter* converter = nullptr);
 
 // The whole report as one JSON object (fields in README, "The report as JSON").
+// journal, when not empty, is the value of its last member "journal" (JournalNotesJson).
 std::string ReportJson(std::string_view accounts_file, const Findings& findings,
                        const TableCheck& check, std::span<const ImportPrediction> predictions,
                        std::span<const BalanceRewrite> rewrites,
-                       const TextConverter* converter = nullptr);
+                       const TextConverter* converter = nullptr, std::string_view journal = {});
 
 }  // namespace pellucor

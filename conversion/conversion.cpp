@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "conversion/arrival.h"
@@ -144,18 +145,24 @@ void Conversion::Predict(const ImporterRules* for_program) {
 
 std::string Conversion::Report(const ReportOptions& options) const {
   const std::string& list = origin_.account_list.name;
+  // A journal's account names and how it books what the records leave open (none when it
+  // cannot be laid out: writing it says why).
+  std::optional<JournalNotes> notes;
+  if (options.journal != nullptr && options.journal->format != OutputFormat::kQif) {
+    notes.emplace();
+    if (!PlanJournal(accounts_, count_, check_, origin_, JournalFor(*options.journal), &*notes)) {
+      notes.reset();
+    }
+  }
   if (options.json) {
-    return ReportJson(list, findings_, check_, predictions_, rewrites_, options.converter);
+    return ReportJson(
+        list, findings_, check_, predictions_, rewrites_, options.converter,
+        notes ? JournalNotesJson(*notes, JournalFor(*options.journal).format) : std::string());
   }
   std::string text = ReportText(list, findings_, check_, options.converter) +
                      ArrivalText(list, check_, predictions_, rewrites_, options.converter);
-  // A journal's account names and how it books what the records leave open (nothing when it
-  // cannot be laid out: writing it says why).
-  if (options.journal != nullptr && options.journal->format != OutputFormat::kQif) {
-    JournalNotes notes;
-    if (PlanJournal(accounts_, count_, check_, origin_, JournalFor(*options.journal), &notes)) {
-      text += "\n" + JournalNotesText(notes, JournalFor(*options.journal).format);
-    }
+  if (notes) {
+    text += "\n" + JournalNotesText(*notes, JournalFor(*options.journal).format);
   }
   return text;
 }

@@ -1551,4 +1551,43 @@ std::string JournalNotesText(const JournalNotes& notes, JournalFormat format) {
   return text;
 }
 
+namespace {
+
+// A UTF-8 text as a JSON string.
+std::string JsonText(std::string_view text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      json += escaped;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+}  // namespace
+
+std::string JournalNotesJson(const JournalNotes& notes, JournalFormat format) {
+  std::string json = std::string("{\"format\": ") +
+                     (format == JournalFormat::kBeancount ? "\"beancount\"" : "\"hledger\"") +
+                     ",\n   \"names\": [";
+  for (std::size_t n = 0; n < notes.names.size(); ++n) {
+    json += std::string(n == 0 ? "" : ",") +
+            "\n    {\"journal\": " + JsonText(notes.names[n].journal) +
+            ", \"mym\": " + JsonText(notes.names[n].mym) + "}";
+  }
+  json += notes.names.empty() ? "],\n   \"choices\": [" : "\n   ],\n   \"choices\": [";
+  for (std::size_t n = 0; n < notes.choices.size(); ++n) {
+    json += std::string(n == 0 ? "" : ",") + "\n    " + JsonText(notes.choices[n]);
+  }
+  json += notes.choices.empty() ? "]}" : "\n   ]}";
+  return json;
+}
+
 }  // namespace pellucor

@@ -80,4 +80,10 @@ Status ExportJournal(const std::string& path, const MYM* table, std::uint16_t co
 // The notes as the report lists them: a heading, a line per account name, a line per choice.
 std::string JournalNotesText(const JournalNotes& notes, JournalFormat format);
 
+// The notes as the JSON report's "journal" member holds them, one JSON object:
+//   {"format": "hledger" or "beancount",
+//    "names": [{"journal": NAME, "mym": WHAT IT BOOKS}, ...], "choices": [SENTENCE, ...]}
+// indented to stand at the second level of the report.
+std::string JournalNotesJson(const JournalNotes& notes, JournalFormat format);
+
 }  // namespace pellucor

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/tests/test_files.h"
@@ -197,6 +198,46 @@ TEST_F(ConvertTest, WritesTheSamplesJournalsAndTellsTheirBookingsInTheReport) {
   ASSERT_EQ(Run(WithRegisters({"--format", "qif", "-o", qif.string(), "accounts.csv"})).exit_code,
             0);
   EXPECT_EQ(ReadFile(qif), ReadFile(kTestData / "samples.qif"));
+}
+
+// The JSON report of a journal ends with its member "journal": the report of the QIF, the
+// account names and how the journal books what the records leave open; none for a QIF.
+TEST_F(ConvertTest, TheJsonReportOfAJournalHoldsItsNamesAndBookings) {
+  const auto report_of = [&](const std::string& format) {
+    const fs::path output = directory_ / ("out." + format);
+    const Outcome outcome =
+        Run(WithRegisters({"--format", format, "-o", output.string(), "--report", "-",
+                           "--report-format", "json", "accounts.csv"}));
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    return outcome.out;
+  };
+  const std::string qif = report_of("qif");
+  ASSERT_GT(qif.size(), 3u);
+  EXPECT_EQ(qif.find("\"journal\""), std::string::npos) << qif;
+  const std::string wallet_choice =
+      "\"Wallet's transfer of 60.00 from [Household Checking] on 1997-12-02 (wallet.csv:3) is not "
+      "in the register of Household Checking";
+  for (const auto& [format, wallet, suspense] :
+       {std::tuple{"hledger", "assets:cash:Wallet", "equity:suspense"},
+        std::tuple{"beancount", "Assets:Cash:Wallet", "Equity:Suspense"}}) {
+    const std::string json = report_of(format);
+    // Everything before it as in the QIF's report.
+    EXPECT_EQ(json.substr(0, qif.size() - 3), qif.substr(0, qif.size() - 3)) << json;
+    const std::string head =
+        std::string(",\n  \"journal\": {\"format\": \"") + format + "\",\n   \"names\": [\n";
+    EXPECT_EQ(json.compare(qif.size() - 3, head.size(), head), 0) << json;
+    EXPECT_NE(json.find(std::string("    {\"journal\": \"") + wallet + "\", \"mym\": \"Wallet\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(std::string("    {\"journal\": \"") + suspense +
+                        "\", \"mym\": \"what MYM's registers do not say how to book\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("   ],\n   \"choices\": [\n    " + wallet_choice), std::string::npos)
+        << json;
+    const std::string tail = "\"\n   ]}\n}\n";
+    EXPECT_EQ(json.substr(json.size() - tail.size()), tail) << json;
+  }
 }
 
 TEST_F(ConvertTest, WritesTheSameBytesToStandardOutput) {
