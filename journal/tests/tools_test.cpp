@@ -127,6 +127,36 @@ std::vector<Fixture> Fixtures() {
                             Category("5.00", "Interest", "I") +
                             Entry("", "01/06/98", "From checking", "X", "", "100.00", "305.00") +
                             Category("100.00", "[Checking]", "T"))}}});
+  // Crossing transfers: the two accounts transfer to each other on one day, twins of one amount
+  // in both directions, interleaved, each register in the other's order; other days around it.
+  fixtures.push_back(
+      {"crossing",
+       AccountList({AccountLine("Checking", "*Checking", 6, "995.00"),
+                    AccountLine("Savings", "*Savings", 5, "500.00")}),
+       {{"#1", Register("Checking",
+                        Entry("", "01/02/98", "Deposit", "R", "", "1,000.00", "1,000.00") +
+                            Category("1,000.00", "Salary", "I") +
+                            Entry("", "01/07/98", "To savings", "", "50.00", "", "950.00") +
+                            Category("50.00", "[Savings]", "T") +
+                            Entry("", "01/07/98", "From savings", "*", "", "50.00", "1,000.00") +
+                            Category("50.00", "[Savings]", "T") +
+                            Entry("", "01/07/98", "To savings", "", "50.00", "", "950.00") +
+                            Category("50.00", "[Savings]", "T") +
+                            Entry("", "01/07/98", "From savings", "", "", "50.00", "1,000.00") +
+                            Category("50.00", "[Savings]", "T") +
+                            Entry("", "01/08/98", "Fee", "", "5.00", "", "995.00") +
+                            Category("5.00", "Fees"))},
+        {"#2",
+         Register("Savings", Entry("", "01/03/98", "Gift", "", "", "500.00", "500.00") +
+                                 Category("500.00", "Gifts", "I") +
+                                 Entry("", "01/07/98", "From checking", "", "", "50.00", "550.00") +
+                                 Category("50.00", "[Checking]", "T") +
+                                 Entry("", "01/07/98", "To checking", "X", "50.00", "", "500.00") +
+                                 Category("50.00", "[Checking]", "T") +
+                                 Entry("", "01/07/98", "From checking", "", "", "50.00", "550.00") +
+                                 Category("50.00", "[Checking]", "T") +
+                                 Entry("", "01/07/98", "To checking", "", "50.00", "", "500.00") +
+                                 Category("50.00", "[Checking]", "T"))}}});
   // Transfers that one register holds alone, one to an account that is not in the list, one
   // naming its own account (an opening balance), and a split whose amounts do not add up.
   fixtures.push_back(
