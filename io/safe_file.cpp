@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -162,10 +163,12 @@ unsigned NewFileMode() {
   if (std::FILE* status = std::fopen("/proc/self/status", "re"); status != nullptr) {
     char line[256];
     while (std::fgets(line, sizeof line, status) != nullptr) {
-      unsigned value = 0;
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      constexpr std::string_view kUmask = "Umask:";
+      if (std::string_view(line).starts_with(kUmask)) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(line + kUmask.size(), &end, 8);
+        known = end != line + kUmask.size() && value <= 0777;
         mask = static_cast<mode_t>(value);
-        known = true;
         break;
       }
     }
