@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "base/quoted.h"
 #include "conversion/report.h"
@@ -233,8 +234,8 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
   return text;
 }
 
-std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& prediction,
-                               const TextConverter* converter) {
+std::vector<ArrivalLine> ArrivalSummaryLines(const TableCheck& check,
+                                             const ImportPrediction& prediction) {
   const std::string program(prediction.rules->name);
   const auto first_cause = [&](std::size_t index) -> std::string {
     for (const ArrivalCause& cause : prediction.causes) {
@@ -253,22 +254,31 @@ std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& 
     }
     return program + " will show " + ArrivalWords(account);
   };
-  std::string text;
+  std::vector<ArrivalLine> lines;
   for (std::size_t a = 0; a < prediction.accounts.size(); ++a) {
     const ArrivingAccount& account = prediction.accounts[a];
-    std::string line = account.name;
-    if (a < check.accounts.size()) {
+    ArrivalLine line{account.name, false, a < check.accounts.size()};
+    if (line.listed) {
       const MymFigures mym = FiguresOf(check.accounts[a]);
-      const bool same = account.predicted && account.appears && account.balance == mym.balance &&
-                        account.splits == mym.entries;
-      line += ": " + shows(account) +
-              (same ? ", as MYM"
-                    : "; MYM says " + Money(mym.balance) + " in " + Entries(mym.entries) +
-                          first_cause(a));
+      line.as_mym = account.predicted && account.appears && account.balance == mym.balance &&
+                    account.splits == mym.entries;
+      line.text += ": " + shows(account) +
+                   (line.as_mym ? ", as MYM"
+                                : "; MYM says " + Money(mym.balance) + " in " +
+                                      Entries(mym.entries) + first_cause(a));
     } else {
-      line += " (created by the import): " + shows(account) + first_cause(a);
+      line.text += " (created by the import): " + shows(account) + first_cause(a);
     }
-    text += ShownText(line, converter) + "\n";
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& prediction,
+                               const TextConverter* converter) {
+  std::string text;
+  for (const ArrivalLine& line : ArrivalSummaryLines(check, prediction)) {
+    text += ShownText(line.text, converter) + "\n";
   }
   return text;
 }

@@ -34,6 +34,15 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
 std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& prediction,
                                const TextConverter* converter = nullptr);
 
+// One of those lines, its record texts as the files hold them.
+struct ArrivalLine {
+  std::string text;
+  bool as_mym = false;  // the program will show MYM's balance and number of entries
+  bool listed = true;   // an account of the list (false: one the import creates)
+};
+std::vector<ArrivalLine> ArrivalSummaryLines(const TableCheck& check,
+                                             const ImportPrediction& prediction);
+
 // The whole report as one JSON object (fields in README, "The report as JSON").
 // journal, when not empty, is the value of its last member "journal" (JournalNotesJson).
 std::string ReportJson(std::string_view accounts_file, const Findings& findings,

@@ -20,6 +20,47 @@ JournalOptions JournalFor(const OutputOptions& options) {
           options.converter};
 }
 
+// A copy of the table with every register and category line, in blocks of AllocBlock, so that
+// FreeMYMData releases it. Throws std::bad_alloc when the memory runs out, keeping nothing.
+MYM* CopyTable(const MYM* table, std::uint16_t count) {
+  if (table == nullptr) {
+    return nullptr;
+  }
+  auto* copy = static_cast<MYM*>(AllocBlock(count * sizeof(MYM)));
+  try {
+    // Each array is hung into the copy as soon as it exists (blocks come zero-filled), so that
+    // FreeMYMData releases a copy left half made.
+    for (std::size_t a = 0; a < count; ++a) {
+      const MYM& account = table[a];
+      copy[a] = account;
+      copy[a].mymaccount = nullptr;
+      copy[a].usMYMAcctNum = 0;
+      if (account.mymaccount == nullptr) {
+        continue;
+      }
+      copy[a].mymaccount =
+          static_cast<MYMAccount*>(AllocBlock(account.usMYMAcctNum * sizeof(MYMAccount)));
+      copy[a].usMYMAcctNum = account.usMYMAcctNum;
+      for (std::size_t e = 0; e < account.usMYMAcctNum; ++e) {
+        const MYMAccount& entry = account.mymaccount[e];
+        MYMAccount& copied = copy[a].mymaccount[e];
+        if (entry.MYMCat != nullptr) {
+          copied.MYMCat =
+              static_cast<MYMCATEGORY*>(AllocBlock(entry.usMYMCatNum * sizeof(MYMCATEGORY)));
+          std::copy_n(entry.MYMCat, entry.usMYMCatNum, copied.MYMCat);
+        }
+        MYMCATEGORY* const categories = copied.MYMCat;
+        copied = entry;
+        copied.MYMCat = categories;
+      }
+    }
+  } catch (...) {
+    FreeMYMData(copy, count);
+    throw;
+  }
+  return copy;
+}
+
 }  // namespace
 
 Conversion::~Conversion() {
@@ -27,6 +68,7 @@ Conversion::~Conversion() {
 }
 
 void Conversion::Release() {
+  ForgetRewrite();
   FreeMYMData(accounts_, count_);
   accounts_ = nullptr;
   count_ = 0;
@@ -37,8 +79,14 @@ void Conversion::Release() {
   findings_.clear();
   check_ = {};
   checked_ = false;
-  rewrites_.clear();
   predictions_.clear();
+}
+
+void Conversion::ForgetRewrite() {
+  FreeMYMData(rewritten_, count_);
+  rewritten_ = nullptr;
+  rewritten_origin_ = {};
+  rewrites_.clear();
 }
 
 Status Conversion::LoadAccountList(const std::string& path, std::string shown, Findings* reading) {
@@ -112,9 +160,11 @@ void Conversion::Changed() {
   SortInFileOrder(shown_, &findings_);
   check_ = {};
   checked_ = false;
+  ForgetRewrite();
 }
 
 Status Conversion::Check() {
+  ForgetRewrite();
   Findings findings = reading_;
   TableCheck check;
   if (const Status status = CheckTable(accounts_, count_, origin_, &findings, &check); !status) {
@@ -133,13 +183,29 @@ Status Conversion::MakeBalancesArrive(const ImporterRules& rules) {
       return status;
     }
   }
-  return RewriteForBalances(accounts_, count_, &origin_, check_, rules, &rewrites_);
+  ForgetRewrite();
+  std::vector<BalanceRewrite> rewrites;
+  try {
+    rewritten_ = CopyTable(accounts_, count_);
+    rewritten_origin_ = origin_;
+  } catch (const std::bad_alloc&) {
+    ForgetRewrite();
+    return Status::Failure("not enough memory for a copy of the account table to rewrite");
+  }
+  if (const Status status =
+          RewriteForBalances(rewritten_, count_, &rewritten_origin_, check_, rules, &rewrites);
+      !status) {
+    ForgetRewrite();  // only partly changed: nothing of it may be written
+    return status;
+  }
+  rewrites_ = std::move(rewrites);
+  return Status::Success();
 }
 
 void Conversion::Predict(const ImporterRules* for_program) {
   predictions_.clear();
   for (const ImporterRules* rules : ReportedPrograms(for_program)) {
-    predictions_.push_back(PredictImport(accounts_, count_, origin_, *rules));
+    predictions_.push_back(PredictImport(Written(), count_, WrittenOrigin(), *rules));
   }
 }
 
@@ -150,7 +216,8 @@ std::string Conversion::Report(const ReportOptions& options) const {
   std::optional<JournalNotes> notes;
   if (options.journal != nullptr && options.journal->format != OutputFormat::kQif) {
     notes.emplace();
-    if (!PlanJournal(accounts_, count_, check_, origin_, JournalFor(*options.journal), &*notes)) {
+    if (!PlanJournal(Written(), count_, check_, WrittenOrigin(), JournalFor(*options.journal),
+                     &*notes)) {
       notes.reset();
     }
   }
@@ -176,7 +243,7 @@ Status Conversion::WriteReportFile(const std::string& path, const ReportOptions&
 
 Status Conversion::Write(LineSink& sink, const OutputOptions& options) {
   if (options.format == OutputFormat::kQif) {
-    WriteQIF(sink, accounts_, count_);
+    WriteQIF(sink, Written(), count_);
     return sink.status();
   }
   // The journal books transfers as the check pairs them.
@@ -185,14 +252,14 @@ Status Conversion::Write(LineSink& sink, const OutputOptions& options) {
       return status;
     }
   }
-  return WriteJournal(sink, accounts_, count_, check_, origin_, JournalFor(options));
+  return WriteJournal(sink, Written(), count_, check_, WrittenOrigin(), JournalFor(options));
 }
 
 Status Conversion::WriteFile(const std::string& path, const OutputOptions& options,
                              FileOps* file_ops, std::vector<std::string>* notes) {
   if (options.format == OutputFormat::kQif) {
     Status status;
-    if (ExportQIF(path.c_str(), accounts_, count_, &status,
+    if (ExportQIF(path.c_str(), Written(), count_, &status,
                   {.file_ops = file_ops,
                    .converter = options.converter,
                    .inputs = inputs_,
@@ -207,7 +274,7 @@ Status Conversion::WriteFile(const std::string& path, const OutputOptions& optio
     }
   }
   // The journal converts its texts itself: the file is written as it is given.
-  return ExportJournal(path, accounts_, count_, check_, origin_, JournalFor(options),
+  return ExportJournal(path, Written(), count_, check_, WrittenOrigin(), JournalFor(options),
                        {.file_ops = file_ops, .inputs = inputs_, .notes = notes});
 }
 

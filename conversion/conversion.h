@@ -75,10 +75,15 @@ class Conversion {
 
   // --- Checking. Check() compares the table with MYM's own figures; its findings join
   // findings(), sorted in file order. Fails only when the check cannot be made (the memory).
+  // It begins the steps again: a rewrite of MakeBalancesArrive made before is forgotten.
   Status Check();
   const TableCheck& check() const { return check_; }
-  // Rewrites the table so that each account arrives in the program of rules with MYM's balance
-  // (check/balances.h); what was added or rewritten is in rewrites(). After Check().
+  // Makes each account arrive in the program of rules with MYM's balance (check/balances.h): the
+  // rewrite is made on a copy of the table, which Predict, Write and WriteFile then take; the
+  // table as loaded (accounts()) stays as read. What was added or rewritten is in rewrites().
+  // Made again, it starts again from the table as loaded; Check() and every load forget it, so a
+  // second round of the steps writes the same file as the first. A failure (the memory) leaves no
+  // rewrite behind, and the caller must not write what it meant to rewrite.
   Status MakeBalancesArrive(const ImporterRules& rules);
   const std::vector<BalanceRewrite>& rewrites() const { return rewrites_; }
   // How the accounts will arrive in the programs the report speaks of (ReportedPrograms).
@@ -103,6 +108,13 @@ class Conversion {
   void Found(const std::string& shown, Findings found, Findings* reading);
   // The table or its findings changed: the check no longer holds.
   void Changed();
+  // Forgets the rewritten copy of MakeBalancesArrive and what it changed.
+  void ForgetRewrite();
+  // The table and record lines that are written: the rewritten copy when there is one.
+  const MYM* Written() const { return rewritten_ != nullptr ? rewritten_ : accounts_; }
+  const TableOrigin& WrittenOrigin() const {
+    return rewritten_ != nullptr ? rewritten_origin_ : origin_;
+  }
 
   MYM* accounts_ = nullptr;
   std::uint16_t count_ = 0;
@@ -113,6 +125,8 @@ class Conversion {
   Findings findings_;               // those and the check's, in file order
   TableCheck check_;
   bool checked_ = false;
+  MYM* rewritten_ = nullptr;  // the copy MakeBalancesArrive rewrote; count_ accounts
+  TableOrigin rewritten_origin_;
   std::vector<BalanceRewrite> rewrites_;
   std::vector<ImportPrediction> predictions_;
 };

@@ -113,6 +113,42 @@ TEST_F(ConversionTest, WritesEachFormatAndNeverAnInput) {
   EXPECT_NE(testing::ReadFile(kSamples / "accounts.csv").find("Account List"), std::string::npos);
 }
 
+// The rewrite for MYM's balances is made on a copy: the table as loaded stays as read, and the
+// same steps again write the same file, without adding the opening records twice.
+TEST_F(ConversionTest, MakingTheBalancesArriveTwiceWritesTheSameFile) {
+  Conversion conversion;
+  LoadSamples(&conversion);
+  StringSink as_loaded("memory");
+  ASSERT_TRUE(conversion.Write(as_loaded, {}));
+  const ImporterRules& gnucash = RulesFor(Program::kGnuCash);
+
+  std::vector<std::string> written;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(conversion.Check());
+    ASSERT_TRUE(conversion.MakeBalancesArrive(gnucash));
+    ASSERT_TRUE(conversion.MakeBalancesArrive(gnucash));  // made again: from the table as loaded
+    EXPECT_FALSE(conversion.rewrites().empty());
+    StringSink sink("memory");
+    ASSERT_TRUE(conversion.Write(sink, {}));
+    written.push_back(sink.text());
+    EXPECT_EQ(conversion.accounts()[1].mymaccount, nullptr);  // Rainy Day Savings: no register
+  }
+  EXPECT_EQ(written[0], written[1]);
+  EXPECT_NE(written[0], as_loaded.text());
+  const fs::path target = folder_.path() / "balances.qif";
+  ASSERT_TRUE(conversion.WriteFile(target, {}));
+  EXPECT_EQ(testing::ReadFile(target), written[0]);
+  conversion.Predict(&gnucash);
+  ASSERT_EQ(conversion.predictions().size(), 1u);
+
+  // Check() begins the steps again: the table is written as loaded.
+  ASSERT_TRUE(conversion.Check());
+  EXPECT_TRUE(conversion.rewrites().empty());
+  StringSink again("memory");
+  ASSERT_TRUE(conversion.Write(again, {}));
+  EXPECT_EQ(again.text(), as_loaded.text());
+}
+
 TEST_F(ConversionTest, ReleaseForgetsEverything) {
   Conversion conversion;
   LoadSamples(&conversion);
