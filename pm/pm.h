@@ -498,6 +498,12 @@ inline constexpr ULONG PU_KEYBOARD = 0x0200;
 // Pops the menu up at (x, y) in hwndParent's coordinates; its commands go to hwndOwner.
 BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem,
                   ULONG fs);
+// The check mark of menu item id, in the menu bar of the frame hwndMenu (submenus included) or in
+// the menu window hwndMenu. WinCheckMenuItem sets or clears it; FALSE when there is no such item.
+// A marked item (also one with MIA_CHECKED) turns its mark over when chosen, before its WM_COMMAND
+// arrives: the program sets the mark as it means it on that command.
+BOOL WinCheckMenuItem(HWND hwndMenu, ULONG id, BOOL fCheck);
+BOOL WinIsMenuItemChecked(HWND hwndMenu, ULONG id);
 
 // --- Dialogs and message boxes -------------------------------------------------------------------
 

@@ -280,6 +280,21 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE /*hmod*/, ULONG idMenu) {
   return menu.hwnd;
 }
 
+BOOL WinCheckMenuItem(HWND hwndMenu, ULONG id, BOOL fCheck) {
+  QAction* action = pm::FindMenuAction(hwndMenu, id);
+  if (action == nullptr || action->menu() != nullptr) {
+    return FALSE;
+  }
+  action->setCheckable(true);
+  action->setChecked(fCheck != FALSE);
+  return TRUE;
+}
+
+BOOL WinIsMenuItemChecked(HWND hwndMenu, ULONG id) {
+  const QAction* action = pm::FindMenuAction(hwndMenu, id);
+  return action != nullptr && action->isChecked() ? TRUE : FALSE;
+}
+
 BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem,
                   ULONG fs) {
   Window* menu = Find(hwndMenu);

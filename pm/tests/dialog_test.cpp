@@ -232,5 +232,25 @@ TEST_F(PmDialogTest, PopupMenusSendTheirCommandsToTheOwner) {
   EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{kPopupSecond, CMDSRC_MENU}}));
 }
 
+// Check marks set and cleared by the program; choosing a marked item turns its mark over before
+// the command arrives.
+TEST_F(PmDialogTest, MenuItemsTakeAndLoseTheirCheckMarks) {
+  const HWND menu = WinLoadMenu(client_, NULLHANDLE, kPopupMenu);
+  ASSERT_NE(menu, NULLHANDLE);
+  EXPECT_FALSE(WinIsMenuItemChecked(menu, kPopupFirst));
+  EXPECT_TRUE(WinCheckMenuItem(menu, kPopupFirst, TRUE));
+  EXPECT_TRUE(WinIsMenuItemChecked(menu, kPopupFirst));
+  EXPECT_FALSE(WinIsMenuItemChecked(menu, kPopupSecond));
+  EXPECT_TRUE(WinCheckMenuItem(menu, kPopupFirst, FALSE));
+  EXPECT_FALSE(WinIsMenuItemChecked(menu, kPopupFirst));
+  EXPECT_FALSE(WinCheckMenuItem(menu, 4711, TRUE));
+  EXPECT_FALSE(WinIsMenuItemChecked(NULLHANDLE, kPopupFirst));
+
+  EXPECT_TRUE(WinCheckMenuItem(menu, kPopupSecond, TRUE));
+  pm::test::ActivateMenuItem(menu, kPopupSecond);
+  EXPECT_FALSE(WinIsMenuItemChecked(menu, kPopupSecond));
+  EXPECT_EQ(Commands(), (std::vector<std::pair<USHORT, USHORT>>{{kPopupSecond, CMDSRC_MENU}}));
+}
+
 }  // namespace
 }  // namespace pm_testing
