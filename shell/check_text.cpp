@@ -1,12 +1,14 @@
 // The lines that the main window's boxes add about the check of the table and about what the
 // readers noticed, in words for a person (no command-line terms, no system error texts). Texts
 // from the files are shown with their control characters escaped.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/quoted.h"
+#include "conversion/arrival.h"
 #include "shell/shell.h"
 
 namespace pellucor {
@@ -126,6 +128,65 @@ std::string CheckLines(const TableCheck& check) {
   }
   return text + std::to_string(agreeing) + " of " + std::to_string(count) +
          (count == 1 ? " account agrees" : " accounts agree") + " with MYM's balances.";
+}
+
+std::string ArrivalLines(const TableCheck& check, const ImportPrediction& prediction,
+                         bool* all_agree) {
+  const std::string program(prediction.rules->name);
+  const std::vector<ArrivalLine> lines = ArrivalSummaryLines(check, prediction);
+  const std::size_t count = check.accounts.size();
+  const std::size_t agreeing = static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [](const ArrivalLine& line) { return line.as_mym; }));
+  const std::size_t differing = lines.size() - agreeing;  // with the accounts created
+  if (all_agree != nullptr) {
+    *all_agree = differing == 0;
+  }
+  if (differing == 0) {
+    return count == 1 ? "The account agrees with MYM's balances in " + program + "."
+                      : "All " + std::to_string(count) + " accounts agree with MYM's balances in " +
+                            program + ".";
+  }
+  std::string text;
+  std::size_t shown = 0;
+  for (const ArrivalLine& line : lines) {
+    if (line.as_mym) {
+      continue;
+    }
+    if (shown == kBoxAccounts) {
+      const std::size_t left = differing - shown;
+      text += "And " + std::to_string(left) + (left == 1 ? " more account" : " more accounts") +
+              " (" + std::string(kReportHint) + ").\n";
+      break;
+    }
+    ++shown;
+    text += Fitted(line.text) + ".\n";
+  }
+  return text + std::to_string(agreeing) + " of " + std::to_string(count) +
+         (count == 1 ? " account agrees" : " accounts agree") + " with MYM's balances in " +
+         program + ".";
+}
+
+std::string RewriteLines(const std::vector<BalanceRewrite>& rewrites) {
+  std::size_t added = 0;
+  std::size_t written = 0;
+  for (const BalanceRewrite& rewrite : rewrites) {
+    if (rewrite.action == "added") {
+      ++added;
+    } else if (rewrite.action.starts_with("written")) {
+      ++written;
+    }
+  }
+  const std::size_t left = rewrites.size() - added - written;
+  if (rewrites.empty()) {
+    return "To make MYM's balances arrive, nothing had to be added or written otherwise.";
+  }
+  std::string text = "To make MYM's balances arrive, " + std::to_string(added) +
+                     (added == 1 ? " record was" : " records were") + " added and " +
+                     std::to_string(written) + " written otherwise";
+  if (left != 0) {
+    text += "; " + std::to_string(left) + " could not be added";
+  }
+  return text + " (Files > Save Report lists them).";
 }
 
 std::string ReadFindingsText(const std::string& path, const Findings& findings) {

@@ -375,6 +375,16 @@ void RunCommand(HWND client, ULONG command) {
       SaveReport(client);
       ReturnFocus(client);
       break;
+    case kCmdForGeneric:
+    case kCmdForGnuCash:
+    case kCmdForSkrooge:
+    case kCmdForKMyMoney:
+    case kCmdForHomeBank:
+      Choose({static_cast<Program>(command - kCmdForGeneric), Chosen().balances_mym});
+      break;
+    case kCmdBalancesMym:
+      Choose({Chosen().program, !Chosen().balances_mym});
+      break;
     case kCmdExit:
       RequestExit(client);
       break;
@@ -429,6 +439,20 @@ void Close(HWND client) {
 Conversion& Loaded() {
   static Conversion loaded;
   return loaded;
+}
+
+ExportChoice& Chosen() {
+  static ExportChoice chosen;
+  return chosen;
+}
+
+void Choose(const ExportChoice& choice) {
+  Chosen() = choice;
+  for (const ImporterRules& rules : AllImporterRules()) {
+    const auto program = static_cast<ULONG>(rules.program);
+    WinCheckMenuItem(hwndFrame, kCmdForGeneric + program, rules.program == choice.program);
+  }
+  WinCheckMenuItem(hwndFrame, kCmdBalancesMym, choice.balances_mym ? TRUE : FALSE);
 }
 
 // Whether the file at path begins as an MYM account list does; a file whose first line cannot be
@@ -557,11 +581,24 @@ Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
                            : format == ExportFormat::kHledger ? "journal"
                                                               : "beancount file";
   Status checked;  // what arrives, checked against MYM's own figures
+  // The Options menu speaks of programs that import a QIF file; a journal is written as always.
+  const ExportChoice choice = format == ExportFormat::kQif ? Chosen() : ExportChoice{};
+  const ImporterRules& rules = RulesFor(choice.program);
+  const bool for_program = choice.program != Program::kGeneric;
   {
     const BusyPointer busy;
     checked = Loaded().Check();
-    // Neither the account list nor a register it was made from may be replaced by it.
-    status = Loaded().WriteFile(path, {.format = format}, nullptr, &notes);
+    // A file meant to make MYM's balances arrive is written so or not at all.
+    if (choice.balances_mym) {
+      status = Loaded().MakeBalancesArrive(rules);
+    }
+    if (status) {
+      if (checked && for_program) {
+        Loaded().Predict(&rules);  // what that program will show
+      }
+      // Neither the account list nor a register it was made from may be replaced by it.
+      status = Loaded().WriteFile(path, {.format = format}, nullptr, &notes);
+    }
     written = status.ok;
   }
   if (written) {
@@ -575,9 +612,15 @@ Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
     }
     // A check that cannot be completed is told instead, and the table stays loaded.
     const TableCheck& check = Loaded().check();
-    const std::string lines = checked ? CheckLines(check) : Escaped(checked.message);
-    const bool nothing_to_do = !checked || check.Agreeing() == check.accounts.size();
-    const std::string text = nothing_to_do ? done + "\n\n" + lines : lines + "\n\n" + done;
+    bool all_agree = !checked || check.Agreeing() == check.accounts.size();
+    std::string lines = !checked ? Escaped(checked.message)
+                        : for_program
+                            ? ArrivalLines(check, Loaded().predictions().front(), &all_agree)
+                            : CheckLines(check);
+    if (choice.balances_mym) {
+      lines += "\n" + RewriteLines(Loaded().rewrites());
+    }
+    const std::string text = all_agree ? done + "\n\n" + lines : lines + "\n\n" + done;
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);
     ReturnFocus(client);
@@ -606,8 +649,18 @@ Status SaveReportToPath(HWND client, const std::string& path) {
     ReturnFocus(client);
     return checked;
   }
-  Loaded().Predict(nullptr);  // how the accounts arrive in finance programs
-  const Status status = Loaded().WriteReportFile(path);
+  // How the accounts arrive in finance programs, or in the program the file is for, and what
+  // making MYM's balances arrive there adds and rewrites.
+  const ExportChoice choice = Chosen();
+  const ImporterRules& rules = RulesFor(choice.program);
+  Status status;
+  if (choice.balances_mym) {
+    status = Loaded().MakeBalancesArrive(rules);
+  }
+  if (status) {
+    Loaded().Predict(choice.program != Program::kGeneric ? &rules : nullptr);
+    status = Loaded().WriteReportFile(path);
+  }
   const std::string said =
       status ? "The report has been saved as " + path + "."
              : FailureText("report", path, "was not saved", {false, PersonWords(status.message)});

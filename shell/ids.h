@@ -23,6 +23,15 @@ inline constexpr ULONG kIdFilesMenu = 257;
 inline constexpr ULONG kCmdExit = 258;
 inline constexpr ULONG kCmdLoadFolderRegisters = 264;
 inline constexpr ULONG kCmdSaveReport = 265;
+// The Options menu: the program the QIF file is for, one checked at a time (in the order of
+// pellucor::Program, from kCmdForGeneric on), and whether to make MYM's balances arrive there.
+inline constexpr ULONG kIdOptionsMenu = 266;
+inline constexpr ULONG kCmdForGeneric = 267;
+inline constexpr ULONG kCmdForGnuCash = 268;
+inline constexpr ULONG kCmdForSkrooge = 269;
+inline constexpr ULONG kCmdForKMyMoney = 270;
+inline constexpr ULONG kCmdForHomeBank = 271;
+inline constexpr ULONG kCmdBalancesMym = 272;
 inline constexpr ULONG kIdHelpMenu = 261;
 inline constexpr ULONG kCmdInstructions = 262;
 inline constexpr ULONG kCmdProductInformation = 263;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/findings.h"
+#include "check/balances.h"
 #include "check/check.h"
+#include "check/importers.h"
 #include "conversion/conversion.h"
 #include "mym/mym.h"
 #include "pm/pm.h"
@@ -158,6 +160,17 @@ Status ExportQifToPath(HWND client, const std::string& path, bool extension_adde
 // balances (journal/journal.h).
 Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
                     bool extension_added = false);
+// What the Options menu has chosen for this run, as pellucor-convert's --for and --balances mym:
+// the program the file is for (generic: the QIF file as always, and the box and report as
+// always) and whether the file is written so that MYM's balances arrive there. Back to its
+// defaults when the program ends.
+struct ExportChoice {
+  Program program = Program::kGeneric;
+  bool balances_mym = false;
+};
+ExportChoice& Chosen();
+// Chooses for the export and shows the choice with the Options menu's check marks.
+void Choose(const ExportChoice& choice);
 // The conversion of what the window has loaded: the account table (mymL and usMYMLCount show
 // it), the files it was read from, what the readers noticed. Findings and the report name each
 // file by its name without the folder.
@@ -174,6 +187,13 @@ inline constexpr std::size_t kBoxFindings = 5;
 // as MYM shows it (the first kBoxAccounts), what it will show and why, or what to enter by hand;
 // then how many accounts agree with MYM's balances.
 std::string CheckLines(const TableCheck& check);
+// The same for the program of prediction: for each account it will not show as MYM does (the
+// first kBoxAccounts), what it will show and why; accounts the import creates among them; then
+// how many accounts agree with MYM's balances there. *all_agree: whether every account does.
+std::string ArrivalLines(const TableCheck& check, const ImportPrediction& prediction,
+                         bool* all_agree = nullptr);
+// What making MYM's balances arrive added and rewrote, counted, with where the list is.
+std::string RewriteLines(const std::vector<BalanceRewrite>& rewrites);
 // The box after a load in which the readers noticed something: how many findings, and the first
 // kBoxFindings with their line numbers, in words for a person.
 std::string ReadFindingsText(const std::string& path, const Findings& findings);

@@ -105,6 +105,7 @@ void EndProgram() {
   hwndFrame = NULLHANDLE;
   hwndClient = NULLHANDLE;
   ForgetLastFileFolder();
+  Chosen() = {};  // the Options menu begins at its defaults in the next run
   hmq = NULLHANDLE;
   hab = NULLHANDLE;
   std::memset(szAppName, 0, sizeof szAppName);

@@ -13,11 +13,21 @@ namespace {
 #include "pellucor_icons.inc"
 
 constexpr PMMENUITEM kFilesItems[] = {
-    {kCmdLoadFolderRegisters, MIS_TEXT, 0, "Load ~Every Register of the List's Folder",
-     nullptr, 0},
+    {kCmdLoadFolderRegisters, MIS_TEXT, 0, "Load ~Every Register of the List's Folder", nullptr, 0},
     {kCmdSaveReport, MIS_TEXT, 0, "~Save Report...", nullptr, 0},
     {kIdSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr, nullptr, 0},
     {kCmdExit, MIS_TEXT, 0, "E~xit\tF3", nullptr, 0},
+};
+
+// The program the QIF file is for, as pellucor-convert's --for; the balances as --balances mym.
+constexpr PMMENUITEM kOptionsItems[] = {
+    {kCmdForGeneric, MIS_TEXT, MIA_CHECKED, "~Generic QIF", nullptr, 0},
+    {kCmdForGnuCash, MIS_TEXT, 0, "QIF for Gnu~Cash", nullptr, 0},
+    {kCmdForSkrooge, MIS_TEXT, 0, "QIF for ~skrooge", nullptr, 0},
+    {kCmdForKMyMoney, MIS_TEXT, 0, "QIF for ~KMyMoney", nullptr, 0},
+    {kCmdForHomeBank, MIS_TEXT, 0, "QIF for ~HomeBank", nullptr, 0},
+    {kIdSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr, nullptr, 0},
+    {kCmdBalancesMym, MIS_TEXT, 0, "Make MYM's ~Balances Arrive", nullptr, 0},
 };
 
 constexpr PMMENUITEM kHelpItems[] = {
@@ -28,6 +38,8 @@ constexpr PMMENUITEM kHelpItems[] = {
 
 constexpr PMMENUITEM kActionBar[] = {
     {kIdFilesMenu, MIS_TEXT | MIS_SUBMENU, 0, "~Files", kFilesItems, std::size(kFilesItems)},
+    {kIdOptionsMenu, MIS_TEXT | MIS_SUBMENU, 0, "~Options", kOptionsItems,
+     std::size(kOptionsItems)},
     {kIdHelpMenu, MIS_TEXT | MIS_SUBMENU, 0, "~Help", kHelpItems, std::size(kHelpItems)},
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "money/decimal.h"
 #include "shell/shell.h"
@@ -55,6 +56,27 @@ TEST(CheckLinesTest, StaysWithinABox) {
   EXPECT_EQ(text, cut(0) + ".\n" + cut(1) + ".\n" + cut(2) + ".\n" + cut(3) +
                       ".\nAnd 3 more accounts (Files > Save Report lists them all).\n"
                       "0 of 7 accounts agree with MYM's balances.");
+}
+
+TEST(RewriteLinesTest, CountsWhatWasAddedAndWrittenOtherwise) {
+  const BalanceRewrite added{"a.csv", 3, "added", "opening record"};
+  const BalanceRewrite written{"a.csv", 5, "written as the category Wallet", "one-sided"};
+  const BalanceRewrite left{"a.csv", 7, "not added", "too many split lines"};
+  const struct {
+    std::vector<BalanceRewrite> rewrites;
+    std::string text;
+  } kCases[] = {
+      {{}, "To make MYM's balances arrive, nothing had to be added or written otherwise."},
+      {{added, written, added},
+       "To make MYM's balances arrive, 2 records were added and 1 written otherwise (Files > "
+       "Save Report lists them)."},
+      {{added, left},
+       "To make MYM's balances arrive, 1 record was added and 0 written otherwise; 1 could not "
+       "be added (Files > Save Report lists them)."},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(RewriteLines(c.rewrites), c.text);
+  }
 }
 
 TEST(ReadFindingsTextTest, SaysHowManyAndShowsTheFirstFewWithTheirLines) {

@@ -37,7 +37,7 @@ std::string Describe(const PMMENUITEM* items, std::size_t count, const std::stri
   return out;
 }
 
-TEST(ResourcesTest, MainMenuHasFilesAndHelp) {
+TEST(ResourcesTest, MainMenuHasFilesOptionsAndHelp) {
   const PMMENU* menu = FindMenu(256);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Describe(menu->items, menu->itemCount),
@@ -46,6 +46,14 @@ TEST(ResourcesTest, MainMenuHasFilesAndHelp) {
             "  265 1 0 ~Save Report...\n"
             "  65535 4 16384 (none)\n"
             "  258 1 0 E~xit\tF3\n"
+            "266 17 0 ~Options\n"
+            "  267 1 8192 ~Generic QIF\n"
+            "  268 1 0 QIF for Gnu~Cash\n"
+            "  269 1 0 QIF for ~skrooge\n"
+            "  270 1 0 QIF for ~KMyMoney\n"
+            "  271 1 0 QIF for ~HomeBank\n"
+            "  65535 4 16384 (none)\n"
+            "  272 1 0 Make MYM's ~Balances Arrive\n"
             "261 17 0 ~Help\n"
             "  262 1 0 ~Instructions\n"
             "  65535 4 16384 (none)\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,6 +39,21 @@ inline constexpr PlacedControl kControlLayout[] = {
 
 inline std::string Sample(const std::string& name) {
   return std::string(PELLUCOR_SAMPLES_DIR) + "/" + name;
+}
+
+// What pellucor-convert writes to out for the samples' list and three registers, with options.
+inline std::string ConvertWithCommandLine(const std::string& out, const std::string& options = "") {
+#ifndef PELLUCOR_CONVERT
+  ADD_FAILURE() << "pellucor-convert is not built";
+  return {};
+#else
+  const std::string command = std::string("'") + PELLUCOR_CONVERT + "' '" + Sample("accounts.csv") +
+                              "' -r 'Household Checking' '" + Sample("household-checking.csv") +
+                              "' -r 'Gold Card' '" + Sample("gold-card.csv") + "' -r Wallet '" +
+                              Sample("wallet.csv") + "' -o '" + out + "'" + options;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return ReadFile(out);
+#endif
 }
 
 // The program started up to its message loop, with its controls created, and a folder of the

@@ -66,21 +66,6 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-// The QIF file that the command-line converter writes for the same inputs.
-std::string ConvertWithCommandLine(const std::string& out, const std::string& options = "") {
-#ifndef PELLUCOR_CONVERT
-  ADD_FAILURE() << "pellucor-convert is not built";
-  return {};
-#else
-  const std::string command = std::string("'") + PELLUCOR_CONVERT + "' '" + Sample("accounts.csv") +
-                              "' -r 'Household Checking' '" + Sample("household-checking.csv") +
-                              "' -r 'Gold Card' '" + Sample("gold-card.csv") + "' -r Wallet '" +
-                              Sample("wallet.csv") + "' -o '" + out + "'" + options;
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return ReadFile(out);
-#endif
-}
-
 // An account list or a register with one record more than a 16-bit count holds: it reads, but
 // the reader refuses it.
 std::string TooManyAccounts() {

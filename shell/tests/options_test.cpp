@@ -1,0 +1,162 @@
+// The Options menu: the program the QIF file is for, one at a time, and whether MYM's balances
+// are made to arrive there. The export then writes what pellucor-convert writes with --for and
+// --balances mym, its box speaks of that program, and the loaded table stays as read.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/tests/session.h"
+
+namespace pellucor::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+constexpr ULONG kProgramItems[] = {kCmdForGeneric, kCmdForGnuCash, kCmdForSkrooge, kCmdForKMyMoney,
+                                   kCmdForHomeBank};
+
+// A box without its last line, which names the file written.
+std::string WithoutTheFile(const std::string& box) {
+  return box.substr(0, box.find("Export of"));
+}
+
+class Options : public Session {
+ protected:
+  // The samples' account list and its three registers.
+  void LoadSamples() {
+    ASSERT_TRUE(LoadAccountsFromPath(hwndClient, Sample("accounts.csv")));
+    ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 0, Sample("household-checking.csv")));
+    ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 2, Sample("gold-card.csv")));
+    ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 3, Sample("wallet.csv")));
+    pm::test::ClearRecords();
+  }
+
+  // The program items checked, as "-X---", and the balances item.
+  static std::string Checked() {
+    std::string marks;
+    for (const ULONG id : kProgramItems) {
+      marks += WinIsMenuItemChecked(hwndFrame, id) ? 'X' : '-';
+    }
+    return marks + (WinIsMenuItemChecked(hwndFrame, kCmdBalancesMym) ? " balances" : "");
+  }
+
+  // Exports to path and returns the text of the one box it shows.
+  std::string Export(const std::string& path) {
+    pm::test::ClearRecords();
+    EXPECT_TRUE(ExportQifToPath(hwndClient, path));
+    const auto& boxes = pm::test::MessageBoxes();
+    EXPECT_THAT(boxes, SizeIs(1));
+    return boxes.empty() ? "" : boxes[0].text;
+  }
+};
+
+TEST_F(Options, OneProgramIsCheckedAtATimeAndTheBalancesOnTheirOwn) {
+  EXPECT_EQ(Checked(), "X----");
+  EXPECT_EQ(Chosen().program, Program::kGeneric);
+  EXPECT_FALSE(Chosen().balances_mym);
+
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForGnuCash);
+  EXPECT_EQ(Checked(), "-X---");
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForGnuCash);  // chosen again, it stays chosen
+  EXPECT_EQ(Checked(), "-X---");
+  pm::test::ActivateMenuItem(hwndFrame, kCmdBalancesMym);
+  EXPECT_EQ(Checked(), "-X--- balances");
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForHomeBank);
+  EXPECT_EQ(Checked(), "----X balances");
+  EXPECT_EQ(Chosen().program, Program::kHomeBank);
+  EXPECT_TRUE(Chosen().balances_mym);
+  pm::test::ActivateMenuItem(hwndFrame, kCmdBalancesMym);
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForSkrooge);
+  EXPECT_EQ(Checked(), "--X--");
+  EXPECT_EQ(Chosen().program, Program::kSkrooge);
+  EXPECT_FALSE(Chosen().balances_mym);
+}
+
+TEST_F(Options, TheChoiceLastsForTheRunOnly) {
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForKMyMoney);
+  pm::test::ActivateMenuItem(hwndFrame, kCmdBalancesMym);
+  ReleaseAccountTable();
+  EndProgram();
+  pm::test::Reset();
+  ASSERT_TRUE(StartProgram());
+  pm::test::ProcessEvents();
+  EXPECT_EQ(Checked(), "X----");
+  EXPECT_EQ(Chosen().program, Program::kGeneric);
+  EXPECT_FALSE(Chosen().balances_mym);
+}
+
+TEST_F(Options, AnExportForGnuCashSaysWhatGnuCashWillShow) {
+  LoadSamples();
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForGnuCash);
+  const std::string qif = PathOf("gnucash.qif");
+  const std::string box = Export(qif);
+  // Rainy Day Savings has no register: GnuCash makes it of the transfer the checking account
+  // makes into it.
+  EXPECT_THAT(box, HasSubstr("Rainy Day Savings: GnuCash will show 100.00 in 1 split; MYM says "
+                             "5,000.00 in 2 entries"));
+  EXPECT_THAT(box, HasSubstr("\nHouse: GnuCash will not show it; MYM says 120,000.00 in 0 "
+                             "entries.\n2 of 6 accounts agree with MYM's balances in GnuCash.\n\n"
+                             "Export of QIF file " +
+                             qif + " is complete"));
+  EXPECT_THAT(box, Not(HasSubstr("skrooge")));
+  EXPECT_THAT(box, Not(HasSubstr("balances arrive")));
+  // The file is what --for gnucash writes: without --balances, the QIF file as always.
+  EXPECT_EQ(ReadFile(qif), ConvertWithCommandLine(PathOf("cli.qif"), " --for gnucash"));
+  EXPECT_EQ(ReadFile(qif), ConvertWithCommandLine(PathOf("generic.qif")));
+
+  // The report speaks of GnuCash alone.
+  const std::string report = PathOf("report.txt");
+  ASSERT_TRUE(SaveReportToPath(hwndClient, report));
+  EXPECT_THAT(ReadFile(report), HasSubstr("GnuCash"));
+  EXPECT_THAT(ReadFile(report), Not(HasSubstr("skrooge")));
+}
+
+TEST_F(Options, ExportsThatMakeTheBalancesArriveWriteTheSameFileEachTime) {
+  LoadSamples();
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForGnuCash);
+  pm::test::ActivateMenuItem(hwndFrame, kCmdBalancesMym);
+  const std::string first = PathOf("first.qif");
+  const std::string second = PathOf("second.qif");
+  const std::string box = Export(first);
+  EXPECT_THAT(box, HasSubstr("To make MYM's balances arrive, "));
+  EXPECT_THAT(box, HasSubstr("(Files > Save Report lists them)"));
+  EXPECT_EQ(WithoutTheFile(Export(second)), WithoutTheFile(box));
+  EXPECT_EQ(ReadFile(second), ReadFile(first));
+  const std::string expected =
+      ConvertWithCommandLine(PathOf("cli.qif"), " --for gnucash --balances mym");
+  EXPECT_EQ(ReadFile(first), expected);
+  EXPECT_NE(expected, ConvertWithCommandLine(PathOf("generic.qif")));
+  // The loaded table stays as read: Rainy Day Savings still has no register to view.
+  EXPECT_EQ(mymL[1].usMYMAcctNum, 0);
+
+  // The report lists what was added, and saving it changes no later export.
+  const std::string report = PathOf("report.txt");
+  ASSERT_TRUE(SaveReportToPath(hwndClient, report));
+  EXPECT_THAT(ReadFile(report), HasSubstr("added"));
+  EXPECT_EQ(WithoutTheFile(Export(PathOf("third.qif"))), WithoutTheFile(box));
+  EXPECT_EQ(ReadFile(PathOf("third.qif")), expected);
+
+  // Without the balances the file is the QIF file as always again.
+  pm::test::ActivateMenuItem(hwndFrame, kCmdBalancesMym);
+  Export(PathOf("plain.qif"));
+  EXPECT_EQ(ReadFile(PathOf("plain.qif")), ConvertWithCommandLine(PathOf("generic.qif")));
+}
+
+TEST_F(Options, GenericChosenAgainGivesTheBoxAndFileAsAlways) {
+  LoadSamples();
+  const std::string before = Export(PathOf("before.qif"));
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForSkrooge);
+  EXPECT_THAT(Export(PathOf("skrooge.qif")), HasSubstr("in skrooge."));
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForGeneric);
+  const std::string after = Export(PathOf("before.qif.2"));
+  EXPECT_EQ(WithoutTheFile(after), WithoutTheFile(before));
+  EXPECT_THAT(after, HasSubstr("accounts agree with MYM's balances.\n\nExport of QIF file"));
+  EXPECT_EQ(ReadFile(PathOf("before.qif.2")), ReadFile(PathOf("before.qif")));
+}
+
+}  // namespace
+}  // namespace pellucor::testing
