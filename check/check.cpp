@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/place.h"
 #include "base/quoted.h"
 #include "mym/entry.h"
 
@@ -196,14 +197,6 @@ std::string TransferWords(const Transfer& transfer) {
   const bool from = transfer.amount >= 0;
   return "the transfer of " + FormatMoney(Sum::OfHundredths(transfer.amount)) +
          (from ? " from [" : " to [") + std::string(transfer.target) + "]";
-}
-
-std::string Location(std::string_view file, std::size_t line) {
-  std::string text(file);
-  if (line != 0) {
-    text += ":" + std::to_string(line);
-  }
-  return text;
 }
 
 class Checker {
@@ -553,7 +546,7 @@ class Checker {
       Because(to, kMissingSide,
               "they add the other side of " + std::string(from_name) + "'s transfer of " +
                   FormatMoney(Sum::OfHundredths(transfer.amount)) + " on " +
-                  std::string(transfer.date) + " (" + Location(RegisterName(from), transfer.line) +
+                  std::string(transfer.date) + " (" + Place(RegisterName(from), transfer.line) +
                   "), which this register does not hold");
     }
   }
@@ -600,14 +593,15 @@ class Checker {
   }
 
   // What the check is at: an account, and one of its entries or the account's own figures.
-  struct Place {
+  struct Position {
     std::size_t account = kNoAccount;
     std::optional<std::size_t> entry;
   };
 
  public:
-  // Where the check is, for a failure to name: "'FILE', line N" (or "'FILE'").
-  std::string Where() const {
+  // A failure of the check where it is: "FILE:LINE: cannot check: why", or "cannot check 'FILE':
+  // why" when it is at no line.
+  std::string Failure(std::string_view why) const {
     std::string file = origin_.account_list.name;
     std::size_t line = 0;
     if (at_.account != kNoAccount && at_.entry) {
@@ -616,13 +610,16 @@ class Checker {
     } else if (at_.account != kNoAccount) {
       line = AccountLine(at_.account);
     }
-    return Quoted(file) + (line != 0 ? ", line " + std::to_string(line) : std::string());
+    if (line != 0) {
+      return AtPlace(file, line, "cannot check: " + std::string(why));
+    }
+    return "cannot check " + Quoted(file) + ": " + std::string(why);
   }
 
  private:
   const MYM* table_;
   std::uint16_t count_;
-  Place at_;
+  Position at_;
   const TableOrigin& origin_;
   Findings* findings_;
   TableCheck result_;
@@ -657,9 +654,7 @@ Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& orig
     count = 0;
   }
   Checker checker(table, count, origin, findings);
-  const auto failure = [&](std::string_view why) {
-    return Status::Failure("cannot check " + checker.Where() + ": " + std::string(why));
-  };
+  const auto failure = [&](std::string_view why) { return Status::Failure(checker.Failure(why)); };
   return StatusOf(
       [&] {
         TableCheck result = checker.Run();
@@ -700,7 +695,7 @@ std::string SummaryLine(const AccountCheck& account) {
 }
 
 std::string FindingLine(const Finding& finding) {
-  return Location(finding.file, finding.line) + ": " + finding.what;
+  return AtPlace(finding.file, finding.line, finding.what);
 }
 
 }  // namespace pellucor

@@ -96,7 +96,7 @@ TableCheck CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& 
 
 // The same for the fronts, which must go on whatever happens: throws nothing. When the check
 // cannot be completed (the memory runs out), the status names the file and line it was at
-// ("cannot check 'x.csv', line 12: out of memory") and *check is left as it was.
+// ("x.csv:12: cannot check: out of memory") and *check is left as it was.
 Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& origin,
                   Findings* findings, TableCheck* check);
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/place.h"
 #include "money/decimal.h"
 #include "mym/entry.h"
 #include "qif/qif.h"
@@ -70,14 +71,6 @@ std::string Money(std::int64_t hundredths) {
 
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::string Location(std::string_view file, std::size_t line) {
-  std::string text(file);
-  if (line != 0) {
-    text += ":" + std::to_string(line);
-  }
-  return text;
 }
 
 // One category line of a record as the file carries it.
@@ -442,7 +435,7 @@ class Predictor {
                   std::string(NameOf(kept.account)) + "'s entry of " + std::string(kept.date) +
                   " naming [" + std::string(NameOf(other.account)) + "] with " +
                   std::string(NameOf(other.account)) + "'s entry of their sum (" +
-                  Location(RegisterName(other.account), other.line) + "), and shows " +
+                  Place(RegisterName(other.account), other.line) + "), and shows " +
                   Count(match.kept_lines.size(), "split", "splits") + " for it there",
               0, extra);
       }

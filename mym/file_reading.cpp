@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/place.h"
 #include "base/quoted.h"
 #include "mym/internal.h"
 #include "mym/mym.h"
@@ -135,9 +136,9 @@ Status CheckExportBytes(const char* path, char* bytes, std::size_t size) {
   while (lines.Next(&line)) {
     ++number;
   }
-  return Status::Failure("cannot read " + QuotedPath(path) + ": line " + std::to_string(number) +
-                         " holds a NUL byte, which no MYM export holds (the file is damaged or is "
-                         "no export)");
+  return Status::Failure(AtPlace(path == nullptr ? "" : path, number,
+                                 "cannot read: the line holds a NUL byte, which no MYM export "
+                                 "holds (the file is damaged or is no export)"));
 }
 
 char* ReadOrFail(const char* path, Status* status) {

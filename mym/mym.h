@@ -67,8 +67,9 @@ int TrimTrailing(char* pszData);
 // Reads the whole file into a NUL-terminated buffer. The file is only read, never created or
 // changed. Null when it cannot be read; *status then says why ("cannot read 'x.csv': No such file
 // or directory"). An empty file gives null with an ok status. A file that cannot be an export is
-// refused: one larger than pellucor::kMaxExportBytes, one that holds a NUL byte (the message names
-// its line), and UTF-16 or UTF-32 text (a file that begins with their byte-order mark).
+// refused: one larger than pellucor::kMaxExportBytes, one that holds a NUL byte (the message leads
+// with its place: "x.csv:3: cannot read: ..."), and UTF-16 or UTF-32 text (a file that begins
+// with their byte-order mark).
 char* OpenMYMFile(const char* pszFileName, pellucor::Status* status = nullptr);
 
 // Builds the account table from the text (cut in place into lines; null counts as empty) and

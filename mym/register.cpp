@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/place.h"
 #include "mym/internal.h"
 #include "mym/mym.h"
 #include "mym/values.h"
@@ -130,7 +131,9 @@ void WalkRegister(char* text, char* end, LineEnd line_end, bool cut, Visitor& vi
 // 16-bit counts.
 class TransactionCounter {
  public:
-  explicit TransactionCounter(std::string_view source) : source_(source) {}
+  // source names the file in a sentence ('x.csv'), file at a place in it (x.csv:5).
+  TransactionCounter(std::string_view source, std::string_view file)
+      : source_(source), file_(file) {}
 
   bool Line(std::string_view, Mode mode, std::size_t number, bool) {
     if (!in_entry_) {
@@ -138,9 +141,9 @@ class TransactionCounter {
       entry_line_ = number;
     }
     if (mode == Mode::kCategory && ++categories_ > kMaxRecords) {
-      failure_ = Status::Failure(std::string(source_) + " line " + std::to_string(entry_line_) +
-                                 ": a transaction holds more than " + std::to_string(kMaxRecords) +
-                                 " category lines");
+      failure_ = Status::Failure(AtPlace(
+          file_, entry_line_,
+          "a transaction holds more than " + std::to_string(kMaxRecords) + " category lines"));
       return false;
     }
     return true;
@@ -163,6 +166,7 @@ class TransactionCounter {
 
  private:
   std::string_view source_;
+  std::string_view file_;
   std::size_t entries_ = 0;
   std::size_t categories_ = 0;
   bool in_entry_ = false;
@@ -394,13 +398,14 @@ class RegisterFiller {
   ValueScanner scanner_{AfterClosingQuote::kDropped};
 };
 
-MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                          RecordLines* lines, FindingList& findings) {
+MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view source,
+                          std::string_view file, Status* status, RecordLines* lines,
+                          FindingList& findings) {
   char* const end = text + std::strlen(text);
   const LineEnd line_end = LineEndOf(text, end);
   findings.HeaderLines(text, end, line_end, "an entry line");
 
-  TransactionCounter counter(source);
+  TransactionCounter counter(source, file);
   WalkRegister(text, end, line_end, /*cut=*/false, counter);
   if (!counter.failure()) {
     *status = counter.failure();
@@ -445,7 +450,7 @@ MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view sou
   return ParseText<MYMAccount>(
       text, count, source, status, lines, findings, file,
       [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found) {
-        return BuildRegister(all, n, source, outcome, lines, found);
+        return BuildRegister(all, n, source, file, outcome, lines, found);
       });
 }
 

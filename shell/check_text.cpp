@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/place.h"
 #include "base/quoted.h"
 #include "conversion/arrival.h"
 #include "shell/shell.h"
@@ -195,7 +196,7 @@ std::string ReadFindingsText(const std::string& path, const Findings& findings) 
                      Escaped(path) + ":";
   for (std::size_t i = 0; i < findings.size() && i < kBoxFindings; ++i) {
     const Finding& finding = findings[i];
-    text += "\n" + Fitted((finding.line != 0 ? "line " + std::to_string(finding.line) + ": " : "") +
+    text += "\n" + Fitted((finding.line != 0 ? Place(finding.file, finding.line) + ": " : "") +
                           FindingWords(finding));
   }
   if (findings.size() > kBoxFindings) {

@@ -436,12 +436,12 @@ TEST_F(ConvertFaultTest, RegistersBeyondTheCountsAreRefused) {
   struct Case {
     std::string name;
     std::string text;
-    std::string message;  // after the quoted path
+    std::string message;  // with {} for the path
   };
   const Case cases[] = {
-      {"70000-entries.csv", entries, " holds more than 65535 transactions"},
+      {"70000-entries.csv", entries, "'{}' holds more than 65535 transactions"},
       {"100000-categories.csv", categories,
-       " line 3: a transaction holds more than 65535 category lines"},
+       "{}:3: a transaction holds more than 65535 category lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -453,7 +453,9 @@ TEST_F(ConvertFaultTest, RegistersBeyondTheCountsAreRefused) {
     const Outcome outcome =
         Convert({"-r", "Big", path.string(), "-o", target_.string(), accounts.string()}, nullptr);
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "pellucor-convert: '" + path.string() + "'" + c.message + "\n");
+    std::string message = c.message;
+    message.replace(message.find("{}"), 2, path.string());
+    EXPECT_EQ(outcome.err, "pellucor-convert: " + message + "\n");
     EXPECT_LE(CurrentBlockUsage().peak_bytes - live_before, c.text.size() + 1 + sizeof(MYM));
     EXPECT_EQ(CurrentBlockUsage().live_bytes, live_before);
     EXPECT_EQ(ReadFile(target_), "previous content");
@@ -466,9 +468,9 @@ TEST_F(ConvertFaultTest, RegistersBeyondTheCountsAreRefused) {
 TEST_F(ConvertFaultTest, FilesOfOnlyNulBytesAreRefused) {
   const fs::path nul = directory_ / "nul.csv";
   WriteFile(nul, std::string(1 << 20, '\0'));
-  const std::string message = "pellucor-convert: cannot read '" + nul.string() +
-                              "': line 1 holds a NUL byte, which no MYM export holds (the file is "
-                              "damaged or is no export)\n";
+  const std::string message = "pellucor-convert: " + nul.string() +
+                              ":1: cannot read: the line holds a NUL byte, which no MYM export "
+                              "holds (the file is damaged or is no export)\n";
   Outcome outcome = Convert({"-o", "-", nul.string()}, nullptr);
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err, message);

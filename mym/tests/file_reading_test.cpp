@@ -195,9 +195,9 @@ TEST_P(FileReadingTest, NulByteIsRefusedNamingItsLine) {
     const BlockWatch blocks;
     Status status;
     EXPECT_EQ(Open(path, &status), nullptr);
-    EXPECT_EQ(status.message, "cannot read '" + path + "': line " + std::to_string(c.line) +
-                                  " holds a NUL byte, which no MYM export holds (the file is "
-                                  "damaged or is no export)");
+    EXPECT_EQ(status.message, path + ":" + std::to_string(c.line) +
+                                  ": cannot read: the line holds a NUL byte, which no MYM export "
+                                  "holds (the file is damaged or is no export)");
     EXPECT_TRUE(blocks.Balanced());
   }
 }

@@ -137,9 +137,9 @@ class HostileFileTest : public testing::TempDirTest {};
 TEST_F(HostileFileTest, AFileOfOnlyNulBytesIsRefused) {
   const std::size_t size = 4 * kMB;
   const std::string path = WriteFile("nul.csv", std::string(size, '\0'));
-  const std::string message = "cannot read '" + path +
-                              "': line 1 holds a NUL byte, which no MYM export holds (the file is "
-                              "damaged or is no export)";
+  const std::string message = path +
+                              ":1: cannot read: the line holds a NUL byte, which no MYM export "
+                              "holds (the file is damaged or is no export)";
   const BlockWatch blocks;
 
   MYM* table = nullptr;

@@ -271,7 +271,7 @@ TEST(RegisterTest, MoreThan65535CategoryLinesInOneTransactionAreRefusedWhole) {
   EXPECT_TRUE(too_many.null);
   EXPECT_EQ(too_many.count, 0);
   EXPECT_EQ(too_many.status.message,
-            "the register line 5: a transaction holds more than 65535 category lines");
+            "the register:5: a transaction holds more than 65535 category lines");
   EXPECT_TRUE(blocks.Balanced());
 }
 

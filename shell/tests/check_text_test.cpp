@@ -88,15 +88,15 @@ TEST(ReadFindingsTextTest, SaysHowManyAndShowsTheFirstFewWithTheirLines) {
   findings[2].what = "a bell \a rang";
   EXPECT_EQ(ReadFindingsText("/tmp/reg.csv", findings),
             "7 findings while reading /tmp/reg.csv:\n"
-            "line 3: the payee was cut\n"
+            "reg.csv:3: the payee was cut\n"
             "the payee was cut\n"
-            "line 5: a bell \\x07 rang\n"
-            "line 6: the payee was cut\n"
-            "line 7: the payee was cut\n"
+            "reg.csv:5: a bell \\x07 rang\n"
+            "reg.csv:6: the payee was cut\n"
+            "reg.csv:7: the payee was cut\n"
             "and 2 more (Files > Save Report lists them all)");
   findings.resize(1);
   EXPECT_EQ(ReadFindingsText("reg.csv", findings),
-            "1 finding while reading reg.csv:\nline 3: the payee was cut");
+            "1 finding while reading reg.csv:\nreg.csv:3: the payee was cut");
 }
 
 // No command-line terms and no system error texts reach a person.
@@ -108,10 +108,10 @@ TEST(ReadFindingsTextTest, SaysWhatWasLeftOutInWords) {
        "A value beyond the 7 columns of an entry line dropped: 'y'"}};
   EXPECT_EQ(ReadFindingsText("r.csv", findings),
             "3 findings while reading r.csv:\n"
-            "line 4: Text after the last comma of the line is in no column and was left out: "
+            "r.csv:4: Text after the last comma of the line is in no column and was left out: "
             "'N...'\n"
-            "line 5: Text after the closing quote of Payee left out: 'x'\n"
-            "line 6: A value beyond the 7 columns of an entry line left out: 'y'");
+            "r.csv:5: Text after the closing quote of Payee left out: 'x'\n"
+            "r.csv:6: A value beyond the 7 columns of an entry line left out: 'y'");
 }
 
 TEST(PersonWordsTest, SaysWhatTheSystemsErrorMeansForTheFile) {

@@ -552,14 +552,13 @@ TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
   ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 3, path));
   const auto& boxes = pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "7 findings while reading " + path +
-                               ":\n"
-                               "line 3: Payment '$0' read as 0.00, ignoring '$0'\n"
-                               "line 4: Payment '$1' read as 0.00, ignoring '$1'\n"
-                               "line 5: Payment '$2' read as 0.00, ignoring '$2'\n"
-                               "line 6: Payment '$3' read as 0.00, ignoring '$3'\n"
-                               "line 7: Payment '$4' read as 0.00, ignoring '$4'\n"
-                               "and 2 more (Files > Save Report lists them all)");
+  std::string shown = "7 findings while reading " + path + ":\n";
+  for (int i = 0; i < 5; ++i) {
+    const std::string amount = "'$" + std::to_string(i) + "'";
+    shown += "wallet.csv:" + std::to_string(i + 3) + ": Payment " + amount +
+             " read as 0.00, ignoring " + amount + "\n";
+  }
+  EXPECT_EQ(boxes[0].text, shown + "and 2 more (Files > Save Report lists them all)");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_WARNING);
   EXPECT_EQ(mymL[3].usMYMAcctNum, 7u);
 }
