@@ -15,7 +15,11 @@
 //   BM_WriteBeancount        130.4 ms  ->  75-80 ms (2.5x -> 1.35x)
 //   BM_PlanJournal            41.5 ms  ->  21 ms
 // The journal is 2.2 times the QIF's size (the postings' columns, the assertions), so per byte
-// written it is now the faster of the two.
+// written it was then the faster of the two.
+// Then the QIF writer learnt to write an amount from its hundredths. On an idle 2-core machine
+// (median of 5): BM_WriteQIF 27.2 ms (293 MB/s), BM_WriteHledgerJournal 65.8 ms (267 MB/s),
+// BM_WriteBeancount 69.4 ms (251 MB/s): per byte written the journal runs at 91% of the QIF
+// writer's rate; per entry it takes 2.4 times as long, writing 2.2 times the bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
