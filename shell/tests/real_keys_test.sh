@@ -76,18 +76,7 @@ sleep 0.5
 keys Return
 sleep 0.5
 
-keys F3
-for _ in $(seq 300); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-  fail "F3 did not end the program"
-fi
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with exit code $status: $(cat "$work/program.log")"
+quit_with_f3
 
 "$convert" "$home/data/accounts.csv" \
   -r "Household Checking" "$home/data/household-checking.csv" \

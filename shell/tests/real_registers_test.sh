@@ -59,18 +59,7 @@ keys Return
 wait_gone "MYM Registers"
 
 # The whole report, from the menu: Alt+F, then S.
-keys alt+f
-keys s
-wait_for "Save Report"
-type_text "~/report.txt"
-keys Return
-wait_for "Report"
-keys Return
-wait_gone "Report"
-(cd "$home/data" && "$convert" accounts.csv household-checking.csv gold-card.csv wallet.csv \
-  --check --report - >"$work/expected-report.txt" 2>/dev/null)
-cmp "$work/expected-report.txt" "$home/report.txt" ||
-  fail "the registers did not go where their first lines say: the saved report differs from pellucor-convert's"
+saved_report_is_converts "the registers did not go where their first lines say: the saved report differs from pellucor-convert's"
 
 # The screen, read at points of the client area, in pixels from its lower-left corner as the
 # window's layout gives them: "bg" is the window's background, "list" a list's white inside,
@@ -137,14 +126,5 @@ check_screen "made larger" \
 xdotool windowsize "$frame" "$designed_width" "$designed_height"
 check_screen "back at the designed size" "${designed[@]}"
 
-keys F3
-for _ in $(seq 300); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "F3 did not end the program"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+quit_with_f3
 echo "PASSED: a register of another account, two registers at once, and a window made larger"

@@ -15,6 +15,9 @@
 #                            program has to do that itself
 #   keys KEY... / type_text TEXT
 #                            key presses and typed text, with the pauses a person leaves
+#   quit_with_f3             F3 ends the program with exit code 0
+#   saved_report_is_converts WHY
+#                            Files > Save Report writes what pellucor-convert --report writes
 xvfb_pid=""
 program_pid=""
 
@@ -95,4 +98,34 @@ start_program() {
     exec "$pellucor") >"$work/program.log" 2>&1 &
   program_pid=$!
   wait_for Pellucor
+}
+
+# F3 ends the program, which must exit with code 0 within 30 s.
+quit_with_f3() {
+  keys F3
+  for _ in $(seq 300); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "F3 did not end the program"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with exit code $status: $(cat "$work/program.log")"
+}
+
+# Files > Save Report (Alt+F, then S) to ~/report.txt; it must be what pellucor-convert --report
+# writes for the samples' whole export, or fail says why.
+saved_report_is_converts() {
+  keys alt+f
+  keys s
+  wait_for "Save Report"
+  type_text "~/report.txt"
+  keys Return
+  wait_for "Report"
+  keys Return
+  wait_gone "Report"
+  (cd "$home/data" && "$convert" accounts.csv household-checking.csv gold-card.csv wallet.csv \
+    --check --report - >"$work/expected-report.txt" 2>/dev/null)
+  cmp "$work/expected-report.txt" "$home/report.txt" || fail "$1"
 }

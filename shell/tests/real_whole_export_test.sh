@@ -63,18 +63,7 @@ keys Return
 wait_gone "MYM Registers"
 
 # The whole report, from the menu: Alt+F, then S.
-keys alt+f
-keys s
-wait_for "Save Report"
-type_text "~/report.txt"
-keys Return
-wait_for "Report"
-keys Return
-wait_gone "Report"
-(cd "$home/data" && "$convert" accounts.csv household-checking.csv gold-card.csv wallet.csv \
-  --check --report - >"$work/expected-report.txt" 2>/dev/null)
-cmp "$work/expected-report.txt" "$home/report.txt" ||
-  fail "the report saved from the window differs from pellucor-convert's"
+saved_report_is_converts "the report saved from the window differs from pellucor-convert's"
 
 # A long load: Rainy Day Savings (two lines up from Wallet, loaded last), its large register.
 keys Up Up Tab Tab Return
@@ -89,14 +78,5 @@ case "$pixel" in
 esac
 sleep 3
 
-keys F3
-for _ in $(seq 300); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "F3 did not end the program"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+quit_with_f3
 echo "PASSED: a refused list, a misspelt name, the folder's registers, the report and a long load"
