@@ -36,6 +36,45 @@ T* AllocArray(std::size_t count) {
   return static_cast<T*>(AllocBlock(count * sizeof(T)));
 }
 
+// Whether a BlockGroup carves its blocks out of one mapping. Not under AddressSanitizer, which
+// then sees each block apart and catches a write past the end of one block into the next.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kGroupedBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kGroupedBlocks = false;
+#else
+inline constexpr bool kGroupedBlocks = true;
+#endif
+#else
+inline constexpr bool kGroupedBlocks = true;
+#endif
+
+// Many blocks obtained together, whose count and total size are known before the first is taken:
+// when together they are large, they are carved one after another out of one mapping that goes
+// back to the system once all of them are released (each with FreeBlock, in any order); otherwise,
+// and for more than was announced, Take obtains each one on its own.
+class BlockGroup {
+ public:
+  BlockGroup(std::size_t blocks, std::size_t bytes);
+  BlockGroup(const BlockGroup&) = delete;
+  BlockGroup& operator=(const BlockGroup&) = delete;
+  ~BlockGroup();
+
+  // A zero-filled block of the given size, as AllocBlock gives.
+  void* Take(std::size_t bytes);
+
+  template <typename T>
+  T* TakeArray(std::size_t count) {
+    return static_cast<T*>(Take(count * sizeof(T)));
+  }
+
+ private:
+  unsigned char* group_ = nullptr;  // the shared mapping; null when each block comes on its own
+  std::size_t next_ = 0;            // where the next block's header goes
+  std::size_t length_ = 0;
+};
+
 // Releases every category array of the register, then the register itself (null is fine).
 void FreeRegister(MYMAccount* entries, std::size_t count);
 

@@ -1,10 +1,16 @@
 // Memory blocks, the append operations and the release of the account table.
 //
-// Every block comes from the C library's allocator, with a small header in front that records its
-// size, so that FreeBlock can keep the byte counts of mym/block_usage.h. A large block is laid on
-// huge pages where they fit: a conversion fills tens of megabytes of fresh memory once, and on
-// 4 KiB pages every 4 KiB of it costs a page fault, which takes longer than filling the page. The
-// sanitizer builds run this same code.
+// Every block has a small header in front that records its size, so that FreeBlock can keep the
+// byte counts of mym/block_usage.h, and where the block came from:
+//   - the C library's allocator, for an ordinary block;
+//   - a mapping of its own, for a block of about a huge page or more;
+//   - a mapping shared by a BlockGroup, for many small blocks obtained together (the category
+//     arrays of a large register), which goes back to the system with the last of them.
+// Mappings are aligned to 2 MiB and marked for huge pages. A conversion fills tens of megabytes of
+// fresh memory once, and on 4 KiB pages every 4 KiB of it costs a page fault, which takes longer
+// than filling the page. Measured on the 11.6 MB export of convert_bench (Release, 2 cores): with
+// every block from calloc, a conversion took about 6,000 page faults; with these mappings about
+// 200, and 10 ms less processor time of about 139 ms.
 #include <sys/mman.h>
 
 #include <atomic>
@@ -23,11 +29,18 @@ namespace {
 
 // The header keeps the block aligned for any record.
 constexpr std::size_t kHeaderSize = alignof(std::max_align_t);
-static_assert(sizeof(std::size_t) <= kHeaderSize);
+struct BlockHeader {
+  std::size_t bytes;   // the size asked for
+  std::size_t origin;  // kFromCalloc, kOwnMapping, or the distance back to the block's group
+};
+static_assert(sizeof(BlockHeader) == kHeaderSize);
+constexpr std::size_t kFromCalloc = 0;
+constexpr std::size_t kOwnMapping = 1;
 
-// The huge page size of x86-64 (and of arm64 with 4 KiB pages). Blocks that fill one or more get
-// huge pages.
+// The huge page size of x86-64 (and of arm64 with 4 KiB pages). A block, or a group, whose room
+// fills one or more gets a mapping of its own.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMappedFrom = kHugePage - kHeaderSize;
 
 std::atomic<std::uint64_t> blocks_obtained{0};
 std::atomic<std::uint64_t> blocks_released{0};
@@ -40,22 +53,77 @@ void RaisePeak(std::size_t held) {
   }
 }
 
-// Zero-filled room of the given size (at least kHeaderSize); null when there is none. The whole
-// huge pages inside room of a huge page or more are marked for huge pages before anything touches
-// them, so that each 2 MiB of them costs one page fault. The mark is only a hint: without huge
-// pages everything works the same, only slower. calloc hands out such large room as a fresh
-// mapping, which the system has zero-filled, without writing it (posix_memalign and a memset of
-// the room, as before, took 32 million instructions of a conversion of the 11.6 MB export of
-// convert_bench, of 977 million in all).
-void* ObtainRoom(std::size_t room) {
-  void* const raw = std::calloc(1, room);
-  if (raw != nullptr && room >= 2 * kHugePage) {
-    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
-    const std::uintptr_t last = (begin + room) / kHugePage * kHugePage;
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+// Writes the header at raw and counts the block, which begins behind the header.
+void* Counted(void* raw, std::size_t bytes, std::size_t origin) {
+  const BlockHeader header{bytes, origin};
+  std::memcpy(raw, &header, sizeof header);
+  blocks_obtained.fetch_add(1, std::memory_order_relaxed);
+  RaisePeak(live_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
+  return static_cast<unsigned char*>(raw) + kHeaderSize;
+}
+
+std::size_t RoundUp(std::size_t value, std::size_t step) {
+  return (value + step - 1) / step * step;
+}
+
+// The room a block of the given size takes: its header and its bytes, rounded so that the next
+// block's header is aligned too.
+std::size_t Room(std::size_t bytes) {
+  return kHeaderSize + RoundUp(bytes, kHeaderSize);
+}
+
+// A fresh, zero-filled mapping of length bytes (a multiple of kHugePage) that begins on a huge
+// page, marked for huge pages before anything touches it. The mark is only a hint: without huge
+// pages everything works the same, only slower. The system zero-fills the pages, so nothing here
+// writes them (writing them took 32 million instructions of 977 million for the same export).
+unsigned char* MapHugePages(std::size_t length) {
+  // Map one huge page more than needed and give back what lies outside the aligned part.
+  void* const raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) {
+    throw std::bad_alloc();
   }
-  return raw;
+  const auto address = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = RoundUp(address, kHugePage);
+  if (aligned > address) {
+    ::munmap(raw, aligned - address);
+  }
+  if (const std::size_t after = kHugePage - (aligned - address); after > 0) {
+    ::munmap(reinterpret_cast<void*>(aligned + length), after);
+  }
+  auto* const start = reinterpret_cast<unsigned char*>(aligned);
+  ::madvise(start, length, MADV_HUGEPAGE);
+  return start;
+}
+
+std::size_t OwnMappingLength(std::size_t bytes) {
+  return RoundUp(Room(bytes), kHugePage);
+}
+
+// A block on a mapping of its own lies at the mapping's end, so that writing past it faults.
+void* MapBlock(std::size_t bytes) {
+  const std::size_t length = OwnMappingLength(bytes);
+  return MapHugePages(length) + length - Room(bytes);
+}
+
+void UnmapBlock(unsigned char* raw, std::size_t bytes) {
+  const std::size_t length = OwnMappingLength(bytes);
+  ::munmap(raw + Room(bytes) - length, length);
+}
+
+// The start of a group's mapping. holders counts the blocks of the group not yet released, and
+// one more while its BlockGroup still hands out blocks; the last holder unmaps the group.
+struct GroupHeader {
+  std::size_t holders;
+  std::size_t length;
+};
+static_assert(sizeof(GroupHeader) <= kHeaderSize);
+
+void ReleaseGroupHold(unsigned char* group) {
+  auto* const header = reinterpret_cast<GroupHeader*>(group);
+  if (std::atomic_ref<std::size_t>(header->holders).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    ::munmap(group, header->length);
+  }
 }
 
 }  // namespace
@@ -67,26 +135,63 @@ void* AllocBlock(std::size_t bytes) {
   if (bytes > SIZE_MAX / 2) {
     throw std::bad_alloc();
   }
-  void* raw = ObtainRoom(kHeaderSize + bytes);
+  if (bytes >= kMappedFrom) {
+    return Counted(MapBlock(bytes), bytes, kOwnMapping);
+  }
+  void* const raw = std::calloc(1, kHeaderSize + bytes);
   if (raw == nullptr) {
     throw std::bad_alloc();
   }
-  std::memcpy(raw, &bytes, sizeof bytes);
-  blocks_obtained.fetch_add(1, std::memory_order_relaxed);
-  RaisePeak(live_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
-  return static_cast<unsigned char*>(raw) + kHeaderSize;
+  return Counted(raw, bytes, kFromCalloc);
 }
 
 void FreeBlock(void* block) {
   if (block == nullptr) {
     return;
   }
-  unsigned char* raw = static_cast<unsigned char*>(block) - kHeaderSize;
-  std::size_t bytes = 0;
-  std::memcpy(&bytes, raw, sizeof bytes);
-  live_bytes.fetch_sub(bytes, std::memory_order_relaxed);
+  unsigned char* const raw = static_cast<unsigned char*>(block) - kHeaderSize;
+  BlockHeader header{};
+  std::memcpy(&header, raw, sizeof header);
+  live_bytes.fetch_sub(header.bytes, std::memory_order_relaxed);
   blocks_released.fetch_add(1, std::memory_order_relaxed);
-  std::free(raw);
+  if (header.origin == kFromCalloc) {
+    std::free(raw);
+  } else if (header.origin == kOwnMapping) {
+    UnmapBlock(raw, header.bytes);
+  } else {
+    ReleaseGroupHold(raw - header.origin);
+  }
+}
+
+BlockGroup::BlockGroup(std::size_t blocks, std::size_t bytes) {
+  if (!kGroupedBlocks || bytes < kMappedFrom || bytes > SIZE_MAX / 4 ||
+      blocks > SIZE_MAX / 4 / kHeaderSize) {
+    return;  // each block on its own
+  }
+  // Each block's room is at most its size, a header and the rounding of its size.
+  const std::size_t length = RoundUp(kHeaderSize + bytes + blocks * 2 * kHeaderSize, kHugePage);
+  group_ = MapHugePages(length);
+  const GroupHeader header{1, length};
+  std::memcpy(group_, &header, sizeof header);
+  next_ = kHeaderSize;
+  length_ = length;
+}
+
+BlockGroup::~BlockGroup() {
+  if (group_ != nullptr) {
+    ReleaseGroupHold(group_);
+  }
+}
+
+void* BlockGroup::Take(std::size_t bytes) {
+  if (group_ == nullptr || bytes > length_ - next_ || Room(bytes) > length_ - next_) {
+    return AllocBlock(bytes);
+  }
+  unsigned char* const raw = group_ + next_;
+  next_ += Room(bytes);
+  std::atomic_ref<std::size_t>(reinterpret_cast<GroupHeader*>(group_)->holders)
+      .fetch_add(1, std::memory_order_relaxed);
+  return Counted(raw, bytes, static_cast<std::size_t>(raw - group_));
 }
 
 BlockUsage CurrentBlockUsage() {

@@ -425,9 +425,17 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
 
   CategoryCounter category_counter(guard.entries);
   WalkRegister(text, end, line_end, /*cut=*/false, category_counter);
+  std::size_t arrays = 0;
+  std::size_t categories = 0;
+  for (std::size_t i = 0; i < entries; ++i) {
+    arrays += guard.entries[i].usMYMCatNum > 0 ? 1 : 0;
+    categories += guard.entries[i].usMYMCatNum;
+  }
+  BlockGroup category_arrays(arrays, categories * sizeof(MYMCATEGORY));
   for (std::size_t i = 0; i < entries; ++i) {
     if (guard.entries[i].usMYMCatNum > 0) {
-      guard.entries[i].MYMCat = AllocArray<MYMCATEGORY>(guard.entries[i].usMYMCatNum);
+      guard.entries[i].MYMCat =
+          category_arrays.TakeArray<MYMCATEGORY>(guard.entries[i].usMYMCatNum);
     }
   }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -65,6 +67,73 @@ TEST(AllocBlockTest, ReusedSmallBlocksComeZeroFilled) {
     std::fill(bytes, bytes + sizeof(MYMCATEGORY) * 2, 0x5A);
     FreeBlock(bytes);
   }
+}
+
+// Whether the page that holds address is mapped.
+bool IsMapped(const void* address) {
+  const auto page = reinterpret_cast<std::uintptr_t>(address) & ~std::uintptr_t{4095};
+  return ::msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0 || errno != ENOMEM;
+}
+
+// Blocks of a group are ordinary blocks: zero-filled, apart, counted, released one by one in any
+// order; the group's memory goes back with the last of them.
+TEST(BlockGroupTest, BlocksOfALargeGroupAreOrdinaryBlocks) {
+  const BlockWatch blocks;
+  const std::size_t live_before = CurrentBlockUsage().live_bytes;
+  std::vector<std::size_t> sizes;
+  std::size_t total = 0;
+  for (std::size_t i = 0; total < 3 * kMiB; ++i) {
+    sizes.push_back(90 * (1 + i % 7) + i % 3);
+    total += sizes.back();
+  }
+  std::vector<unsigned char*> taken;
+  {
+    BlockGroup group(sizes.size(), total);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      taken.push_back(static_cast<unsigned char*>(group.Take(sizes[i])));
+      ASSERT_TRUE(AllZero(taken[i], sizes[i])) << i;
+      std::fill(taken[i], taken[i] + sizes[i], static_cast<unsigned char>(i));
+    }
+    taken.push_back(static_cast<unsigned char*>(group.Take(5 * kMiB)));  // beyond the announced
+    sizes.push_back(5 * kMiB);
+    EXPECT_TRUE(AllZero(taken.back(), sizes.back()));
+  }
+  EXPECT_EQ(blocks.Obtained(), sizes.size());
+  EXPECT_EQ(CurrentBlockUsage().live_bytes - live_before, total + 5 * kMiB);
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+    ASSERT_EQ(std::count(taken[i], taken[i] + sizes[i], static_cast<unsigned char>(i)),
+              static_cast<std::ptrdiff_t>(sizes[i]))
+        << "block " << i << " was overwritten by another";
+  }
+  // Odd blocks first, then even ones; the first block last.
+  for (std::size_t i = 1; i < taken.size(); i += 2) {
+    FreeBlock(taken[i]);
+  }
+  for (std::size_t i = 2; i < taken.size(); i += 2) {
+    FreeBlock(taken[i]);
+  }
+  if (kGroupedBlocks) {
+    EXPECT_TRUE(IsMapped(taken[0])) << "a block of the group is still held";
+  }
+  FreeBlock(taken[0]);
+  if (kGroupedBlocks) {
+    EXPECT_FALSE(IsMapped(taken[0])) << "the group's memory went back with its last block";
+  }
+  EXPECT_TRUE(blocks.Balanced());
+}
+
+// A small group hands out ordinary blocks, and a group that hands out nothing holds nothing.
+TEST(BlockGroupTest, SmallAndUnusedGroupsHoldNothingOfTheirOwn) {
+  const BlockWatch blocks;
+  { BlockGroup unused(1000, 3 * kMiB); }
+  BlockGroup small(2, 200);
+  void* first = small.Take(100);
+  void* second = small.Take(100);
+  EXPECT_TRUE(AllZero(static_cast<unsigned char*>(first), 100));
+  EXPECT_NE(first, second);
+  FreeBlock(second);
+  FreeBlock(first);
+  EXPECT_TRUE(blocks.Balanced());
 }
 
 // A table of n accounts whose registers hold entries with c1 ... cn category lines is released
