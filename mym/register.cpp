@@ -6,9 +6,10 @@
 // begins with anything else; any other line continues in the manner of the line before it. Empty
 // and blank lines are passed over.
 //
-// The text is walked three times over the same line logic: to count the transactions, to count
-// the category lines of each, and to fill the records. So every array is obtained once and exactly
-// as long as it needs to be, and nothing but the text and the records is held while parsing.
+// The text is walked twice over the same line logic: to count the transactions and the category
+// lines of each, and to fill the records. So every array is obtained once and exactly as long as
+// it needs to be, and besides the text and the records only the counts (two bytes a transaction)
+// are held while parsing.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -127,8 +128,8 @@ void WalkRegister(char* text, char* end, LineEnd line_end, bool cut, Visitor& vi
   }
 }
 
-// First walk: the number of transactions, checked, with the category lines of each, against the
-// 16-bit counts.
+// First walk: the number of transactions and the number of category lines of each, checked
+// against the 16-bit counts.
 class TransactionCounter {
  public:
   // source names the file in a sentence ('x.csv'), file at a place in it (x.csv:5).
@@ -150,53 +151,33 @@ class TransactionCounter {
   }
 
   bool EndEntry() {
-    if (entries_ == kMaxRecords) {
+    if (categories_per_entry_.size() == kMaxRecords) {
       failure_ = Status::Failure(std::string(source_) + " holds more than " +
                                  std::to_string(kMaxRecords) + " transactions");
       return false;
     }
-    ++entries_;
+    categories_per_entry_.push_back(static_cast<std::uint16_t>(categories_));
     categories_ = 0;
     in_entry_ = false;
     return true;
   }
 
-  std::size_t entries() const { return entries_; }
+  std::size_t entries() const { return categories_per_entry_.size(); }
+  // The number of category lines of each transaction, in order.
+  const std::vector<std::uint16_t>& categories_per_entry() const { return categories_per_entry_; }
   const Status& failure() const { return failure_; }
 
  private:
   std::string_view source_;
   std::string_view file_;
-  std::size_t entries_ = 0;
+  std::vector<std::uint16_t> categories_per_entry_;
   std::size_t categories_ = 0;
   bool in_entry_ = false;
   std::size_t entry_line_ = 0;
   Status failure_;
 };
 
-// Second walk: the number of category lines of each entry, into its usMYMCatNum. The first walk
-// has checked that every count fits.
-class CategoryCounter {
- public:
-  explicit CategoryCounter(MYMAccount* entries) : entry_(entries) {}
-
-  bool Line(std::string_view, Mode mode, std::size_t, bool) {
-    if (mode == Mode::kCategory) {
-      ++entry_->usMYMCatNum;
-    }
-    return true;
-  }
-
-  bool EndEntry() {
-    ++entry_;
-    return true;
-  }
-
- private:
-  MYMAccount* entry_;
-};
-
-// Last walk: fills the register, whose entries and category arrays are already obtained. Values
+// Second walk: fills the register, whose entries and category arrays are already obtained. Values
 // are scanned by the register's rule: text behind a closing quote is dropped.
 class RegisterFiller {
  public:
@@ -423,11 +404,10 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
     ~Guard() { FreeRegister(entries, count); }
   } guard{AllocArray<MYMAccount>(entries), entries};
 
-  CategoryCounter category_counter(guard.entries);
-  WalkRegister(text, end, line_end, /*cut=*/false, category_counter);
   std::size_t arrays = 0;
   std::size_t categories = 0;
   for (std::size_t i = 0; i < entries; ++i) {
+    guard.entries[i].usMYMCatNum = counter.categories_per_entry()[i];
     arrays += guard.entries[i].usMYMCatNum > 0 ? 1 : 0;
     categories += guard.entries[i].usMYMCatNum;
   }

@@ -17,13 +17,43 @@
 // most kMaxGathered characters; the scanner still counts how long it was.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "mym/internal.h"
 
 namespace pellucor {
+
+// The first double quote or comma of [next, end), or end when there is none. Eight characters at a
+// time: scanning them one by one took about 90 million instructions of 816 million for the 11.6 MB
+// export of convert_bench.
+inline const char* FindQuoteOrComma(const char* next, const char* const end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    while (end - next >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, next, sizeof word);
+      // Bytes that equal the character become zero; (x - 1) & ~x sets the high bit of the lowest
+      // zero byte, and of no byte below it.
+      const std::uint64_t quotes = word ^ (kOnes * '"');
+      const std::uint64_t commas = word ^ (kOnes * ',');
+      const std::uint64_t found =
+          (((quotes - kOnes) & ~quotes) | ((commas - kOnes) & ~commas)) & kHighs;
+      if (found != 0) {
+        return next + std::countr_zero(found) / 8;
+      }
+      next += sizeof word;
+    }
+  }
+  while (next < end && *next != '"' && *next != ',') {
+    ++next;
+  }
+  return next;
+}
 
 enum class AfterClosingQuote {
   kGathered,  // the account list's rule
@@ -123,9 +153,7 @@ ScannedValue ValueScanner::Scan(std::string_view line, OnValue on_value) {
   while (next < end) {
     // A run of characters that are neither quote nor comma is gathered, or dropped, as a whole.
     const char* const run = next;
-    while (next < end && *next != '"' && *next != ',') {
-      ++next;
-    }
+    next = FindQuoteOrComma(next, end);
     if (quoting != Quoting::kClosed) {
       Gather(run, static_cast<std::size_t>(next - run));
     }

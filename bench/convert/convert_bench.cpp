@@ -5,16 +5,24 @@
 // Prints the times, the input rate of the converter and its ratio to cp, and its processor time
 // against that of the build before the check, kKeptBuildCpuMs.
 //
-// Notes. The build before the check and the readers' present memory code is 7e569d6 (the commit
-// before the command line ran the check on every conversion, and before blocks came from calloc);
-// it writes the same bytes for these inputs, with no findings. Measured side by side on
-// 2026-12-17, Release builds, on the shared 2-core build machine (load about 9), as the median
-// processor time (user and system) of 11 interleaved runs of each on these inputs, 11.7 MB:
+// Notes. The build before the check is 7e569d6 (the commit before the command line ran the check
+// on every conversion and before the readers told what they could not read); it writes the same
+// bytes for these inputs, with no findings. Measured side by side on 2026-12-17, Release builds,
+// on the shared 2-core build machine (load about 9), as the median processor time (user and
+// system) of 11 interleaved runs of each on these inputs, 11.7 MB:
 //   7e569d6                          108.7 ms, 701 million instructions (callgrind)
 //   f0d4c08, with the check          142.8 ms (1.31x), 977 million instructions
 //   amounts written from their count, plain numbers told in one pass, large blocks not written
 //   with zeros                       131.0 ms (1.21x), 841 million instructions
-// A busy machine moves every figure; the ratio of interleaved runs moves much less.
+// and again later that day (load about 3, 11 interleaved runs):
+//   7e569d6                          114.9 ms, 183 page faults
+//   every block from calloc          139 ms (1.21x), 6,000 page faults
+//   large blocks and a register's category arrays on huge-page mappings, values scanned eight
+//   characters at a time, the category lines counted in the first walk
+//                                    121.7 ms (1.06x), 385 page faults, 799 million instructions
+// A busy machine moves every figure; the ratio of interleaved runs moves much less. The wall time
+// is longer than 7e569d6's by the fdatasync that makes the written file durable before it
+// replaces the old one (about 45 ms on this machine's disk), which 7e569d6 did not do.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>

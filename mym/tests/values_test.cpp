@@ -120,3 +120,46 @@ TEST(ReportingMemoryFailureTest, TurnsBadAllocIntoAFailureNamingTheText) {
 
 }  // namespace
 }  // namespace pellucor
+
+namespace pellucor {
+namespace {
+
+// The word-at-a-time search agrees with a plain one for every place of the first quote or comma,
+// in texts of every length around a word (with a comma behind the first as well), among characters
+// next to them in value ('!', '#', '+',
+// '-') and high ones, and when the search starts at any offset from a word's alignment.
+TEST(FindQuoteOrCommaTest, FindsTheFirstAsAPlainSearchWould) {
+  const std::string fillers[] = {"a", "!", "#", "+", "-", "\x80", "\xA2", "\xAC", "\xFF", "\x01"};
+  for (const std::string& filler : fillers) {
+    for (std::size_t size = 0; size <= 20; ++size) {
+      for (std::size_t offset = 0; offset < 8; ++offset) {
+        for (std::size_t first = 0; first <= size; ++first) {
+          for (const char mark : {'"', ','}) {
+            std::string text(offset, 'x');
+            for (std::size_t i = 0; i < size; ++i) {
+              text += filler;
+            }
+            const std::size_t at = offset + first * filler.size();
+            if (first < size) {
+              text[at] = mark;
+              if (at + 1 < text.size()) {
+                text.back() = ',';  // a later comma, which is not the first
+              }
+            }
+            const char* const begin = text.data() + offset;
+            const char* const end = text.data() + text.size();
+            const char* plain = begin;
+            while (plain < end && *plain != '"' && *plain != ',') {
+              ++plain;
+            }
+            ASSERT_EQ(FindQuoteOrComma(begin, end) - begin, plain - begin)
+                << ::testing::PrintToString(text) << " from " << offset;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pellucor
