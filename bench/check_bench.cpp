@@ -113,17 +113,17 @@ struct Loaded {
     pellucor::Findings* const kept = keep_findings ? &findings : nullptr;
     origin.account_list.name = g_inputs.accounts.string();
     ok = pellucor::LoadAccountList(g_inputs.accounts.c_str(), &table, &count,
-                                   &origin.account_list.lines, kept)
+                                   {.lines = &origin.account_list.lines, .findings = kept})
              .ok;
     origin.registers.resize(count);
     origin.registers[0].name = g_inputs.register_file.string();
     origin.registers[1].name = g_inputs.other_register.string();
     ok = ok &&
          pellucor::LoadRegister(g_inputs.register_file.c_str(), &table[0],
-                                &origin.registers[0].lines, kept)
+                                {.lines = &origin.registers[0].lines, .findings = kept})
              .ok &&
          pellucor::LoadRegister(g_inputs.other_register.c_str(), &table[1],
-                                &origin.registers[1].lines, kept)
+                                {.lines = &origin.registers[1].lines, .findings = kept})
              .ok;
   }
   Loaded(const Loaded&) = delete;

@@ -51,7 +51,8 @@ class Loaded {
     origin_.registers.resize(1);
     origin_.registers[0].name = register_file;
     ok_ = pellucor::LoadAccountList(accounts.c_str(), &table_, &count_) &&
-          pellucor::LoadRegister(register_file.c_str(), table_, &origin_.registers[0].lines);
+          pellucor::LoadRegister(register_file.c_str(), table_,
+                                 {.lines = &origin_.registers[0].lines});
     check_ = pellucor::CheckTable(table_, count_, origin_, nullptr);
   }
   ~Loaded() { FreeMYMData(table_, count_); }

@@ -97,7 +97,8 @@ Status Conversion::LoadAccountList(const std::string& path, std::string shown, F
   std::uint16_t count = 0;
   RecordLines lines;
   Findings found;
-  if (const Status status = pellucor::LoadAccountList(path.c_str(), &table, &count, &lines, &found);
+  if (const Status status = pellucor::LoadAccountList(path.c_str(), &table, &count,
+                                                      {.lines = &lines, .findings = &found});
       !status) {
     return status;
   }
@@ -123,7 +124,8 @@ Status Conversion::LoadRegister(std::size_t index, const std::string& path, std:
   }
   RecordLines lines;
   Findings found;
-  if (const Status status = pellucor::LoadRegister(path.c_str(), &accounts_[index], &lines, &found);
+  if (const Status status = pellucor::LoadRegister(path.c_str(), &accounts_[index],
+                                                   {.lines = &lines, .findings = &found});
       !status) {
     return status;
   }

@@ -90,7 +90,7 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
 
   // Every line after the two header lines is an account, unless it is empty or only blanks.
   std::size_t accounts = 0;
-  TextLines counting(text, end, line_end, /*cut=*/false);
+  TextLines counting(text, end, line_end, TextCut::kKept);
   TextLines::Line line{};
   for (std::size_t number = 0; counting.Next(&line); ++number) {
     if (number >= kHeaderLines && !IsBlankLine(line)) {
@@ -109,7 +109,7 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
   }
   std::size_t filled = 0;
   ValueScanner scanner(AfterClosingQuote::kGathered);
-  TextLines cutting(text, end, line_end, /*cut=*/true);
+  TextLines cutting(text, end, line_end, TextCut::kCut);
   for (std::size_t number = 0; cutting.Next(&line); ++number) {
     if (number >= kHeaderLines && !IsBlankLine(line)) {
       ScanAccountLine({line.text, line.size}, number + 1, table.get()[filled++], scanner, findings);
@@ -124,18 +124,18 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
 
 }  // namespace
 
-MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                      RecordLines* lines, Findings* findings, std::string_view file) {
-  return ParseText<MYM>(text, count, source, status, lines, findings, file,
-                        [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found) {
-                          return BuildTable(all, n, source, outcome, lines, found);
-                        });
+MYM* ParseAccountList(char* text, std::uint16_t* count, Status* status,
+                      const ParseOptions& options) {
+  return ParseText<MYM>(
+      text, count, status, options, "the account list",
+      [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found, const TextName& name) {
+        return BuildTable(all, n, name.quoted(), outcome, options.lines, found);
+      });
 }
 
 }  // namespace pellucor
 
 MYM* ParseMYMData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* status,
                   pellucor::Findings* findings) {
-  return pellucor::ParseAccountList(tpszData, usMYMLCount, "the account list", status, nullptr,
-                                    findings, "the account list");
+  return pellucor::ParseAccountList(tpszData, usMYMLCount, status, {.findings = findings});
 }

@@ -130,7 +130,7 @@ Status CheckExportBytes(const char* path, char* bytes, std::size_t size) {
   if (nul == nullptr) {
     return Status::Success();
   }
-  TextLines lines(bytes, nul, LineEndOf(bytes, bytes + size), /*cut=*/false);
+  TextLines lines(bytes, nul, LineEndOf(bytes, bytes + size), TextCut::kKept);
   TextLines::Line line{};
   std::size_t number = 0;
   while (lines.Next(&line)) {
@@ -213,6 +213,10 @@ char* ReadOrFail(const char* path, Status* status) {
 std::string QuotedPath(const char* path) {
   return Quoted(path == nullptr ? "" : path);
 }
+
+TextName::TextName(const ParseOptions& options, std::string_view what)
+    : file_(options.file.empty() ? what : options.file),
+      quoted_path_(options.file.empty() ? std::string() : Quoted(options.file)) {}
 
 char* ReadWholeFile(const char* path, Status* status) {
   Status outcome;

@@ -123,14 +123,18 @@ enum class LineEnd { kCrLf, kLf, kCr };
 // of one line reads the same by any of them.
 LineEnd LineEndOf(const char* begin, const char* end);
 
+// What a walk over the lines of a text does to it: leaves it as it is (kKept), or cuts it in place
+// into NUL-terminated lines (kCut).
+enum class TextCut { kKept, kCut };
+
 // Walks the lines of a text: a text with n line ends has n + 1 lines, the last one empty when the
-// text ends with a line end (with CR LF, the pieces that Split with "\r\n" gives). When cutting,
-// the first byte of each line end is overwritten with NUL as the walk passes it, so the text ends
-// up as Split leaves it, without an array of pointers to hold.
+// text ends with a line end (with CR LF, the pieces that Split with "\r\n" gives). With
+// TextCut::kCut, the first byte of each line end is overwritten with NUL as the walk passes it, so
+// the text ends up as Split leaves it, without an array of pointers to hold.
 class TextLines {
  public:
-  TextLines(char* begin, char* end, LineEnd line_end, bool cut)
-      : next_(begin), end_(end), line_end_(line_end), cut_(cut) {}
+  TextLines(char* begin, char* end, LineEnd line_end, TextCut cut)
+      : next_(begin), end_(end), line_end_(line_end), cut_(cut == TextCut::kCut) {}
 
   struct Line {
     char* text;
@@ -212,15 +216,42 @@ class FindingList {
 
 // --- Parsers ---------------------------------------------------------------------------------
 
-// ParseMYMData and ParseMYMTransData with the name that failure messages give the text (a quoted
-// path, or "the account list" / "the register"), and the findings about it, kept under file.
-// When lines is given, it receives the line of each record (see RecordLines).
-MYM* ParseAccountList(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                      RecordLines* lines = nullptr, Findings* findings = nullptr,
-                      std::string_view file = {});
-MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                          RecordLines* lines = nullptr, Findings* findings = nullptr,
-                          std::string_view file = {});
+// What a parse of an export's text is told besides the text. Every member has a default: a text
+// read on its own passes {}.
+struct ParseOptions {
+  // The path of the file the text came from. A failure names the text by it, quoted ("'x.csv'
+  // holds more than 65535 accounts"), and places and findings by it as given ("x.csv:5"). Empty
+  // (the default) for a text of no file: both then name it by what it holds, "the account list"
+  // or "the register".
+  std::string_view file = {};
+  // Receives the line of each record (see RecordLines), emptied on failure; none kept when null
+  // (the default).
+  RecordLines* lines = nullptr;
+  // Receives what the reader noticed, in file order (nothing on failure); none kept when null (the
+  // default).
+  Findings* findings = nullptr;
+};
+
+// The two names of a parse's text: as a file, for places and findings ("x.csv", "the register"),
+// and quoted, for a failure's sentence ("'x.csv'", "the register").
+class TextName {
+ public:
+  // The names the options give a text; what ("the register") names a text of no file.
+  TextName(const ParseOptions& options, std::string_view what);
+
+  std::string_view file() const { return file_; }
+  std::string_view quoted() const { return quoted_path_.empty() ? file_ : quoted_path_; }
+
+ private:
+  std::string_view file_;
+  std::string quoted_path_;  // empty for a text of no file, whose name is not quoted
+};
+
+// ParseMYMData and ParseMYMTransData with options.
+MYM* ParseAccountList(char* text, std::uint16_t* count, Status* status,
+                      const ParseOptions& options = {});
+MYMAccount* ParseRegister(char* text, std::uint16_t* count, Status* status,
+                          const ParseOptions& options = {});
 
 inline void SetStatus(Status* status, Status value) {
   if (status != nullptr) {
@@ -243,25 +274,28 @@ auto ReportingMemoryFailure(std::string_view what, Status* outcome, Read read) -
 
 // What ParseAccountList and ParseRegister share around their building: a null count is allowed
 // and a null text is empty; on failure the record lines are emptied and the findings taken back.
-// build(text, count, &outcome, found) builds the records.
+// what names the text when it comes from no file. build(text, count, &outcome, found, name)
+// builds the records.
 template <typename Record, typename Build>
-Record* ParseText(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                  RecordLines* lines, Findings* findings, std::string_view file, Build build) {
+Record* ParseText(char* text, std::uint16_t* count, Status* status, const ParseOptions& options,
+                  std::string_view what, Build build) {
   std::uint16_t ignored_count = 0;
   if (count == nullptr) {
     count = &ignored_count;
   }
   *count = 0;
-  FindingList found(findings, file);
+  const TextName name(options, what);
+  FindingList found(options.findings, name.file());
   Status outcome;
   Record* records = nullptr;
   if (text != nullptr) {
-    records = ReportingMemoryFailure(
-        source, &outcome, [&]() -> Record* { return build(text, count, &outcome, found); });
+    records = ReportingMemoryFailure(name.quoted(), &outcome, [&]() -> Record* {
+      return build(text, count, &outcome, found, name);
+    });
   }
   if (!outcome) {
-    if (lines != nullptr) {
-      lines->clear();
+    if (options.lines != nullptr) {
+      options.lines->clear();
     }
     found.TakeBack();
   }

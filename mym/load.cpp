@@ -24,10 +24,15 @@ struct TextBuffer {
   ~TextBuffer() { close(text); }
 };
 
+// The options of a parse of the file at path.
+ParseOptions OfFile(const char* path, const LoadOptions& options) {
+  return {.file = path, .lines = options.lines, .findings = options.findings};
+}
+
 Status LoadAccountListOrThrow(const char* path, MYM** table, std::uint16_t* count,
-                              RecordLines* lines, Findings* findings) {
-  if (lines != nullptr) {
-    lines->clear();
+                              const LoadOptions& options) {
+  if (options.lines != nullptr) {
+    options.lines->clear();
   }
   if (table == nullptr || count == nullptr) {
     return Status::Failure("no account table to load " + QuotedPath(path) + " into");
@@ -38,8 +43,7 @@ Status LoadAccountListOrThrow(const char* path, MYM** table, std::uint16_t* coun
     return status;
   }
   std::uint16_t loaded = 0;
-  MYM* accounts =
-      ParseAccountList(buffer.text, &loaded, QuotedPath(path), &status, lines, findings, path);
+  MYM* accounts = ParseAccountList(buffer.text, &loaded, &status, OfFile(path, options));
   if (!status) {
     return status;
   }
@@ -48,9 +52,9 @@ Status LoadAccountListOrThrow(const char* path, MYM** table, std::uint16_t* coun
   return status;
 }
 
-Status LoadRegisterOrThrow(const char* path, MYM* account, RecordLines* lines, Findings* findings) {
-  if (lines != nullptr) {
-    lines->clear();
+Status LoadRegisterOrThrow(const char* path, MYM* account, const LoadOptions& options) {
+  if (options.lines != nullptr) {
+    options.lines->clear();
   }
   if (account == nullptr) {
     return Status::Failure("no account to load " + QuotedPath(path) + " into");
@@ -61,8 +65,7 @@ Status LoadRegisterOrThrow(const char* path, MYM* account, RecordLines* lines, F
     return status;
   }
   std::uint16_t loaded = 0;
-  MYMAccount* entries =
-      ParseRegister(buffer.text, &loaded, QuotedPath(path), &status, lines, findings, path);
+  MYMAccount* entries = ParseRegister(buffer.text, &loaded, &status, OfFile(path, options));
   if (!status) {
     return status;
   }
@@ -74,13 +77,13 @@ Status LoadRegisterOrThrow(const char* path, MYM* account, RecordLines* lines, F
 
 }  // namespace
 
-Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count, RecordLines* lines,
-                       Findings* findings) {
-  return Guarded(path, [&] { return LoadAccountListOrThrow(path, table, count, lines, findings); });
+Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count,
+                       const LoadOptions& options) {
+  return Guarded(path, [&] { return LoadAccountListOrThrow(path, table, count, options); });
 }
 
-Status LoadRegister(const char* path, MYM* account, RecordLines* lines, Findings* findings) {
-  return Guarded(path, [&] { return LoadRegisterOrThrow(path, account, lines, findings); });
+Status LoadRegister(const char* path, MYM* account, const LoadOptions& options) {
+  return Guarded(path, [&] { return LoadRegisterOrThrow(path, account, options); });
 }
 
 }  // namespace pellucor

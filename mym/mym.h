@@ -151,15 +151,23 @@ void FreeBlock(void* block);
 // it by this line.
 using RecordLines = std::vector<std::size_t>;
 
+// What a load hands back besides the records. Every member has a default: a load that wants the
+// records alone passes {}.
+struct LoadOptions {
+  // Receives the line of each record on success, and is emptied on failure; none kept when null
+  // (the default).
+  RecordLines* lines = nullptr;
+  // Receives what the reader noticed in the file, in file order, under the path as given (nothing
+  // on failure); none kept when null (the default).
+  Findings* findings = nullptr;
+};
+
 // The whole load of one export, as both fronts use it: open, parse, close.
 // LoadAccountList replaces *table/*count only on success (the old table is not released).
 // LoadRegister replaces the account's register (releasing the old one) only on success; on
-// failure the account is left exactly as it was. When lines is given, it receives the line of
-// each record on success (and is emptied on failure). When findings is given, what the reader
-// noticed in the file is added to it in file order, under the path as given (nothing on failure).
+// failure the account is left exactly as it was.
 Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count,
-                       RecordLines* lines = nullptr, Findings* findings = nullptr);
-Status LoadRegister(const char* path, MYM* account, RecordLines* lines = nullptr,
-                    Findings* findings = nullptr);
+                       const LoadOptions& options = {});
+Status LoadRegister(const char* path, MYM* account, const LoadOptions& options = {});
 
 }  // namespace pellucor

@@ -141,7 +141,7 @@ void FindingList::HeaderLines(char* begin, char* end, LineEnd line_end, std::str
   if (findings_ == nullptr) {
     return;
   }
-  TextLines lines(begin, end, line_end, /*cut=*/false);  // only read, not cut
+  TextLines lines(begin, end, line_end, TextCut::kKept);
   TextLines::Line line{};
   for (std::size_t number = 1; number <= 2 && lines.Next(&line); ++number) {
     const std::string_view text = WithoutTrailingBlanks({line.text, line.size});

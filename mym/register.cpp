@@ -83,9 +83,10 @@ Mode ModeOf(LineKind kind, Mode mode) {
 // whether it is a continuation line (visitor.Line(text, mode, line_number, continued)) and the
 // end of each transaction (visitor.EndEntry()):
 // after the line that an entry line follows, and after the last line. Either call returns false
-// to stop the walk. Line numbers count from 1 and include the header lines.
+// to stop the walk. Line numbers count from 1 and include the header lines. With TextCut::kCut,
+// each line is also cut after its last non-blank as the walk passes it.
 template <typename Visitor>
-void WalkRegister(char* text, char* end, LineEnd line_end, bool cut, Visitor& visitor) {
+void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor& visitor) {
   TextLines lines(text, end, line_end, cut);
   TextLines::Line line{};
   std::size_t number = 0;
@@ -107,7 +108,7 @@ void WalkRegister(char* text, char* end, LineEnd line_end, bool cut, Visitor& vi
     if (kind == LineKind::kBlank) {
       continue;
     }
-    if (cut && trimmed.size() < line.size) {
+    if (cut == TextCut::kCut && trimmed.size() < line.size) {
       line.text[trimmed.size()] = '\0';
     }
     if (!pending.empty()) {
@@ -387,7 +388,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
   findings.HeaderLines(text, end, line_end, "an entry line");
 
   TransactionCounter counter(source, file);
-  WalkRegister(text, end, line_end, /*cut=*/false, counter);
+  WalkRegister(text, end, line_end, TextCut::kKept, counter);
   if (!counter.failure()) {
     *status = counter.failure();
     return nullptr;
@@ -423,7 +424,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
     lines->reserve(entries);
   }
   RegisterFiller filler(guard.entries, lines, findings);
-  WalkRegister(text, end, line_end, /*cut=*/true, filler);
+  WalkRegister(text, end, line_end, TextCut::kCut, filler);
 
   MYMAccount* const result = guard.entries;
   guard.entries = nullptr;
@@ -433,12 +434,12 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view sou
 
 }  // namespace
 
-MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                          RecordLines* lines, Findings* findings, std::string_view file) {
+MYMAccount* ParseRegister(char* text, std::uint16_t* count, Status* status,
+                          const ParseOptions& options) {
   return ParseText<MYMAccount>(
-      text, count, source, status, lines, findings, file,
-      [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found) {
-        return BuildRegister(all, n, source, file, outcome, lines, found);
+      text, count, status, options, "the register",
+      [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found, const TextName& name) {
+        return BuildRegister(all, n, name.quoted(), name.file(), outcome, options.lines, found);
       });
 }
 
@@ -446,6 +447,5 @@ MYMAccount* ParseRegister(char* text, std::uint16_t* count, std::string_view sou
 
 MYMAccount* ParseMYMTransData(char* tpszData, std::uint16_t* usMYMLCount, pellucor::Status* status,
                               pellucor::Findings* findings) {
-  return pellucor::ParseRegister(tpszData, usMYMLCount, "the register", status, nullptr, findings,
-                                 "the register");
+  return pellucor::ParseRegister(tpszData, usMYMLCount, status, {.findings = findings});
 }

@@ -27,14 +27,15 @@ struct Loaded {
   explicit Loaded(const fs::path& folder) {
     origin.account_list.name = "accounts.csv";
     EXPECT_TRUE(LoadAccountList((folder / "accounts.csv").c_str(), &table, &count,
-                                &origin.account_list.lines)
+                                {.lines = &origin.account_list.lines})
                     .ok);
     origin.registers.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       const fs::path file = folder / (std::to_string(i + 1) + ".csv");
       if (fs::exists(file)) {
         origin.registers[i].name = file.filename().string();
-        EXPECT_TRUE(LoadRegister(file.c_str(), &table[i], &origin.registers[i].lines).ok);
+        EXPECT_TRUE(
+            LoadRegister(file.c_str(), &table[i], {.lines = &origin.registers[i].lines}).ok);
       }
     }
   }
@@ -120,10 +121,11 @@ TEST_F(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
   std::uint16_t count = 0;
   TableOrigin origin;
   origin.account_list.name = "accounts.csv";
-  ASSERT_TRUE(LoadAccountList(list.c_str(), &table, &count, &origin.account_list.lines).ok);
+  ASSERT_TRUE(
+      LoadAccountList(list.c_str(), &table, &count, {.lines = &origin.account_list.lines}).ok);
   origin.registers.resize(1);
   origin.registers[0].name = "1.csv";
-  ASSERT_TRUE(LoadRegister(reg.c_str(), &table[0], &origin.registers[0].lines).ok);
+  ASSERT_TRUE(LoadRegister(reg.c_str(), &table[0], {.lines = &origin.registers[0].lines}).ok);
   const TableCheck check = CheckTable(table, count, origin, nullptr);
   std::vector<BalanceRewrite> rewrites;
   ASSERT_TRUE(

@@ -61,13 +61,13 @@ class CheckTest : public ::testing::Test {
     MYM* table = nullptr;
     std::uint16_t count = 0;
     const Status loaded = LoadAccountList(Write("accounts.csv", kHeaders + accounts).c_str(),
-                                          &table, &count, &origin.account_list.lines);
+                                          &table, &count, {.lines = &origin.account_list.lines});
     EXPECT_TRUE(loaded.ok) << loaded.message;
     origin.registers.resize(count);
     for (const auto& [index, file] : registers) {
       origin.registers[index].name = file.first;
       const Status status = LoadRegister(Write(file.first, kHeaders + file.second).c_str(),
-                                         &table[index], &origin.registers[index].lines);
+                                         &table[index], {.lines = &origin.registers[index].lines});
       EXPECT_TRUE(status.ok) << status.message;
     }
     Findings findings;
@@ -96,14 +96,15 @@ TEST_F(CheckTest, SamplesNameTheWalletTransferThatHouseholdCheckingDoesNotHold) 
   MYM* table = nullptr;
   std::uint16_t count = 0;
   ASSERT_TRUE(LoadAccountList((samples / "accounts.csv").c_str(), &table, &count,
-                              &origin.account_list.lines)
+                              {.lines = &origin.account_list.lines})
                   .ok);
   origin.registers.resize(count);
   for (const auto& [index, name] : std::vector<std::pair<std::size_t, std::string>>{
            {0, "household-checking.csv"}, {2, "gold-card.csv"}, {3, "wallet.csv"}}) {
     origin.registers[index].name = name;
-    ASSERT_TRUE(
-        LoadRegister((samples / name).c_str(), &table[index], &origin.registers[index].lines).ok);
+    ASSERT_TRUE(LoadRegister((samples / name).c_str(), &table[index],
+                             {.lines = &origin.registers[index].lines})
+                    .ok);
   }
   Findings findings;
   const TableCheck check = CheckTable(table, count, origin, &findings);
@@ -439,7 +440,8 @@ TEST_F(CheckTest, TheFrontsFormGivesTheSameCheck) {
   origin.account_list.name = "accounts.csv";
   MYM* table = nullptr;
   std::uint16_t count = 0;
-  ASSERT_TRUE(LoadAccountList(path.c_str(), &table, &count, &origin.account_list.lines).ok);
+  ASSERT_TRUE(
+      LoadAccountList(path.c_str(), &table, &count, {.lines = &origin.account_list.lines}).ok);
   Findings findings;
   TableCheck check;
   const Status status = CheckTable(table, count, origin, &findings, &check);

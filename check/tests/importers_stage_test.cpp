@@ -75,15 +75,15 @@ TEST_P(ImporterStageTest, ProgramsShowWhatTheModelPredicts) {
   origin.account_list.name = set + "/accounts.csv";
   MYM* table = nullptr;
   std::uint16_t count = 0;
-  ASSERT_TRUE(
-      LoadAccountList((folder / "accounts.csv").c_str(), &table, &count, &origin.account_list.lines)
-          .ok);
+  ASSERT_TRUE(LoadAccountList((folder / "accounts.csv").c_str(), &table, &count,
+                              {.lines = &origin.account_list.lines})
+                  .ok);
   origin.registers.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const fs::path file = folder / (std::to_string(i + 1) + ".csv");
     if (fs::exists(file)) {
       origin.registers[i].name = set + "/" + file.filename().string();
-      ASSERT_TRUE(LoadRegister(file.c_str(), &table[i], &origin.registers[i].lines).ok);
+      ASSERT_TRUE(LoadRegister(file.c_str(), &table[i], {.lines = &origin.registers[i].lines}).ok);
     }
   }
   const testing::TempDir dir;

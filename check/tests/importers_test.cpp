@@ -25,14 +25,15 @@ class FixtureSet {
     const fs::path folder = kFixtures / name;
     origin_.account_list.name = name + "/accounts.csv";
     const Status loaded = LoadAccountList((folder / "accounts.csv").c_str(), &table_, &count_,
-                                          &origin_.account_list.lines);
+                                          {.lines = &origin_.account_list.lines});
     EXPECT_TRUE(loaded.ok) << loaded.message;
     origin_.registers.resize(count_);
     for (std::size_t i = 0; i < count_; ++i) {
       const fs::path file = folder / (std::to_string(i + 1) + ".csv");
       if (fs::exists(file)) {
         origin_.registers[i].name = name + "/" + file.filename().string();
-        const Status status = LoadRegister(file.c_str(), &table_[i], &origin_.registers[i].lines);
+        const Status status =
+            LoadRegister(file.c_str(), &table_[i], {.lines = &origin_.registers[i].lines});
         EXPECT_TRUE(status.ok) << status.message;
       }
     }

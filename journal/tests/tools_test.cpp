@@ -243,15 +243,16 @@ class Table {
     const std::string list = dir_ / "accounts.csv";
     WriteFile(list, fixture.accounts);
     origin_.account_list.name = "accounts.csv";
-    status_ = LoadAccountList(list.c_str(), &table_, &count_, &origin_.account_list.lines);
+    status_ =
+        LoadAccountList(list.c_str(), &table_, &count_, {.lines = &origin_.account_list.lines});
     origin_.registers.resize(count_);
     for (std::size_t r = 0; r < fixture.registers.size() && status_; ++r) {
       const std::size_t index = std::stoul(fixture.registers[r].first.substr(1)) - 1;
       const std::string name = "register" + std::to_string(r + 1) + ".csv";
       WriteFile(dir_ / name, fixture.registers[r].second);
       origin_.registers[index].name = name;
-      status_ =
-          LoadRegister((dir_ / name).c_str(), &table_[index], &origin_.registers[index].lines);
+      status_ = LoadRegister((dir_ / name).c_str(), &table_[index],
+                             {.lines = &origin_.registers[index].lines});
     }
   }
   ~Table() { FreeMYMData(table_, count_); }

@@ -117,18 +117,18 @@ TEST_F(LoadTest, RecordLinesNameTheLineWhereEachRecordBegins) {
   MYM* table = nullptr;
   std::uint16_t count = 0;
   RecordLines lines = {99};
-  ASSERT_TRUE(LoadAccountList(accounts.c_str(), &table, &count, &lines).ok);
+  ASSERT_TRUE(LoadAccountList(accounts.c_str(), &table, &count, {.lines = &lines}).ok);
   EXPECT_EQ(lines, (RecordLines{3, 6}));
 
   // An entry begins with its first line: a memo line straight behind the headers opens one.
   const std::string register_file = WriteFile(
       "reg.csv",
       "H1\r\nH2\r\n\"memo first\"\r\n,1,\"A\"\r\n1,\r\n\"memo\"\r\n\r\n,2,\"B\"\r\n2,\r\n3,");
-  ASSERT_TRUE(LoadRegister(register_file.c_str(), &table[0], &lines).ok);
+  ASSERT_TRUE(LoadRegister(register_file.c_str(), &table[0], {.lines = &lines}).ok);
   ASSERT_EQ(table[0].usMYMAcctNum, 4);
   EXPECT_EQ(lines, (RecordLines{3, 5, 9, 10}));
 
-  const Status failed = LoadRegister(PathOf("missing.csv").c_str(), &table[1], &lines);
+  const Status failed = LoadRegister(PathOf("missing.csv").c_str(), &table[1], {.lines = &lines});
   EXPECT_FALSE(failed.ok);
   EXPECT_TRUE(lines.empty());
   FreeMYMData(table, count);

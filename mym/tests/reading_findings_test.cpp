@@ -333,8 +333,8 @@ TEST_F(LoadFindingsTest, LoadsAddFindingsUnderThePath) {
   Findings findings = {{FindingKind::kCheck, "before", 0, "kept"}};
   MYM* table = nullptr;
   std::uint16_t count = 0;
-  ASSERT_TRUE(LoadAccountList(accounts.c_str(), &table, &count, nullptr, &findings).ok);
-  ASSERT_TRUE(LoadRegister(reg.c_str(), &table[0], nullptr, &findings).ok);
+  ASSERT_TRUE(LoadAccountList(accounts.c_str(), &table, &count, {.findings = &findings}).ok);
+  ASSERT_TRUE(LoadRegister(reg.c_str(), &table[0], {.findings = &findings}).ok);
   ASSERT_EQ(findings.size(), 3U);
   EXPECT_EQ(findings[0].what, "kept");
   EXPECT_EQ(findings[1].file, accounts);
@@ -355,7 +355,7 @@ TEST_F(LoadFindingsTest, FailedLoadAddsNothing) {
   const std::string reg = WriteFile("reg.csv", text);
   MYM account{};
   Findings findings;
-  EXPECT_FALSE(LoadRegister(reg.c_str(), &account, nullptr, &findings).ok);
+  EXPECT_FALSE(LoadRegister(reg.c_str(), &account, {.findings = &findings}).ok);
   EXPECT_TRUE(findings.empty());
 }
 
@@ -365,11 +365,13 @@ TEST(SampleFindingsTest, TheSamplesGiveNone) {
   std::uint16_t count = 0;
   const std::string samples = PELLUCOR_SAMPLES_DIR "/";
   ASSERT_TRUE(
-      LoadAccountList((samples + "accounts.csv").c_str(), &table, &count, nullptr, &findings).ok);
+      LoadAccountList((samples + "accounts.csv").c_str(), &table, &count, {.findings = &findings})
+          .ok);
   const char* registers[] = {"household-checking.csv", nullptr, "gold-card.csv", "wallet.csv"};
   for (std::size_t i = 0; i < 4; ++i) {
     if (registers[i] != nullptr) {
-      ASSERT_TRUE(LoadRegister((samples + registers[i]).c_str(), &table[i], nullptr, &findings).ok);
+      ASSERT_TRUE(
+          LoadRegister((samples + registers[i]).c_str(), &table[i], {.findings = &findings}).ok);
     }
   }
   EXPECT_TRUE(findings.empty()) << findings.front().file << ":" << findings.front().line << ": "
