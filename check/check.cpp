@@ -274,10 +274,10 @@ class Checker {
     }
   }
 
-  // An amount text as the writer writes it (rounded to hundredths), negated for a payment. One
+  // An amount text as the writer writes it (rounded to hundredths), with the given sign. One
   // that cannot be written counts as zero and is told.
-  std::int64_t Written(const char* text, bool negate, std::string_view what, std::size_t account,
-                       std::size_t entry) {
+  std::int64_t Written(const char* text, AmountSign sign, std::string_view what,
+                       std::size_t account, std::size_t entry) {
     const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text);
     if (!hundredths) {
       AboutEntry(account, entry,
@@ -290,7 +290,7 @@ class Checker {
       return 0;
     }
     // Below 10^17, so negating it cannot overflow.
-    return negate ? -*hundredths : *hundredths;
+    return sign == AmountSign::kNegated ? -*hundredths : *hundredths;
   }
 
   // A figure of MYM's, as the reader of a report sees it: rounded to hundredths when it can be.
@@ -351,8 +351,9 @@ class Checker {
       at_ = {i, k};
       const MYMAccount& entry = mym.mymaccount[k];
       const bool payment = IsPayment(entry);
+      const AmountSign sign = SignOf(entry);
       const std::int64_t amount =
-          Written(AmountText(entry).data(), payment, payment ? "payment" : "deposit", i, k);
+          Written(AmountText(entry).data(), sign, payment ? "payment" : "deposit", i, k);
       if (payment) {
         payments -= amount;
       } else {
@@ -402,7 +403,7 @@ class Checker {
       if (entry.usMYMCatNum >= 2) {
         Sum splits;
         for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
-          split_amounts_.push_back(Written(entry.MYMCat[c].Amount, payment, "split amount", i, k));
+          split_amounts_.push_back(Written(entry.MYMCat[c].Amount, sign, "split amount", i, k));
           splits += split_amounts_.back();
         }
         if (splits != Sum::OfHundredths(amount)) {

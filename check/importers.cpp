@@ -177,9 +177,9 @@ class Predictor {
     return result_.accounts.size() - 1;
   }
 
-  static std::int64_t Hundredths(const char* text, bool negate) {
+  static std::int64_t Hundredths(const char* text, AmountSign sign) {
     const std::int64_t value = Decimal::ReadHundredths(text).value_or(0);
-    return negate ? -value : value;
+    return sign == AmountSign::kNegated ? -value : value;
   }
 
   void ReadRecords() {
@@ -189,14 +189,14 @@ class Predictor {
           std::string_view(LookupAccountType(mym.Type).section_line) == "!Type:Invst";
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
         const MYMAccount& entry = mym.mymaccount[k];
-        const bool payment = IsPayment(entry);
+        const AmountSign sign = SignOf(entry);
         Record record;
         record.account = i;
         record.entry = k;
         record.line = EntryLine(i, k);
         record.date = entry.sDate;
         record.day = DayOf(entry.sDate);
-        record.amount = Hundredths(AmountText(entry).data(), payment);
+        record.amount = Hundredths(AmountText(entry).data(), sign);
         record.investment = investment && rules_.drops_investment_records;
         record.split = entry.usMYMCatNum > 1;
         if (entry.usMYMCatNum == 0) {
@@ -206,7 +206,7 @@ class Predictor {
         } else {
           for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
             record.lines.push_back(
-                {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, payment), c});
+                {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, sign), c});
           }
         }
         for (Line& line : record.lines) {

@@ -46,6 +46,14 @@ inline bool IsPayment(const MYMAccount& entry) {
   return entry.sOut[0] != '\0';
 }
 
+// The sign an amount is written with: as its text holds it, or negated.
+enum class AmountSign { kAsStored, kNegated };
+
+// The sign of the entry's amounts, its own and its split lines': negated for a payment.
+inline AmountSign SignOf(const MYMAccount& entry) {
+  return IsPayment(entry) ? AmountSign::kNegated : AmountSign::kAsStored;
+}
+
 // The text of the entry's amount: its payment text for a payment, else its deposit text.
 inline std::string_view AmountText(const MYMAccount& entry) {
   return IsPayment(entry) ? entry.sOut : entry.sIn;

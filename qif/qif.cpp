@@ -106,10 +106,11 @@ class LineWriter {
     return *this;
   }
 
-  // The amount of a record's field with two decimals, negated when negate is set: what Amount
+  // The amount of a record's field with two decimals, with the given sign: what Amount
   // writes for Decimal::Read(text), without building the Decimal for the plain forms that exports
   // hold.
-  LineWriter& AmountOf(const char* text, bool negate, std::string_view what) {
+  LineWriter& AmountOf(const char* text, AmountSign sign, std::string_view what) {
+    const bool negate = sign == AmountSign::kNegated;
     const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text);
     // A zero keeps the sign of its text ("-0.00"), which the count has lost: Decimal tells it.
     if (!ok_ || !hundredths || *hundredths == 0) {
@@ -191,10 +192,11 @@ void WriteEntry(LineWriter& writer, const MYMAccount& entry) {
   WriteDate(writer, entry.sDate);
 
   const bool payment = IsPayment(entry);
+  const AmountSign sign = SignOf(entry);
   const std::string_view amount_text = AmountText(entry);
   const std::string_view amount_kind = payment ? "payment" : "deposit";
   // The field itself: AmountText views all of it.
-  writer.Begin("U").AmountOf(amount_text.data(), payment, amount_kind).EndAndRepeatAs('T');
+  writer.Begin("U").AmountOf(amount_text.data(), sign, amount_kind).EndAndRepeatAs('T');
 
   if (entry.sStatus[0] != '\0') {
     writer.Line("CX");
@@ -214,7 +216,7 @@ void WriteEntry(LineWriter& writer, const MYMAccount& entry) {
     for (std::size_t i = 0; i < entry.usMYMCatNum; ++i) {
       const MYMCATEGORY& category = entry.MYMCat[i];
       writer.Begin("S").Text(category.Name, "category").End();
-      writer.Begin("$").AmountOf(category.Amount, payment, "split amount").End();
+      writer.Begin("$").AmountOf(category.Amount, sign, "split amount").End();
     }
   }
   writer.Line("^");
