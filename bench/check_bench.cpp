@@ -106,11 +106,13 @@ Inputs Generate(const fs::path& directory) {
 
 Inputs g_inputs;
 
+// Whether a load keeps the readers' findings, as pellucor-convert does, or leaves them.
+enum class ReaderFindings { kLeft, kKept };
+
 // The loaded table of the inputs, with where its records came from.
 struct Loaded {
-  // keep_findings: the readers' findings are kept, as pellucor-convert keeps them.
-  explicit Loaded(bool keep_findings = false) {
-    pellucor::Findings* const kept = keep_findings ? &findings : nullptr;
+  explicit Loaded(ReaderFindings reader_findings = ReaderFindings::kLeft) {
+    pellucor::Findings* const kept = reader_findings == ReaderFindings::kKept ? &findings : nullptr;
     origin.account_list.name = g_inputs.accounts.string();
     ok = pellucor::LoadAccountList(g_inputs.accounts.c_str(), &table, &count,
                                    {.lines = &origin.account_list.lines, .findings = kept})
@@ -186,7 +188,7 @@ void BM_Load(benchmark::State& state) {
 void BM_LoadKeepingFindings(benchmark::State& state) {
   std::size_t findings = 0;
   for (auto _ : state) {
-    const Loaded loaded(/*keep_findings=*/true);
+    const Loaded loaded(ReaderFindings::kKept);
     findings = loaded.findings.size();
   }
   state.counters["findings"] = static_cast<double>(findings);
@@ -200,7 +202,7 @@ void BM_Check(benchmark::State& state) {
 }
 
 void BM_CheckAndReport(benchmark::State& state) {
-  const Loaded loaded(/*keep_findings=*/true);
+  const Loaded loaded(ReaderFindings::kKept);
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = CheckAndReport(loaded);
@@ -242,7 +244,7 @@ void BM_ReadAmounts(benchmark::State& state) {
   return loaded.ok;
 }
 [[gnu::noinline]] bool OnceLoadKeepingFindings() {
-  const Loaded loaded(/*keep_findings=*/true);
+  const Loaded loaded(ReaderFindings::kKept);
   return loaded.ok;
 }
 [[gnu::noinline]] std::size_t OnceCheck(const Loaded& loaded) {
@@ -258,7 +260,7 @@ int RunOnce() {
     return 1;
   }
   const Loaded loaded;
-  const Loaded telling(/*keep_findings=*/true);
+  const Loaded telling(ReaderFindings::kKept);
   std::printf("check: %zu, check and report: %zu\n", OnceCheck(loaded),
               OnceCheckAndReport(telling));
   return 0;

@@ -36,16 +36,20 @@ std::string Location(const std::string& file, std::size_t line) {
   return line == 0 ? file : file + ":" + std::to_string(line);
 }
 
+// What the bytes from 0x80 up of a text are: UTF-8, or each the character U+0080 to U+00FF of its
+// value.
+enum class HighBytes { kUtf8, kLatin1 };
+
 // A text as a JSON string. Record texts have been through ShownText: UTF-8 when a converter was
-// given; without one, their bytes from 0x80 up are written as the characters U+0080 to U+00FF.
-std::string JsonString(std::string_view text, bool utf8) {
+// given; without one, their bytes from 0x80 up are Latin-1 (U+0080 to U+00FF).
+std::string JsonString(std::string_view text, HighBytes high_bytes) {
   std::string json = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
-    } else if (byte < 0x20 || (byte >= 0x80 && !utf8)) {
+    } else if (byte < 0x20 || (byte >= 0x80 && high_bytes == HighBytes::kLatin1)) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
       json += escaped;
@@ -287,11 +291,13 @@ std::string ReportJson(std::string_view accounts_file, const Findings& findings,
                        const TableCheck& check, std::span<const ImportPrediction> predictions,
                        std::span<const BalanceRewrite> rewrites, const TextConverter* converter,
                        std::string_view journal) {
-  const bool utf8 = converter != nullptr;
+  const HighBytes shown = converter != nullptr ? HighBytes::kUtf8 : HighBytes::kLatin1;
   const auto text = [&](std::string_view value) {
-    return JsonString(ShownText(value, converter), utf8);
+    return JsonString(ShownText(value, converter), shown);
   };
-  const auto name = [&](std::string_view value) { return JsonString(Escaped(value), false); };
+  const auto name = [&](std::string_view value) {
+    return JsonString(Escaped(value), HighBytes::kLatin1);
+  };
   std::string json = "{\n  \"accounts_file\": " + name(accounts_file) + ",\n  \"programs\": [";
   for (std::size_t p = 0; p < predictions.size(); ++p) {
     const ImporterRules& rules = *predictions[p].rules;

@@ -290,6 +290,10 @@ std::string BeancountComponent(std::string_view text) {
   return out;
 }
 
+// What a ":" in a name made into a journal account is: part of the name (an account's own name is
+// one component) or the mark between components (a category "Auto:Fuel" is two).
+enum class Colons { kInName, kBetweenComponents };
+
 // The accounts of the journal: each has a name no other one has, found again by a key.
 class Accounts {
  public:
@@ -313,12 +317,13 @@ class Accounts {
     return names_.size() - 1;
   }
 
-  // A name made of a root and the components of text (split at ":" when split).
-  std::string Name(std::string_view root, std::string_view text, bool split) const {
+  // A name made of a root and the components of text.
+  std::string Name(std::string_view root, std::string_view text, Colons colons) const {
     std::string name(root);
     std::size_t start = 0;
     do {
-      std::size_t end = split ? text.find(':', start) : std::string_view::npos;
+      std::size_t end =
+          colons == Colons::kBetweenComponents ? text.find(':', start) : std::string_view::npos;
       if (end == std::string_view::npos) {
         end = text.size();
       }
@@ -532,10 +537,10 @@ class Layout {
         return status;
       }
       const TypePrefix& prefix = PrefixOf(table_[i].Type);
-      accounts_.Slot(
-          "account\n" + std::to_string(i),
-          accounts_.Name(Beancount() ? prefix.beancount : prefix.ledger, utf8_names_[i], false),
-          utf8_names_[i]);
+      accounts_.Slot("account\n" + std::to_string(i),
+                     accounts_.Name(Beancount() ? prefix.beancount : prefix.ledger, utf8_names_[i],
+                                    Colons::kInName),
+                     utf8_names_[i]);
     }
     opening_slot_ = Special("Opening-Balances", "opening-balances", "opening balances");
     return Status::Success();
@@ -582,8 +587,9 @@ class Layout {
     }
     const std::string root =
         income ? RootName("income", "Income") : RootName("expenses", "Expenses");
-    const std::size_t slot = accounts_.Slot("category\n" + key, accounts_.Name(root, name, true),
-                                            "category " + std::string(name));
+    const std::size_t slot =
+        accounts_.Slot("category\n" + key, accounts_.Name(root, name, Colons::kBetweenComponents),
+                       "category " + std::string(name));
     categories_.emplace(key, slot);
     return slot;
   }
@@ -1178,8 +1184,16 @@ class Layout {
   // The output is gathered in out_ and handed to the sink in pieces of this size at least.
   static constexpr std::size_t kPiece = std::size_t{1} << 16;
 
-  void Hand(LineSink& sink, bool all) {
-    if (!out_.empty() && (all || out_.size() >= kPiece)) {
+  // Hands the gathered output to the sink once it holds a piece.
+  void HandPiece(LineSink& sink) {
+    if (out_.size() >= kPiece) {
+      HandAll(sink);
+    }
+  }
+
+  // Hands whatever output is gathered to the sink.
+  void HandAll(LineSink& sink) {
+    if (!out_.empty()) {
       sink.WriteLine(out_);
       out_.clear();
     }
@@ -1213,7 +1227,7 @@ class Layout {
     }
     out_.append("tag memo\ntag number\ntag entry\ntag note\ntag description\n"sv);
     for (std::size_t t : ordered_) {
-      Hand(sink, false);
+      HandPiece(sink);
       if (sink.failed()) {
         return;
       }
@@ -1306,7 +1320,7 @@ class Layout {
         out_.append("\n"sv);
       }
     }
-    Hand(sink, true);
+    HandAll(sink);
   }
 
   // What a paired entry holds beyond its posting: "entry: (number) payee | memo".
@@ -1360,7 +1374,7 @@ class Layout {
       touched.clear();
     };
     for (std::size_t t : ordered_) {
-      Hand(sink, false);
+      HandPiece(sink);
       if (sink.failed()) {
         return;
       }
@@ -1456,7 +1470,7 @@ class Layout {
         WriteBalance(transaction.day, posting.slot, posting.assertion);
       }
     }
-    Hand(sink, true);
+    HandAll(sink);
   }
 
   const MYM* table_;

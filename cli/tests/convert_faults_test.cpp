@@ -63,14 +63,18 @@ const char* NameOf(Operation operation) {
   return "?";
 }
 
+// Which operations of an export may be made to fail: any, or only writes, as when a disk fills up.
+enum class Failing { kAnyOperation, kDiskFills };
+
 // Counts the file operations of an export in the order they come and makes the one numbered
-// fail_at (from 1; 0 for none) fail. In disk_fills mode only writes are made to fail, as a disk
-// that fills up does: the write numbered fail_at writes one byte less than asked and every later
-// one fails with ENOSPC. Every other call goes to the system, so that the export can clean up
+// fail_at (from 1; 0 for none) fail. With Failing::kDiskFills only writes are made to fail, as a
+// disk that fills up does: the write numbered fail_at writes one byte less than asked and every
+// later one fails with ENOSPC. Every other call goes to the system, so that the export can clean up
 // after the failure. Removing is not counted: it only happens after a failure.
 class NthOperationFails : public FileOps {
  public:
-  NthOperationFails(int fail_at, bool disk_fills) : fail_at_(fail_at), disk_fills_(disk_fills) {}
+  NthOperationFails(int fail_at, Failing failing)
+      : fail_at_(fail_at), disk_fills_(failing == Failing::kDiskFills) {}
 
   int Open(const std::string& path, int flags, int* fd) override {
     return Next(Operation::kOpen) ? EIO : FileOps::Open(path, flags, fd);
@@ -194,7 +198,7 @@ class ConvertFaultTest : public ::testing::Test {
   // Fails each operation of the conversion in turn, n = 1, 2, ... until a run succeeds, and checks
   // every failed run. Returns the operations that were made to fail, in order.
   std::vector<Operation> FailEachOperation(const std::vector<std::string>& args,
-                                           const std::string& previous, bool disk_fills) {
+                                           const std::string& previous, Failing failing) {
     const bool existed = !previous.empty();
     std::vector<Operation> failed;
     for (int n = 1;; ++n) {
@@ -205,10 +209,10 @@ class ConvertFaultTest : public ::testing::Test {
         fs::permissions(target_,
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
       }
-      NthOperationFails ops(n, disk_fills);
+      NthOperationFails ops(n, failing);
       const Outcome outcome = Convert(args, &ops);
       if (ops.failed() == nullptr) {
-        if (disk_fills && n <= ops.count()) {
+        if (failing == Failing::kDiskFills && n <= ops.count()) {
           continue;  // not a write: nothing was made to fail
         }
         EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
@@ -273,9 +277,9 @@ TEST_F(ConvertFaultTest, EveryOperationOfConvertingTheSamplesFailsCleanly) {
   const std::vector<Operation> expected = {
       Operation::kOpen, Operation::kWrite, Operation::kSync,   Operation::kSetMode,
       Operation::kLink, Operation::kClose, Operation::kRename, Operation::kSyncFolder};
-  EXPECT_EQ(FailEachOperation(args, "previous content\r\n", /*disk_fills=*/false), expected);
+  EXPECT_EQ(FailEachOperation(args, "previous content\r\n", Failing::kAnyOperation), expected);
   EXPECT_EQ(converted_, ReadFile(kGoldenQif));
-  EXPECT_EQ(FailEachOperation(args, "", /*disk_fills=*/false), expected);
+  EXPECT_EQ(FailEachOperation(args, "", Failing::kAnyOperation), expected);
   EXPECT_EQ(converted_, ReadFile(kGoldenQif));
 }
 
@@ -292,7 +296,7 @@ TEST_F(ConvertFaultTest, EveryWriteOfALargerFileFailsCleanly) {
                                          target_.string(),
                                          (directory_ / "accounts.csv").string()};
   const std::vector<Operation> failed =
-      FailEachOperation(args, "previous content\r\n", /*disk_fills=*/false);
+      FailEachOperation(args, "previous content\r\n", Failing::kAnyOperation);
   const auto writes = std::count(failed.begin(), failed.end(), Operation::kWrite);
   EXPECT_GE(writes, 4) << "the file goes out in several writes";
   EXPECT_EQ(failed.size(), static_cast<std::size_t>(writes) + 7);
@@ -300,7 +304,7 @@ TEST_F(ConvertFaultTest, EveryWriteOfALargerFileFailsCleanly) {
 
   // The disk fills up at each write in turn: the message gives the system's reason.
   const std::vector<Operation> disk_fills =
-      FailEachOperation(args, "previous content\r\n", /*disk_fills=*/true);
+      FailEachOperation(args, "previous content\r\n", Failing::kDiskFills);
   EXPECT_EQ(disk_fills,
             std::vector<Operation>(static_cast<std::size_t>(writes), Operation::kWrite));
 }

@@ -31,10 +31,12 @@ class ConvertTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(directory_.empty()); }
 
+  // How standard output is opened on out_path: as ">" does, or to append as ">>" does.
+  enum class Redirect { kReplace, kAppend };
+
   // Runs pellucor-convert in the folder cwd. Standard output goes to out_path when given.
-  // With append, standard output is opened to append to out_path, as ">>" does.
   Outcome Run(const std::vector<std::string>& args, const fs::path& cwd = kSamples,
-              const std::string& out_path = "", bool append = false) {
+              const std::string& out_path = "", Redirect redirect = Redirect::kReplace) {
     const std::string out_file = out_path.empty() ? (directory_ / "stdout").string() : out_path;
     const std::string err_file = (directory_ / "stderr").string();
     std::vector<std::string> words = {PELLUCOR_CONVERT};
@@ -43,7 +45,7 @@ class ConvertTest : public ::testing::Test {
     testing::SpawnOptions options;
     options.stdin_path = "/dev/null";
     options.stdout_path = out_file;
-    options.append = append;
+    options.append = redirect == Redirect::kAppend;
     options.stderr_path = err_file;
     options.cwd = cwd.string();
     outcome.exit_code = testing::Spawn(words, options).exit_code;
@@ -586,7 +588,7 @@ TEST_F(ConvertTest, TheOutputIsNeverAnInput) {
   // Standard output appended to an input.
   const Outcome appended =
       Run({"-r", "#1", "household-checking.csv", "-o", "-", "accounts.csv"}, directory_,
-          (directory_ / "household-checking.csv").string(), /*append=*/true);
+          (directory_ / "household-checking.csv").string(), Redirect::kAppend);
   EXPECT_EQ(appended.exit_code, 1);
   EXPECT_EQ(appended.err, refusal +
                               "standard output: it is the input 'household-checking.csv', "
@@ -628,7 +630,7 @@ TEST_F(ConvertTest, TheReportIsNeverAnInput) {
   // Standard output appended to an input.
   const Outcome appended =
       Run({"-q", "-r", "#1", "household-checking.csv", "--check", "--report", "-", "accounts.csv"},
-          directory_, (directory_ / "household-checking.csv").string(), /*append=*/true);
+          directory_, (directory_ / "household-checking.csv").string(), Redirect::kAppend);
   EXPECT_EQ(appended.exit_code, 1);
   EXPECT_EQ(appended.err, refusal +
                               "standard output: it is the input 'household-checking.csv', "
@@ -658,7 +660,7 @@ TEST_F(ConvertTest, StandardOutputByAnyNameIsWrittenIntoAsItIs) {
     struct stat before {};
     ::stat(out.c_str(), &before);
     const Outcome outcome =
-        Run(WithRegisters({"-o", name, "accounts.csv"}), kSamples, out.string(), true);
+        Run(WithRegisters({"-o", name, "accounts.csv"}), kSamples, out.string(), Redirect::kAppend);
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     EXPECT_EQ(ReadFile(out), "previous\n" + golden);
     struct stat after {};
@@ -666,8 +668,8 @@ TEST_F(ConvertTest, StandardOutputByAnyNameIsWrittenIntoAsItIs) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
 
     WriteFile(out, "previous\n");
-    const Outcome failed =
-        Run({"-e", "CP1252", "-o", name, "accounts.csv"}, kTestData / "cp850", out.string(), true);
+    const Outcome failed = Run({"-e", "CP1252", "-o", name, "accounts.csv"}, kTestData / "cp850",
+                               out.string(), Redirect::kAppend);
     EXPECT_EQ(failed.exit_code, 1);
     EXPECT_EQ(ReadFile(out), "previous\n");
   }
