@@ -1,9 +1,11 @@
 // pellucor-convert end to end (read, parse, write) on a generated account list and a register of
 // 65,535 entries, each with a memo line and two category lines, against cp of the same files.
 //
-// Usage: convert_bench PELLUCOR_CONVERT [benchmark options...]
+// Usage: convert_bench PELLUCOR_CONVERT [--against KEPT_CONVERT] [benchmark options...]
 // Prints the times, the input rate of the converter and its ratio to cp, and its processor time
-// against that of the build before the check, kKeptBuildCpuMs.
+// against that of the build before the check: measured side by side when --against names that
+// build's pellucor-convert (bench/convert/run.sh builds it from the repository's history), else
+// against the figure kept below, kKeptBuildCpuMs.
 //
 // Notes. The build before the check is 7e569d6 (the commit before the command line ran the check
 // on every conversion and before the readers told what they could not read); it writes the same
@@ -33,7 +35,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/inputs.h"
@@ -100,11 +104,14 @@ Inputs Generate(const fs::path& directory) {
   return inputs;
 }
 
-// Runs a program with its output thrown away; its exit code, or -1. Adds the processor time it
-// used (user and system) to *cpu_seconds and raises *max_rss_kb to its peak resident memory.
+// Runs a program with its output and its messages thrown away (the converter tells of each account
+// of these inputs without a register; run it by hand to see why it failed); its exit code, or -1.
+// Adds the processor time it used (user and system) to *cpu_seconds and raises *max_rss_kb to its
+// peak resident memory.
 int Spawn(std::vector<std::string> words, double* cpu_seconds, long* max_rss_kb) {
   pellucor::testing::SpawnOptions options;
   options.stdout_path = "/dev/null";
+  options.stderr_path = "/dev/null";
   const pellucor::testing::SpawnResult result = pellucor::testing::Spawn(std::move(words), options);
   const struct rusage& usage = result.usage;
   *cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -160,6 +167,47 @@ void BM_LoadAndExportInProcess(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_inputs.bytes));
 }
 
+// The kept build and the present one, run by turns on the same inputs, each kSideBySideRuns times:
+// a busy machine slows both alike, so the ratio of their medians moves much less than either.
+constexpr int kSideBySideRuns = 11;
+
+struct SideBySide {
+  double kept_ms = 0;     // median processor time of the kept build
+  double present_ms = 0;  // and of the present one
+  bool same_bytes = false;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::optional<SideBySide> MeasureSideBySide(const std::string& kept) {
+  struct Build {
+    std::string converter;
+    fs::path output;
+    std::vector<double> cpu_ms;
+  };
+  Build builds[] = {{kept, g_inputs.directory / "kept.qif", {}},
+                    {g_converter, g_inputs.directory / "present.qif", {}}};
+  for (int run = 0; run < kSideBySideRuns; ++run) {
+    for (Build& build : builds) {
+      double cpu_seconds = 0;
+      long max_rss_kb = 0;
+      if (Spawn({build.converter, "-r", "#1", g_inputs.register_file.string(), "-o",
+                 build.output.string(), g_inputs.accounts.string()},
+                &cpu_seconds, &max_rss_kb) != 0) {
+        std::fprintf(stderr, "convert_bench: %s failed\n", build.converter.c_str());
+        return std::nullopt;
+      }
+      build.cpu_ms.push_back(cpu_seconds * 1e3);
+    }
+  }
+  return SideBySide{Median(builds[0].cpu_ms), Median(builds[1].cpu_ms),
+                    pellucor::testing::ReadFile(builds[0].output) ==
+                        pellucor::testing::ReadFile(builds[1].output)};
+}
+
 BENCHMARK(BM_ConvertEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CopyInputs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LoadAndExportInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -191,13 +239,22 @@ class Reporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: convert_bench PELLUCOR_CONVERT [benchmark options...]\n");
+    std::fprintf(stderr,
+                 "usage: convert_bench PELLUCOR_CONVERT [--against KEPT_CONVERT] "
+                 "[benchmark options...]\n");
     return 2;
   }
   g_converter = argv[1];
   argv[1] = argv[0];
   --argc;
   ++argv;
+  std::string kept_converter;
+  if (argc >= 3 && std::string_view(argv[1]) == "--against") {
+    kept_converter = argv[2];
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+  }
 
   const pellucor::testing::TempDir folder;
   if (folder.path().empty()) {
@@ -232,8 +289,21 @@ int main(int argc, char** argv) {
         "less)\n",
         copy->second, convert->second / copy->second);
   }
-  if (const auto cpu = reporter.cpu_milliseconds.find("BM_ConvertEndToEnd");
-      cpu != reporter.cpu_milliseconds.end()) {
+  int exit_code = 0;
+  if (!kept_converter.empty()) {
+    const std::optional<SideBySide> measured = MeasureSideBySide(kept_converter);
+    if (!measured) {
+      return 1;
+    }
+    std::printf(
+        "\nprocessor time against the build before the check (7e569d6), side by side, median of "
+        "%d runs each:\n  %.1f ms against %.1f ms: %.2fx (goal: %.1fx or less); %s\n",
+        kSideBySideRuns, measured->present_ms, measured->kept_ms,
+        measured->present_ms / measured->kept_ms, kKeptBuildGoal,
+        measured->same_bytes ? "the same bytes out" : "but the two outputs differ");
+    exit_code = measured->same_bytes ? 0 : 1;
+  } else if (const auto cpu = reporter.cpu_milliseconds.find("BM_ConvertEndToEnd");
+             cpu != reporter.cpu_milliseconds.end()) {
     std::printf(
         "\nprocessor time against the build before the check (7e569d6, %.0f ms when measured side "
         "by side):\n  %.2fx (goal: %.1fx or less; a busy machine moves this figure, so compare "
@@ -245,5 +315,5 @@ int main(int argc, char** argv) {
     std::printf("\npeak memory of pellucor-convert: %.1f MB resident for %.1f MB of input\n",
                 rss->second, static_cast<double>(g_inputs.bytes) / 1e6);
   }
-  return 0;
+  return exit_code;
 }
