@@ -36,18 +36,20 @@ T* AllocArray(std::size_t count) {
   return static_cast<T*>(AllocBlock(count * sizeof(T)));
 }
 
-// Whether a BlockGroup carves its blocks out of one mapping. Not under AddressSanitizer, which
-// then sees each block apart and catches a write past the end of one block into the next.
+// Whether large blocks and a BlockGroup's blocks lie on mappings of the memory code's own. Not
+// under AddressSanitizer: every block then comes from the C library's allocator, so that the
+// sanitizer sees each block apart (a write past the end of one category array into the next is
+// caught) and LeakSanitizer sees every block that is never released.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kGroupedBlocks = false;
+inline constexpr bool kMappedBlocks = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool kGroupedBlocks = false;
+inline constexpr bool kMappedBlocks = false;
 #else
-inline constexpr bool kGroupedBlocks = true;
+inline constexpr bool kMappedBlocks = true;
 #endif
 #else
-inline constexpr bool kGroupedBlocks = true;
+inline constexpr bool kMappedBlocks = true;
 #endif
 
 // Many blocks obtained together, whose count and total size are known before the first is taken:

@@ -10,7 +10,8 @@
 // fresh memory once, and on 4 KiB pages every 4 KiB of it costs a page fault, which takes longer
 // than filling the page. Measured on the 11.6 MB export of convert_bench (Release, 2 cores): with
 // every block from calloc, a conversion took about 6,000 page faults; with these mappings about
-// 200, and 10 ms less processor time of about 139 ms.
+// 200, and 10 ms less processor time of about 139 ms. The sanitizer builds take every block from
+// the C library (kMappedBlocks).
 #include <sys/mman.h>
 
 #include <atomic>
@@ -135,7 +136,7 @@ void* AllocBlock(std::size_t bytes) {
   if (bytes > SIZE_MAX / 2) {
     throw std::bad_alloc();
   }
-  if (bytes >= kMappedFrom) {
+  if (kMappedBlocks && bytes >= kMappedFrom) {
     return Counted(MapBlock(bytes), bytes, kOwnMapping);
   }
   void* const raw = std::calloc(1, kHeaderSize + bytes);
@@ -164,7 +165,7 @@ void FreeBlock(void* block) {
 }
 
 BlockGroup::BlockGroup(std::size_t blocks, std::size_t bytes) {
-  if (!kGroupedBlocks || bytes < kMappedFrom || bytes > SIZE_MAX / 4 ||
+  if (!kMappedBlocks || bytes < kMappedFrom || bytes > SIZE_MAX / 4 ||
       blocks > SIZE_MAX / 4 / kHeaderSize) {
     return;  // each block on its own
   }

@@ -112,11 +112,11 @@ TEST(BlockGroupTest, BlocksOfALargeGroupAreOrdinaryBlocks) {
   for (std::size_t i = 2; i < taken.size(); i += 2) {
     FreeBlock(taken[i]);
   }
-  if (kGroupedBlocks) {
+  if (kMappedBlocks) {
     EXPECT_TRUE(IsMapped(taken[0])) << "a block of the group is still held";
   }
   FreeBlock(taken[0]);
-  if (kGroupedBlocks) {
+  if (kMappedBlocks) {
     EXPECT_FALSE(IsMapped(taken[0])) << "the group's memory went back with its last block";
   }
   EXPECT_TRUE(blocks.Balanced());
