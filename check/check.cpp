@@ -261,7 +261,7 @@ class Checker {
   void AboutEntry(std::size_t account, std::size_t entry, std::string what) {
     AddFinding(RegisterName(account), EntryLine(account, entry), std::move(what));
   }
-  void AboutAccount(std::size_t account, std::string what) {
+  void AboutAccount(std::size_t account, const std::string& what) {
     AddFinding(origin_.account_list.name, AccountLine(account),
                std::string(table_[account].Account_Name) + ": " + what);
   }
@@ -468,7 +468,7 @@ class Checker {
       transfer.date = entry.sDate;
       transfer.date_key = DateKey(entry.sDate);
       transfer.amount = entry.usMYMCatNum == 1 ? amount : split_amounts_[c];
-      transfers_.push_back(std::move(transfer));
+      transfers_.push_back(transfer);
     }
   }
 
@@ -536,13 +536,14 @@ class Checker {
         continue;
       }
       const std::string to_name = table_[to].Account_Name;
-      AboutEntry(
-          from, transfer.entry,
-          TransferWords(transfer) + " on " + std::string(transfer.date) +
-              " is not in the register of " + to_name + " (no " +
-              FormatMoney(Sum::OfHundredths(other_amount)) + " naming [" + std::string(from_name) +
-              "] that day); finance programs will create that side, and " + to_name +
-              " will differ from MYM's balance by " + FormatMoney(Sum::OfHundredths(other_amount)));
+      std::string what = TransferWords(transfer) + " on " + std::string(transfer.date) +
+                         " is not in the register of " + to_name + " (no " +
+                         FormatMoney(Sum::OfHundredths(other_amount)) + " naming [" +
+                         std::string(from_name) +
+                         "] that day); finance programs will create that side, and ";
+      what += to_name + " will differ from MYM's balance by " +
+              FormatMoney(Sum::OfHundredths(other_amount));
+      AboutEntry(from, transfer.entry, std::move(what));
       arriving_[to] += other_amount;
       Because(to, kMissingSide,
               "they add the other side of " + std::string(from_name) + "'s transfer of " +

@@ -201,7 +201,7 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
         if (rest.starts_with(program + " ")) {
           rest.erase(0, program.size() + 1);
         }
-        rest = Location(cause.file, cause.line) + "\n" + rest;
+        rest.insert(0, Location(cause.file, cause.line) + "\n");
         auto same = std::find_if(causes.begin(), causes.end(),
                                  [&](const auto& known) { return known.first == rest; });
         if (same == causes.end()) {

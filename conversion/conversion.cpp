@@ -97,8 +97,8 @@ Status Conversion::LoadAccountList(const std::string& path, std::string shown, F
   std::uint16_t count = 0;
   RecordLines lines;
   Findings found;
-  if (const Status status = pellucor::LoadAccountList(path.c_str(), &table, &count,
-                                                      {.lines = &lines, .findings = &found});
+  if (Status status = pellucor::LoadAccountList(path.c_str(), &table, &count,
+                                                {.lines = &lines, .findings = &found});
       !status) {
     return status;
   }
@@ -124,8 +124,8 @@ Status Conversion::LoadRegister(std::size_t index, const std::string& path, std:
   }
   RecordLines lines;
   Findings found;
-  if (const Status status = pellucor::LoadRegister(path.c_str(), &accounts_[index],
-                                                   {.lines = &lines, .findings = &found});
+  if (Status status = pellucor::LoadRegister(path.c_str(), &accounts_[index],
+                                             {.lines = &lines, .findings = &found});
       !status) {
     return status;
   }
@@ -169,7 +169,7 @@ Status Conversion::Check() {
   ForgetRewrite();
   Findings findings = reading_;
   TableCheck check;
-  if (const Status status = CheckTable(accounts_, count_, origin_, &findings, &check); !status) {
+  if (Status status = CheckTable(accounts_, count_, origin_, &findings, &check); !status) {
     return status;
   }
   SortInFileOrder(shown_, &findings);
@@ -181,7 +181,7 @@ Status Conversion::Check() {
 
 Status Conversion::MakeBalancesArrive(const ImporterRules& rules) {
   if (!checked_) {
-    if (const Status status = Check(); !status) {
+    if (Status status = Check(); !status) {
       return status;
     }
   }
@@ -194,7 +194,7 @@ Status Conversion::MakeBalancesArrive(const ImporterRules& rules) {
     ForgetRewrite();
     return Status::Failure("not enough memory for a copy of the account table to rewrite");
   }
-  if (const Status status =
+  if (Status status =
           RewriteForBalances(rewritten_, count_, &rewritten_origin_, check_, rules, &rewrites);
       !status) {
     ForgetRewrite();  // only partly changed: nothing of it may be written
@@ -250,7 +250,7 @@ Status Conversion::Write(LineSink& sink, const OutputOptions& options) {
   }
   // The journal books transfers as the check pairs them.
   if (!checked_) {
-    if (const Status status = Check(); !status) {
+    if (Status status = Check(); !status) {
       return status;
     }
   }
@@ -271,7 +271,7 @@ Status Conversion::WriteFile(const std::string& path, const OutputOptions& optio
     return status;
   }
   if (!checked_) {
-    if (const Status status = Check(); !status) {
+    if (Status status = Check(); !status) {
       return status;
     }
   }

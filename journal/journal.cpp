@@ -705,7 +705,7 @@ class Layout {
         transaction.day = entries_[g].day;
         transaction.lead = g;
         transaction.first = g;
-        transactions_.push_back(std::move(transaction));
+        transactions_.push_back(transaction);
       }
       entries_[g].transaction = transaction_of_group[root];
       if (Status status = BookEntry(g, links, &transactions_[entries_[g].transaction]); !status) {
@@ -823,7 +823,7 @@ class Layout {
                                 ", so that " + utf8_names_[transfer.names] +
                                 "'s figures hold as MYM gives them");
       }
-      Add(transaction, std::move(posting));
+      Add(transaction, posting);
       booked += amount;
     }
     if (record.usMYMCatNum > 1 && splits != entry.amount) {
@@ -832,7 +832,7 @@ class Layout {
       Choose(transaction, "the splits of " + Where(entry) + " add up to " + Money(splits) +
                               ", its amount is " + Money(entry.amount) + ": the difference of " +
                               Money(rest) + " is booked against " + accounts_[posting.slot]);
-      Add(transaction, std::move(posting));
+      Add(transaction, posting);
     }
     return Status::Success();
   }
@@ -923,7 +923,7 @@ class Layout {
     Add(&transaction, {account, amount, kNone, false, 0, kNone});
     Add(&transaction, {opening_slot_, -amount, kNone, false, 0, kNone});
     Choose(&transaction, std::move(choice));
-    transactions_.push_back(std::move(transaction));
+    transactions_.push_back(transaction);
   }
 
   Status AddClosing() {
@@ -949,7 +949,7 @@ class Layout {
       Add(&closing, posting);
     }
     if (closing.postings.size != 0) {
-      transactions_.push_back(std::move(closing));
+      transactions_.push_back(closing);
     }
     return Status::Success();
   }

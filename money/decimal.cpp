@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <compare>
 #include <cstddef>
 #include <stdexcept>
 #include <utility>
@@ -374,7 +375,7 @@ std::strong_ordering Decimal::CompareMagnitudes(const Decimal& a, const Decimal&
 }
 
 bool operator==(const Decimal& a, const Decimal& b) {
-  return (a <=> b) == 0;
+  return std::is_eq(a <=> b);
 }
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
@@ -383,8 +384,7 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   if (a_negative != b_negative) {
     return a_negative ? std::strong_ordering::less : std::strong_ordering::greater;
   }
-  const std::strong_ordering magnitudes = Decimal::CompareMagnitudes(a, b);
-  return a_negative ? 0 <=> magnitudes : magnitudes;
+  return a_negative ? Decimal::CompareMagnitudes(b, a) : Decimal::CompareMagnitudes(a, b);
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b) {
@@ -412,7 +412,7 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
   std::string larger = aligned(a);
   std::string smaller = aligned(b);
   bool negative = a.negative_;
-  if (a.negative_ != b.negative_ && Decimal::CompareMagnitudes(a, b) < 0) {
+  if (a.negative_ != b.negative_ && std::is_lt(Decimal::CompareMagnitudes(a, b))) {
     std::swap(larger, smaller);
     negative = b.negative_;
   }

@@ -85,14 +85,14 @@ unsigned char* MapHugePages(std::size_t length) {
     throw std::bad_alloc();
   }
   const auto address = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = RoundUp(address, kHugePage);
-  if (aligned > address) {
-    ::munmap(raw, aligned - address);
+  const std::size_t before = RoundUp(address, kHugePage) - address;
+  unsigned char* const start = static_cast<unsigned char*>(raw) + before;
+  if (before > 0) {
+    ::munmap(raw, before);
   }
-  if (const std::size_t after = kHugePage - (aligned - address); after > 0) {
-    ::munmap(reinterpret_cast<void*>(aligned + length), after);
+  if (const std::size_t after = kHugePage - before; after > 0) {
+    ::munmap(start + length, after);
   }
-  auto* const start = reinterpret_cast<unsigned char*>(aligned);
   ::madvise(start, length, MADV_HUGEPAGE);
   return start;
 }

@@ -376,14 +376,16 @@ void LayOutFileDialog(HWND dialog) {
   if (widget == nullptr) {
     return;
   }
+  // A dialog laid out while it is being made has no state yet: it takes the plain layout.
+  const FileDialogState* const state = w->file_state.get();
   DialogUnits units = DialogUnitsOf(QApplication::font());
-  if (w->file_state != nullptr) {
-    units.x *= w->file_state->fit;
-    units.y *= w->file_state->fit;
+  if (state != nullptr) {
+    units.x *= state->fit;
+    units.y *= state->fit;
   }
   auto px = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.x)); };
   auto py = [&units](LONG du) { return static_cast<LONG>(std::lround(du * units.y)); };
-  const LONG height = w->file_state != nullptr ? w->file_state->height : kHeight;
+  const LONG height = state != nullptr ? state->height : kHeight;
   const LONG types = height - kHeight;  // the room of a type list
   const LONG grow_x = std::max<LONG>(0, widget->width() - px(kWidth));
   const LONG grow_y = std::max<LONG>(0, widget->height() - py(height));

@@ -77,6 +77,7 @@ class Harness final : public TestHooks {
   void ModalStarted(HWND modal, ModalKind kind) override {
     ++modal_depth;
     if (modal_actions.empty()) {
+      // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the slot object
       QTimer::singleShot(0, qApp, [modal, kind] { CloseModal(modal, kind); });
       return;
     }
@@ -87,6 +88,7 @@ class Harness final : public TestHooks {
         return;
       }
       action(modal);
+      // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the slot object
       QTimer::singleShot(0, qApp, [modal, kind] { CloseModal(modal, kind); });
     });
   }

@@ -160,6 +160,7 @@ void ClientWidget::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // The drop ends first (the file manager waits for it); the program hears of it afterwards, when
   // it may show boxes of its own.
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the slot object
   QMetaObject::invokeMethod(
       this,
       [hwnd = hwnd_, paths = std::move(paths)] {

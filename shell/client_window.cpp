@@ -514,7 +514,7 @@ Status ReadRegisterInto(HWND client, std::uint16_t account, const std::string& p
   }
   WinUpdateWindow(client);  // the dialog or box that has just closed leaves no image behind
   const BusyPointer busy;
-  const Status status = Loaded().LoadRegister(account, path, FileName(path), reading);
+  Status status = Loaded().LoadRegister(account, path, FileName(path), reading);
   if (status) {
     AppendLines(client, kIdRegisterList, RegisterLines(mymL[account], LoadedRegisterLine));
     Enable(client, kIdLoadTransactions, FALSE);
@@ -526,7 +526,7 @@ Status ReadRegisterInto(HWND client, std::uint16_t account, const std::string& p
 
 Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path) {
   Findings reading;  // what the reader noticed
-  const Status status = ReadRegisterInto(client, account, path, &reading);
+  Status status = ReadRegisterInto(client, account, path, &reading);
   if (account >= usMYMLCount) {
     return status;
   }
@@ -641,7 +641,7 @@ Status SaveReportToPath(HWND client, const std::string& path) {
     return Status::Failure("no account list is loaded");
   }
   WinUpdateWindow(client);
-  if (const Status checked = Loaded().Check(); !checked) {
+  if (Status checked = Loaded().Check(); !checked) {
     const std::string said =
         FailureText("report", path, "was not saved", {false, PersonWords(checked.message)});
     WinMessageBox(HWND_DESKTOP, client, said.c_str(), kReportCaption, kExportBoxId,

@@ -207,12 +207,17 @@ TEST_F(BalancesDeathTest, RunningOutOfMemoryIsAFailureNamingTheRegister) {
   ASSERT_FALSE(check.accounts[0].opening.IsZero());
   const auto rewrite_with_little_memory = [&] {
     // The address space in use now, and one MiB more: far less than 60,001 records.
-    unsigned long pages = 0;
+    char first[32] = {};  // the size in pages, then a space
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) {
+    if (statm == nullptr || std::fgets(first, sizeof first, statm) == nullptr) {
       std::_Exit(2);
     }
     std::fclose(statm);
+    char* end = nullptr;
+    const unsigned long pages = std::strtoul(first, &end, 10);
+    if (end == first || *end != ' ') {
+      std::_Exit(2);
+    }
     const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1UL << 20);
     const rlimit space{limit, limit};
     if (setrlimit(RLIMIT_AS, &space) != 0) {

@@ -115,18 +115,18 @@ TEST_F(CheckTest, SamplesNameTheWalletTransferThatHouseholdCheckingDoesNotHold) 
   EXPECT_EQ(lines,
             (Lines{
                 "accounts.csv:3: Household Checking: the register holds 7 entries; the list says 6",
-                "household-checking.csv:15: the transfer of -100.00 to [Rainy Day Savings]: that "
-                "account has no register, so finance programs will create its side alone",
-                "wallet.csv:3: the transfer of 60.00 from [Household Checking] on 12/02/97 is not "
-                "in the register of Household Checking (no -60.00 naming [Wallet] that day); "
-                "finance programs will create that side, and Household Checking will differ from "
-                "MYM's balance by -60.00",
-                "accounts.csv:4: Rainy Day Savings: no register: its 2 entries and its balance of "
-                "5,000.00 will not arrive (the QIF carries no opening balance for it)",
-                "accounts.csv:7: Retirement 401K: no register: its balance of 18,250.00 will not "
-                "arrive (the QIF carries no opening balance for it)",
-                "accounts.csv:8: House: no register: its balance of 120,000.00 will not arrive "
-                "(the QIF carries no opening balance for it)",
+                ("household-checking.csv:15: the transfer of -100.00 to [Rainy Day Savings]: "
+                 "that account has no register, so finance programs will create its side alone"),
+                ("wallet.csv:3: the transfer of 60.00 from [Household Checking] on 12/02/97 is "
+                 "not in the register of Household Checking (no -60.00 naming [Wallet] that "
+                 "day); finance programs will create that side, and Household Checking will "
+                 "differ from MYM's balance by -60.00"),
+                ("accounts.csv:4: Rainy Day Savings: no register: its 2 entries and its balance "
+                 "of 5,000.00 will not arrive (the QIF carries no opening balance for it)"),
+                ("accounts.csv:7: Retirement 401K: no register: its balance of 18,250.00 will "
+                 "not arrive (the QIF carries no opening balance for it)"),
+                ("accounts.csv:8: House: no register: its balance of 120,000.00 will not arrive "
+                 "(the QIF carries no opening balance for it)"),
             }));
   Lines summaries;
   for (const AccountCheck& account : check.accounts) {
@@ -135,17 +135,17 @@ TEST_F(CheckTest, SamplesNameTheWalletTransferThatHouseholdCheckingDoesNotHold) 
   EXPECT_EQ(
       summaries,
       (Lines{
-          "Household Checking: 7 entries, balance 2,110.57; finance programs will show "
-          "2,050.57: they add the other side of Wallet's transfer of 60.00 on 12/02/97 "
-          "(wallet.csv:3), which this register does not hold",
-          "Rainy Day Savings: no register; its 2 entries and its balance of 5,000.00 will not "
-          "arrive (the QIF carries no opening balance for it)",
+          ("Household Checking: 7 entries, balance 2,110.57; finance programs will show "
+           "2,050.57: they add the other side of Wallet's transfer of 60.00 on 12/02/97 "
+           "(wallet.csv:3), which this register does not hold"),
+          ("Rainy Day Savings: no register; its 2 entries and its balance of 5,000.00 will not "
+           "arrive (the QIF carries no opening balance for it)"),
           "Gold Card: 3 entries, balance -312.40 agrees with MYM",
           "Wallet: 2 entries, balance 40.00 agrees with MYM",
-          "Retirement 401K: no register; its balance of 18,250.00 will not arrive (the QIF "
-          "carries no opening balance for it)",
-          "House: no register; its balance of 120,000.00 will not arrive (the QIF carries no "
-          "opening balance for it)",
+          ("Retirement 401K: no register; its balance of 18,250.00 will not arrive (the QIF "
+           "carries no opening balance for it)"),
+          ("House: no register; its balance of 120,000.00 will not arrive (the QIF carries no "
+           "opening balance for it)"),
       }));
   EXPECT_EQ(check.Agreeing(), 2U);
   const AccountCheck& household = check.accounts[0];
@@ -267,8 +267,9 @@ TEST_F(CheckTest, TwinTransfersPairOneToOneInRegisterOrder) {
   const std::string twin_b = Entry("1/5/98", "", "10.00", "") + Category("10.00", "[A]");
   const Outcome outcome =
       Check(Account("A", "", "", "") + Account("B", "", "", "") + Account("C", "", "", ""),
-            {{0, {"a.csv", twin_a + twin_a + Entry("1/5/98", "3.00", "", "") +
-                               Category("3.00", "[C]") + twin_a}},
+            {{0,
+              {"a.csv", twin_a + twin_a + Entry("1/5/98", "3.00", "", "") +
+                            Category("3.00", "[C]") + twin_a}},
              {1, {"b.csv", twin_b + twin_b + twin_b + twin_b}}});
   const std::vector<TransferLink>& links = outcome.check.transfers;
   ASSERT_EQ(links.size(), 8u);

@@ -160,8 +160,8 @@ std::string GeneratedRegister(int entries) {
   std::string text = "\"Account\",\"Register\"\r\n\"Num\",\"Date\",\"Payee\"\r\n";
   for (int i = 0; i < entries; ++i) {
     const std::string n = std::to_string(i);
-    text += "\"" + n + "\",\"1/" + std::to_string(1 + i % 28) + "/98\",\"Payee " + n +
-            "\",\"R\",\"12.34\",\"\",\"100.00\",\r\n";
+    text += "\"" + n + "\",\"1/" + std::to_string(1 + i % 28) + "/98\",\"Payee ";
+    text += n + "\",\"R\",\"12.34\",\"\",\"100.00\",\r\n";
     text += "\"Memo of entry " + n + ", with a comma\"\r\n";
     text += ",\"10.00\",\"Food:Groceries\",\"E\"\r\n";
     text += ",\"2.34\",\"Household\",\"E\"\r\n";
@@ -227,8 +227,8 @@ class ConvertFaultTest : public ::testing::Test {
       failed.push_back(operation);
       const std::string quoted = "'" + target_.string() + "'";
       EXPECT_EQ(outcome.exit_code, 1);
-      const std::string verb = operation == Operation::kOpen ? "create " : "write ";
-      EXPECT_EQ(outcome.err, "pellucor-convert: cannot " + verb + quoted + ": " +
+      const char* const verb = operation == Operation::kOpen ? "create " : "write ";
+      EXPECT_EQ(outcome.err, std::string("pellucor-convert: cannot ") + verb + quoted + ": " +
                                  Reason(operation, output_directory_.string()) + "\n");
       EXPECT_EQ(outcome.out, "");
       if (operation == Operation::kSyncFolder) {

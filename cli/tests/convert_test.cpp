@@ -367,7 +367,9 @@ TEST_F(ConvertTest, FindingsAndTheReportShowRecordTextsInTheEncoding) {
     const Outcome outcome = Run(args, directory_);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.told, cut + c.payee + "'\n" + c.cafe + summary);
+    std::string told = cut + c.payee + "'\n" + c.cafe;
+    told += summary;
+    EXPECT_EQ(outcome.told, told);
     EXPECT_NE(outcome.out.find("\n  " + cut + c.payee + "'\n"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("\n" + c.cafe + " Kasse\n  register"), std::string::npos)
         << outcome.out;
@@ -547,7 +549,7 @@ TEST_F(ConvertTest, TheReportAndTheQifFileNeverShareStandardOutput) {
            {"/proc/self/fd/1", "-"},
            {"//dev/./stdout", "/dev/fd/1"},
            {"/proc/thread-self/fd/1", "/dev/stdout"}}) {
-    SCOPED_TRACE(report + " / " + output);
+    SCOPED_TRACE(::testing::Message() << report << " / " << output);
     const Outcome outcome =
         Run(WithRegisters({"-q", "--report", report, "-o", output, "accounts.csv"}), kSamples,
             out.string());
@@ -799,8 +801,9 @@ TEST_F(ConvertTest, AnAccountListWithoutAccountsIsAFinding) {
     SCOPED_TRACE(list);
     Outcome outcome = Run({"-o", "out.qif", list}, directory_);
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_NE(outcome.told.find(list + ": '" + list + "' holds no accounts\n"), std::string::npos)
-        << outcome.told;
+    std::string holds_none = list + ": '";
+    holds_none += list + "' holds no accounts\n";
+    EXPECT_NE(outcome.told.find(holds_none), std::string::npos) << outcome.told;
     outcome = Run({"--strict", "-o", "strict.qif", list}, directory_);
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_NE(outcome.err.find("; no QIF file written (--strict)\n"), std::string::npos);

@@ -159,6 +159,7 @@ std::vector<Case> Cases() {
   }
   std::sort(paths.begin(), paths.end());
   std::vector<Case> cases;
+  cases.reserve(paths.size());
   for (const fs::path& path : paths) {
     cases.push_back(Read(path));
   }

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(WouldReplaceFileTest, OnlyARegularFileTheWriterMayReplace) {
   testing::TempDir temp;
-  const fs::path d = temp.path();
+  const fs::path& d = temp.path();
   testing::WriteFile(d / "old.qif", "old");
   testing::WriteFile(d / "read-only.qif", "old");
   fs::permissions(d / "read-only.qif", fs::perms::owner_read | fs::perms::group_read);

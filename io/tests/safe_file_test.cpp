@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/files.h"
@@ -335,7 +336,7 @@ TEST_F(SafeFileTest, AnotherUserCannotOpenTheNewFileWhileItIsWritten) {
   class OtherUserTries : public FailingFileOps {
    public:
     OtherUserTries(bool named_only, OtherUser user)
-        : FailingFileOps(Operation::kNone, 0, 0, named_only), user_(user) {}
+        : FailingFileOps(Operation::kNone, 0, 0, named_only), user_(std::move(user)) {}
     int Write(int fd, std::string_view bytes, std::size_t* written) override {
       const std::string temporary = created();
       results.push_back(RunAs(user_, [&]() -> std::string {
@@ -441,8 +442,8 @@ TEST_F(SafeFileTest, AFailedWriteAtAnyLineLeavesTheTargetAsItWasAndNoTemporaryFi
 // A write that takes less than it was given is followed by one for the rest: the disk that is
 // full then says so, and a write that goes on after a short one loses nothing.
 TEST_F(SafeFileTest, AShortWriteGoesOnAndAFullDiskSaysSo) {
-  FailingFileOps short_then_full(Operation::kShortWrite, 1, 0);
-  class ShortThenFull : public FailingFileOps {
+  // Half of the first write reaches the file; every later one finds the disk full.
+  class ShortThenFull : public FileOps {
    public:
     int Write(int fd, std::string_view bytes, std::size_t* written) override {
       if (++calls == 1) {

@@ -22,7 +22,7 @@ namespace {
 
 using testing::BlockWatch;
 
-constexpr std::size_t kMB = 1000 * 1000;
+constexpr std::size_t kMB = std::size_t{1000} * 1000;
 
 // The most bytes held in blocks during a call, beyond what was held before it.
 template <typename Call>

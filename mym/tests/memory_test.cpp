@@ -70,9 +70,10 @@ TEST(AllocBlockTest, ReusedSmallBlocksComeZeroFilled) {
 }
 
 // Whether the page that holds address is mapped.
-bool IsMapped(const void* address) {
-  const auto page = reinterpret_cast<std::uintptr_t>(address) & ~std::uintptr_t{4095};
-  return ::msync(reinterpret_cast<void*>(page), 1, MS_ASYNC) == 0 || errno != ENOMEM;
+bool IsMapped(void* address) {
+  const std::size_t offset = reinterpret_cast<std::uintptr_t>(address) % 4096;
+  void* const page = static_cast<unsigned char*>(address) - offset;
+  return ::msync(page, 1, MS_ASYNC) == 0 || errno != ENOMEM;
 }
 
 // Blocks of a group are ordinary blocks: zero-filled, apart, counted, released one by one in any

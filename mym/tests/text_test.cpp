@@ -9,8 +9,6 @@
 namespace pellucor {
 namespace {
 
-using testing::BlockWatch;
-
 struct TrimCase {
   std::string text;
   std::string result;

@@ -41,7 +41,7 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << ::testing::PrintToString(c.line);
 }
 
-Case Same(std::string line, Scanned scanned) {
+Case Same(std::string line, const Scanned& scanned) {
   return {std::move(line), scanned, scanned, true};
 }
 

@@ -189,7 +189,9 @@ TEST_F(PmDialogTest, ModalActionsQueueInOrder) {
 TEST_F(PmDialogTest, WithoutTheTestBehaviourAnUnansweredBoxWaitsForItsUser) {
   pm::test::Uninstall();
   bool open_two_turns_later = false;
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the slot object
   QTimer::singleShot(0, qApp, [&] {
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the slot object
     QTimer::singleShot(0, qApp, [&] {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);

@@ -46,7 +46,7 @@ class WholeExport : public Session {
   std::string In(const std::string& name) const { return dir_ / name; }
 
   // The next file dialog: the files of these lines of its file list are chosen at once.
-  void NextFileDialogChoosesLines(std::vector<LONG> lines) {
+  void NextFileDialogChoosesLines(const std::vector<LONG>& lines) {
     pm::test::OnNextModal([lines](HWND dialog) {
       const HWND files = WinWindowFromID(dialog, DID_FILES_LB);
       for (LONG line : lines) {

@@ -86,7 +86,7 @@ std::string TooManyEntries() {
 
 // A file that exists but that the readers refuse: it holds a NUL byte.
 std::string Broken(const TempDir& dir) {
-  const std::string path = dir / "broken.csv";
+  std::string path = dir / "broken.csv";
   WriteFile(path, std::string("\"Account List\",\"\"\r\nH2\r\n\"A") + '\0' + "\",\r\n");
   return path;
 }
@@ -555,8 +555,8 @@ TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
   std::string shown = "7 findings while reading " + path + ":\n";
   for (int i = 0; i < 5; ++i) {
     const std::string amount = "'$" + std::to_string(i) + "'";
-    shown += "wallet.csv:" + std::to_string(i + 3) + ": Payment " + amount +
-             " read as 0.00, ignoring " + amount + "\n";
+    shown += "wallet.csv:" + std::to_string(i + 3) + ": Payment " + amount;
+    shown += " read as 0.00, ignoring " + amount + "\n";
   }
   EXPECT_EQ(boxes[0].text, shown + "and 2 more (Files > Save Report lists them all)");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_WARNING);
