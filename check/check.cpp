@@ -536,13 +536,13 @@ class Checker {
         continue;
       }
       const std::string to_name = table_[to].Account_Name;
-      std::string what = TransferWords(transfer) + " on " + std::string(transfer.date) +
-                         " is not in the register of " + to_name + " (no " +
-                         FormatMoney(Sum::OfHundredths(other_amount)) + " naming [" +
-                         std::string(from_name) +
-                         "] that day); finance programs will create that side, and ";
-      what += to_name + " will differ from MYM's balance by " +
-              FormatMoney(Sum::OfHundredths(other_amount));
+      const std::string missing = FormatMoney(Sum::OfHundredths(other_amount));
+      std::string what = TransferWords(transfer);
+      what.append(" on ").append(transfer.date);
+      what.append(" is not in the register of ").append(to_name);
+      what.append(" (no ").append(missing).append(" naming [").append(from_name);
+      what.append("] that day); finance programs will create that side, and ").append(to_name);
+      what.append(" will differ from MYM's balance by ").append(missing);
       AboutEntry(from, transfer.entry, std::move(what));
       arriving_[to] += other_amount;
       Because(to, kMissingSide,

@@ -133,9 +133,7 @@ void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor&
 // against the 16-bit counts.
 class TransactionCounter {
  public:
-  // source names the file in a sentence ('x.csv'), file at a place in it (x.csv:5).
-  TransactionCounter(std::string_view source, std::string_view file)
-      : source_(source), file_(file) {}
+  explicit TransactionCounter(const TextName& name) : name_(name) {}
 
   bool Line(std::string_view, Mode mode, std::size_t number, bool) {
     if (!in_entry_) {
@@ -144,7 +142,7 @@ class TransactionCounter {
     }
     if (mode == Mode::kCategory && ++categories_ > kMaxRecords) {
       failure_ = Status::Failure(AtPlace(
-          file_, entry_line_,
+          name_.file(), entry_line_,
           "a transaction holds more than " + std::to_string(kMaxRecords) + " category lines"));
       return false;
     }
@@ -153,7 +151,7 @@ class TransactionCounter {
 
   bool EndEntry() {
     if (categories_per_entry_.size() == kMaxRecords) {
-      failure_ = Status::Failure(std::string(source_) + " holds more than " +
+      failure_ = Status::Failure(std::string(name_.quoted()) + " holds more than " +
                                  std::to_string(kMaxRecords) + " transactions");
       return false;
     }
@@ -169,8 +167,7 @@ class TransactionCounter {
   const Status& failure() const { return failure_; }
 
  private:
-  std::string_view source_;
-  std::string_view file_;
+  const TextName& name_;
   std::vector<std::uint16_t> categories_per_entry_;
   std::size_t categories_ = 0;
   bool in_entry_ = false;
@@ -380,14 +377,13 @@ class RegisterFiller {
   ValueScanner scanner_{AfterClosingQuote::kDropped};
 };
 
-MYMAccount* BuildRegister(char* text, std::uint16_t* count, std::string_view source,
-                          std::string_view file, Status* status, RecordLines* lines,
-                          FindingList& findings) {
+MYMAccount* BuildRegister(char* text, std::uint16_t* count, const TextName& name, Status* status,
+                          RecordLines* lines, FindingList& findings) {
   char* const end = text + std::strlen(text);
   const LineEnd line_end = LineEndOf(text, end);
   findings.HeaderLines(text, end, line_end, "an entry line");
 
-  TransactionCounter counter(source, file);
+  TransactionCounter counter(name);
   WalkRegister(text, end, line_end, TextCut::kKept, counter);
   if (!counter.failure()) {
     *status = counter.failure();
@@ -439,7 +435,7 @@ MYMAccount* ParseRegister(char* text, std::uint16_t* count, Status* status,
   return ParseText<MYMAccount>(
       text, count, status, options, "the register",
       [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found, const TextName& name) {
-        return BuildRegister(all, n, name.quoted(), name.file(), outcome, options.lines, found);
+        return BuildRegister(all, n, name, outcome, options.lines, found);
       });
 }
 
