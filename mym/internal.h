@@ -36,20 +36,20 @@ T* AllocArray(std::size_t count) {
   return static_cast<T*>(AllocBlock(count * sizeof(T)));
 }
 
-// Whether large blocks and a BlockGroup's blocks lie on mappings of the memory code's own. Not
-// under AddressSanitizer: every block then comes from the C library's allocator, so that the
-// sanitizer sees each block apart (a write past the end of one category array into the next is
-// caught) and LeakSanitizer sees every block that is never released.
+// Whether this build runs under AddressSanitizer. The memory code is the same in every build: under
+// the sanitizer a mapping's pages come from the sanitizer's allocator (so that LeakSanitizer sees
+// a mapping nobody releases), and what no block holds is poisoned, so that a write past the end
+// of one block of a group into the next is caught.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kMappedBlocks = false;
+inline constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool kMappedBlocks = false;
+inline constexpr bool kAddressSanitizer = true;
 #else
-inline constexpr bool kMappedBlocks = true;
+inline constexpr bool kAddressSanitizer = false;
 #endif
 #else
-inline constexpr bool kMappedBlocks = true;
+inline constexpr bool kAddressSanitizer = false;
 #endif
 
 // Many blocks obtained together, whose count and total size are known before the first is taken:

@@ -10,8 +10,15 @@
 // fresh memory once, and on 4 KiB pages every 4 KiB of it costs a page fault, which takes longer
 // than filling the page. Measured on the 11.6 MB export of convert_bench (Release, 2 cores): with
 // every block from calloc, a conversion took about 6,000 page faults; with these mappings about
-// 200, and 10 ms less processor time of about 139 ms. The sanitizer builds take every block from
-// the C library (kMappedBlocks).
+// 200, and 10 ms less processor time of about 139 ms.
+//
+// Under AddressSanitizer the same code runs: only a mapping's pages come from the sanitizer's
+// allocator instead of mmap, so that LeakSanitizer reports a mapping that is never released. Every
+// byte of a mapping that no block holds is poisoned: the headers, the rounding between a group's
+// blocks and the group's unused tail. A block is unpoisoned as it is handed out and poisoned again
+// when it is released, so an overflow from one block of a group into the next, or a use after
+// release, is reported.
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -77,24 +84,53 @@ std::size_t Room(std::size_t bytes) {
 // page, marked for huge pages before anything touches it. The mark is only a hint: without huge
 // pages everything works the same, only slower. The system zero-fills the pages, so nothing here
 // writes them (writing them took 32 million instructions of 977 million for the same export).
+// Under AddressSanitizer the whole mapping comes poisoned.
 unsigned char* MapHugePages(std::size_t length) {
-  // Map one huge page more than needed and give back what lies outside the aligned part.
-  void* const raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) {
-    throw std::bad_alloc();
-  }
-  const auto address = reinterpret_cast<std::uintptr_t>(raw);
-  const std::size_t before = RoundUp(address, kHugePage) - address;
-  unsigned char* const start = static_cast<unsigned char*>(raw) + before;
-  if (before > 0) {
-    ::munmap(raw, before);
-  }
-  if (const std::size_t after = kHugePage - before; after > 0) {
-    ::munmap(start + length, after);
+  unsigned char* start = nullptr;
+  if constexpr (kAddressSanitizer) {
+    start = static_cast<unsigned char*>(std::aligned_alloc(kHugePage, length));
+    if (start == nullptr) {
+      throw std::bad_alloc();
+    }
+    std::memset(start, 0, length);  // the sanitizer's allocator may hand out used pages
+  } else {
+    // Map one huge page more than needed and give back what lies outside the aligned part.
+    void* const raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+      throw std::bad_alloc();
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    const std::size_t before = RoundUp(address, kHugePage) - address;
+    start = static_cast<unsigned char*>(raw) + before;
+    if (before > 0) {
+      ::munmap(raw, before);
+    }
+    if (const std::size_t after = kHugePage - before; after > 0) {
+      ::munmap(start + length, after);
+    }
   }
   ::madvise(start, length, MADV_HUGEPAGE);
+  ASAN_POISON_MEMORY_REGION(start, length);
   return start;
+}
+
+void UnmapHugePages(unsigned char* start, std::size_t length) {
+  if constexpr (kAddressSanitizer) {
+    ASAN_UNPOISON_MEMORY_REGION(start, length);
+    std::free(start);
+  } else {
+    ::munmap(start, length);
+  }
+}
+
+// Counted for a block at raw on a mapping: the header and the block are unpoisoned to be written,
+// then the header is poisoned again, so that only the block's own bytes may be touched.
+void* CountedOnMapping(unsigned char* raw, std::size_t bytes, std::size_t origin) {
+  ASAN_UNPOISON_MEMORY_REGION(raw, kHeaderSize + bytes);
+  void* const block = Counted(raw, bytes, origin);
+  ASAN_POISON_MEMORY_REGION(raw, kHeaderSize);
+  return block;
 }
 
 std::size_t OwnMappingLength(std::size_t bytes) {
@@ -102,14 +138,14 @@ std::size_t OwnMappingLength(std::size_t bytes) {
 }
 
 // A block on a mapping of its own lies at the mapping's end, so that writing past it faults.
-void* MapBlock(std::size_t bytes) {
+unsigned char* MapBlock(std::size_t bytes) {
   const std::size_t length = OwnMappingLength(bytes);
   return MapHugePages(length) + length - Room(bytes);
 }
 
 void UnmapBlock(unsigned char* raw, std::size_t bytes) {
   const std::size_t length = OwnMappingLength(bytes);
-  ::munmap(raw + Room(bytes) - length, length);
+  UnmapHugePages(raw + Room(bytes) - length, length);
 }
 
 // The start of a group's mapping. holders counts the blocks of the group not yet released, and
@@ -123,7 +159,7 @@ static_assert(sizeof(GroupHeader) <= kHeaderSize);
 void ReleaseGroupHold(unsigned char* group) {
   auto* const header = reinterpret_cast<GroupHeader*>(group);
   if (std::atomic_ref<std::size_t>(header->holders).fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    ::munmap(group, header->length);
+    UnmapHugePages(group, header->length);
   }
 }
 
@@ -136,8 +172,8 @@ void* AllocBlock(std::size_t bytes) {
   if (bytes > SIZE_MAX / 2) {
     throw std::bad_alloc();
   }
-  if (kMappedBlocks && bytes >= kMappedFrom) {
-    return Counted(MapBlock(bytes), bytes, kOwnMapping);
+  if (bytes >= kMappedFrom) {
+    return CountedOnMapping(MapBlock(bytes), bytes, kOwnMapping);
   }
   void* const raw = std::calloc(1, kHeaderSize + bytes);
   if (raw == nullptr) {
@@ -151,6 +187,7 @@ void FreeBlock(void* block) {
     return;
   }
   unsigned char* const raw = static_cast<unsigned char*>(block) - kHeaderSize;
+  ASAN_UNPOISON_MEMORY_REGION(raw, kHeaderSize);  // poisoned on a mapping
   BlockHeader header{};
   std::memcpy(&header, raw, sizeof header);
   live_bytes.fetch_sub(header.bytes, std::memory_order_relaxed);
@@ -160,18 +197,19 @@ void FreeBlock(void* block) {
   } else if (header.origin == kOwnMapping) {
     UnmapBlock(raw, header.bytes);
   } else {
+    ASAN_POISON_MEMORY_REGION(raw, Room(header.bytes));
     ReleaseGroupHold(raw - header.origin);
   }
 }
 
 BlockGroup::BlockGroup(std::size_t blocks, std::size_t bytes) {
-  if (!kMappedBlocks || bytes < kMappedFrom || bytes > SIZE_MAX / 4 ||
-      blocks > SIZE_MAX / 4 / kHeaderSize) {
+  if (bytes < kMappedFrom || bytes > SIZE_MAX / 4 || blocks > SIZE_MAX / 4 / kHeaderSize) {
     return;  // each block on its own
   }
   // Each block's room is at most its size, a header and the rounding of its size.
   const std::size_t length = RoundUp(kHeaderSize + bytes + blocks * 2 * kHeaderSize, kHugePage);
   group_ = MapHugePages(length);
+  ASAN_UNPOISON_MEMORY_REGION(group_, sizeof(GroupHeader));
   const GroupHeader header{1, length};
   std::memcpy(group_, &header, sizeof header);
   next_ = kHeaderSize;
@@ -192,7 +230,7 @@ void* BlockGroup::Take(std::size_t bytes) {
   next_ += Room(bytes);
   std::atomic_ref<std::size_t>(reinterpret_cast<GroupHeader*>(group_)->holders)
       .fetch_add(1, std::memory_order_relaxed);
-  return Counted(raw, bytes, static_cast<std::size_t>(raw - group_));
+  return CountedOnMapping(raw, bytes, static_cast<std::size_t>(raw - group_));
 }
 
 BlockUsage CurrentBlockUsage() {

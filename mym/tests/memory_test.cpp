@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mym/internal.h"
@@ -113,11 +117,11 @@ TEST(BlockGroupTest, BlocksOfALargeGroupAreOrdinaryBlocks) {
   for (std::size_t i = 2; i < taken.size(); i += 2) {
     FreeBlock(taken[i]);
   }
-  if (kMappedBlocks) {
+  if (!kAddressSanitizer) {  // the sanitizer's allocator keeps released memory a while
     EXPECT_TRUE(IsMapped(taken[0])) << "a block of the group is still held";
   }
   FreeBlock(taken[0]);
-  if (kMappedBlocks) {
+  if (!kAddressSanitizer) {
     EXPECT_FALSE(IsMapped(taken[0])) << "the group's memory went back with its last block";
   }
   EXPECT_TRUE(blocks.Balanced());
@@ -135,6 +139,63 @@ TEST(BlockGroupTest, SmallAndUnusedGroupsHoldNothingOfTheirOwn) {
   FreeBlock(second);
   FreeBlock(first);
   EXPECT_TRUE(blocks.Balanced());
+}
+
+// Under AddressSanitizer a large group's blocks lie on one mapping as in every build, and the bytes
+// between them are poisoned: writing one byte past the end of a category array, into the rounding
+// or the header in front of the next one, is reported. Blocks of the group are poisoned again once
+// released.
+TEST(BlockGroupDeathTest, OverflowFromOneCarvedArrayIntoTheNextIsReported) {
+  if (!kAddressSanitizer) {
+    GTEST_SKIP() << "only AddressSanitizer sees into a mapping";
+  }
+  constexpr std::size_t kArrays = 3 * kMiB / (3 * sizeof(MYMCATEGORY));
+  BlockGroup group(kArrays, kArrays * 3 * sizeof(MYMCATEGORY));
+  std::vector<MYMCATEGORY*> arrays;
+  for (std::size_t i = 0; i < kArrays; ++i) {
+    arrays.push_back(group.TakeArray<MYMCATEGORY>(3));
+  }
+  // Carved one after another out of the same mapping, not from the C library one by one.
+  ASSERT_EQ(
+      reinterpret_cast<std::uintptr_t>(arrays[1]) - reinterpret_cast<std::uintptr_t>(arrays[0]),
+      (3 * sizeof(MYMCATEGORY) + 15) / 16 * 16 + 16);
+  auto* const end_of_first = reinterpret_cast<volatile char*>(arrays[0] + 3);
+  EXPECT_DEATH(*end_of_first = 'x', "use-after-poison");
+  auto* const header_of_second = reinterpret_cast<volatile char*>(arrays[1]) - 1;
+  EXPECT_DEATH(*header_of_second = 'x', "use-after-poison");
+  arrays[1][2].Amount[0] = 'x';  // the block's own bytes are there to be written
+  FreeBlock(arrays[1]);
+  EXPECT_DEATH(arrays[1][0].Amount[0] = 'x', "use-after-poison");
+  arrays[1] = nullptr;
+  for (MYMCATEGORY* array : arrays) {
+    FreeBlock(array);
+  }
+}
+
+// LeakSanitizer sees a mapped block that is never released.
+void* __attribute__((noinline)) LoseAGroup() {
+  BlockGroup group(2, 4 * kMiB);
+  void* first = group.Take(2 * kMiB);
+  void* second = group.Take(2 * kMiB);
+  const auto lost =
+      reinterpret_cast<std::uintptr_t>(first) ^ reinterpret_cast<std::uintptr_t>(second);
+  return reinterpret_cast<void*>(lost);  // no pointer to either block is left
+}
+
+TEST(BlockGroupDeathTest, LeakSanitizerSeesAGroupNobodyReleased) {
+  const char* const options = std::getenv("ASAN_OPTIONS");
+  if (!kAddressSanitizer ||
+      (options != nullptr &&
+       std::string_view(options).find("detect_leaks=0") != std::string_view::npos)) {
+    GTEST_SKIP() << "only under LeakSanitizer";
+  }
+  EXPECT_EXIT(
+      {
+        volatile void* lost = LoseAGroup();
+        (void)lost;
+        std::_Exit(__lsan_do_recoverable_leak_check());
+      },
+      ::testing::ExitedWithCode(1), "LeakSanitizer: detected memory leaks");
 }
 
 // A table of n accounts whose registers hold entries with c1 ... cn category lines is released
