@@ -60,6 +60,8 @@ struct ImporterRules {
   bool merges_twins = false;              // 7
   bool pairs_split_lines = true;  // whether split lines that name accounts are modelled; when not,
                                   // the accounts they touch are left unpredicted
+
+  bool operator==(const ImporterRules&) const = default;
 };
 
 // The rows, one per program, generic first.

@@ -79,6 +79,7 @@ void Conversion::Release() {
   findings_.clear();
   check_ = {};
   checked_ = false;
+  kept_predictions_.clear();
   predictions_.clear();
 }
 
@@ -87,6 +88,13 @@ void Conversion::ForgetRewrite() {
   rewritten_ = nullptr;
   rewritten_origin_ = {};
   rewrites_.clear();
+  rewrite_in_use_ = false;
+  std::erase_if(kept_predictions_, [](const KeptPrediction& kept) { return kept.rewritten; });
+}
+
+const std::vector<BalanceRewrite>& Conversion::rewrites() const {
+  static const std::vector<BalanceRewrite> kNone;
+  return Rewritten() ? rewrites_ : kNone;
 }
 
 Status Conversion::LoadAccountList(const std::string& path, std::string shown, Findings* reading) {
@@ -163,10 +171,14 @@ void Conversion::Changed() {
   check_ = {};
   checked_ = false;
   ForgetRewrite();
+  kept_predictions_.clear();
 }
 
 Status Conversion::Check() {
-  ForgetRewrite();
+  rewrite_in_use_ = false;
+  if (checked_) {
+    return Status::Success();  // nothing changed since
+  }
   Findings findings = reading_;
   TableCheck check;
   if (Status status = CheckTable(accounts_, count_, origin_, &findings, &check); !status) {
@@ -185,6 +197,10 @@ Status Conversion::MakeBalancesArrive(const ImporterRules& rules) {
       return status;
     }
   }
+  if (rewritten_ != nullptr && rewritten_for_ == rules) {
+    rewrite_in_use_ = true;  // the same rewrite of the same table
+    return Status::Success();
+  }
   ForgetRewrite();
   std::vector<BalanceRewrite> rewrites;
   try {
@@ -201,14 +217,34 @@ Status Conversion::MakeBalancesArrive(const ImporterRules& rules) {
     return status;
   }
   rewrites_ = std::move(rewrites);
+  rewritten_for_ = rules;
+  rewrite_in_use_ = true;
   return Status::Success();
 }
 
 void Conversion::Predict(const ImporterRules* for_program) {
+  std::optional<ImporterRules> program;
+  if (for_program != nullptr) {
+    program = *for_program;
+  }
+  const auto kept = std::find_if(
+      kept_predictions_.begin(), kept_predictions_.end(), [&](const KeptPrediction& prediction) {
+        return prediction.for_program == program && prediction.rewritten == Rewritten();
+      });
+  if (kept != kept_predictions_.end()) {
+    predictions_ = kept->predictions;
+    if (for_program != nullptr) {  // the rules as given now, equal to those given then
+      for (ImportPrediction& prediction : predictions_) {
+        prediction.rules = for_program;
+      }
+    }
+    return;
+  }
   predictions_.clear();
   for (const ImporterRules* rules : ReportedPrograms(for_program)) {
     predictions_.push_back(PredictImport(Written(), count_, WrittenOrigin(), *rules));
   }
+  kept_predictions_.push_back({std::move(program), Rewritten(), predictions_});
 }
 
 std::string Conversion::Report(const ReportOptions& options) const {

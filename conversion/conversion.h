@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,17 +76,20 @@ class Conversion {
 
   // --- Checking. Check() compares the table with MYM's own figures; its findings join
   // findings(), sorted in file order. Fails only when the check cannot be made (the memory).
-  // It begins the steps again: a rewrite of MakeBalancesArrive made before is forgotten.
+  // It begins the steps again: a rewrite of MakeBalancesArrive made before is no longer written.
+  // What the steps make of the table (the check, the rewrite, the predictions) is kept until the
+  // table changes (a load, AddFinding, Release), so that the same step again costs nothing.
   Status Check();
   const TableCheck& check() const { return check_; }
   // Makes each account arrive in the program of rules with MYM's balance (check/balances.h): the
   // rewrite is made on a copy of the table, which Predict, Write and WriteFile then take; the
   // table as loaded (accounts()) stays as read. What was added or rewritten is in rewrites().
-  // Made again, it starts again from the table as loaded; Check() and every load forget it, so a
-  // second round of the steps writes the same file as the first. A failure (the memory) leaves no
-  // rewrite behind, and the caller must not write what it meant to rewrite.
+  // Made again, it starts again from the table as loaded (for the same rules, the rewrite kept
+  // from before is taken again); Check() and every load set it aside, so a second round of the
+  // steps writes the same file as the first. A failure (the memory) leaves no rewrite behind, and
+  // the caller must not write what it meant to rewrite.
   Status MakeBalancesArrive(const ImporterRules& rules);
-  const std::vector<BalanceRewrite>& rewrites() const { return rewrites_; }
+  const std::vector<BalanceRewrite>& rewrites() const;
   // How the accounts will arrive in the programs the report speaks of (ReportedPrograms).
   void Predict(const ImporterRules* for_program);
   const std::vector<ImportPrediction>& predictions() const { return predictions_; }
@@ -106,15 +110,14 @@ class Conversion {
  private:
   // Adds what the reader found in the file shown as `shown`.
   void Found(const std::string& shown, Findings found, Findings* reading);
-  // The table or its findings changed: the check no longer holds.
+  // The table or its findings changed: the check, the rewrite and the predictions no longer hold.
   void Changed();
-  // Forgets the rewritten copy of MakeBalancesArrive and what it changed.
+  // Forgets the rewritten copy of MakeBalancesArrive, what it changed and what was predicted of it.
   void ForgetRewrite();
-  // The table and record lines that are written: the rewritten copy when there is one.
-  const MYM* Written() const { return rewritten_ != nullptr ? rewritten_ : accounts_; }
-  const TableOrigin& WrittenOrigin() const {
-    return rewritten_ != nullptr ? rewritten_origin_ : origin_;
-  }
+  // The table and record lines that are written: the rewritten copy when it is in use.
+  bool Rewritten() const { return rewritten_ != nullptr && rewrite_in_use_; }
+  const MYM* Written() const { return Rewritten() ? rewritten_ : accounts_; }
+  const TableOrigin& WrittenOrigin() const { return Rewritten() ? rewritten_origin_ : origin_; }
 
   MYM* accounts_ = nullptr;
   std::uint16_t count_ = 0;
@@ -128,6 +131,16 @@ class Conversion {
   MYM* rewritten_ = nullptr;  // the copy MakeBalancesArrive rewrote; count_ accounts
   TableOrigin rewritten_origin_;
   std::vector<BalanceRewrite> rewrites_;
+  ImporterRules rewritten_for_;  // the rules of the rewrite kept
+  bool rewrite_in_use_ = false;  // whether the rewrite is what is written (since Check(): not)
+  // Predictions made of the table as it is now, for the program (none: every program) and of the
+  // table as loaded or as rewritten.
+  struct KeptPrediction {
+    std::optional<ImporterRules> for_program;
+    bool rewritten = false;
+    std::vector<ImportPrediction> predictions;
+  };
+  std::vector<KeptPrediction> kept_predictions_;
   std::vector<ImportPrediction> predictions_;
 };
 

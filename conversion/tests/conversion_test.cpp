@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mym/block_usage.h"
 #include "testing/files.h"
 
 namespace pellucor {
@@ -147,6 +148,38 @@ TEST_F(ConversionTest, MakingTheBalancesArriveTwiceWritesTheSameFile) {
   StringSink again("memory");
   ASSERT_TRUE(conversion.Write(again, {}));
   EXPECT_EQ(again.text(), as_loaded.text());
+}
+
+// What the steps made of the table is kept while the table stays as it is: the same steps again
+// obtain no block and write the same file. A load makes them again, on the table as it is then.
+TEST_F(ConversionTest, TheSameStepsOnAnUnchangedTableTakeWhatWasMade) {
+  Conversion conversion;
+  LoadSamples(&conversion);
+  const ImporterRules& gnucash = RulesFor(Program::kGnuCash);
+  const auto steps = [&]() {
+    EXPECT_TRUE(conversion.Check());
+    EXPECT_TRUE(conversion.MakeBalancesArrive(gnucash));
+    conversion.Predict(&gnucash);
+    StringSink sink("memory");
+    EXPECT_TRUE(conversion.Write(sink, {}));
+    return sink.text();
+  };
+  const std::string first = steps();
+  const std::size_t rewrites = conversion.rewrites().size();
+  const std::uint64_t obtained = CurrentBlockUsage().obtained;
+  EXPECT_EQ(steps(), first);
+  EXPECT_EQ(CurrentBlockUsage().obtained, obtained) << "the rewrite was made again";
+  EXPECT_EQ(conversion.rewrites().size(), rewrites);
+  ASSERT_EQ(conversion.predictions().size(), 1u);
+  EXPECT_EQ(conversion.predictions()[0].rules, &gnucash);
+
+  // Wallet's register replaced by another one: checked, rewritten and predicted anew.
+  const Decimal wallet_before = conversion.check().accounts[3].computed;
+  ASSERT_TRUE(conversion.LoadRegister(3, kSamples / "gold-card.csv"));
+  EXPECT_TRUE(conversion.rewrites().empty());
+  EXPECT_NE(steps(), first);
+  EXPECT_NE(conversion.check().accounts[3].computed, wallet_before);
+  EXPECT_NE(CurrentBlockUsage().obtained, obtained);
 }
 
 TEST_F(ConversionTest, ReleaseForgetsEverything) {
