@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -80,6 +81,8 @@ struct Line {
   std::size_t index = 0;       // among the entry's categories
   std::size_t target = kNone;  // the arriving account it names; kNone: a category
   bool marked = false;         // GnuCash: paired away, not imported
+  bool standing = false;       // GnuCash: stands for a marked half, makes no side of its own
+  bool paired = false;         // the others: paired with its other half
 };
 
 // One record of a register section.
@@ -92,9 +95,9 @@ struct Record {
   std::int64_t amount = 0;  // the T line
   bool split = false;
   bool investment = false;
-  bool opening = false;  // GnuCash: its first line goes to the opening-balance equity account
-  bool marked = false;   // GnuCash: every line paired away
-  std::vector<Line> lines;
+  bool opening = false;   // GnuCash: its first line goes to the opening-balance equity account
+  bool marked = false;    // GnuCash: every line paired away
+  std::span<Line> lines;  // the record's lines, in the predictor's one array of lines
 };
 
 class Predictor {
@@ -182,7 +185,22 @@ class Predictor {
     return sign == AmountSign::kNegated ? -value : value;
   }
 
+  // The records and their lines, each array obtained once at its full size: a large register
+  // makes hundreds of thousands of them, and growing the arrays as they fill took most of the
+  // prediction's fresh memory pages and copies.
   void ReadRecords() {
+    std::size_t records = 0;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const MYM& mym = table_[i];
+      records += mym.usMYMAcctNum;
+      for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
+        lines += std::max<std::size_t>(mym.mymaccount[k].usMYMCatNum, 1);
+      }
+    }
+    records_.reserve(records);
+    lines_.resize(lines);
+    std::size_t next_line = 0;
     for (std::size_t i = 0; i < count_; ++i) {
       const MYM& mym = table_[i];
       const bool investment =
@@ -199,14 +217,16 @@ class Predictor {
         record.amount = Hundredths(AmountText(entry).data(), sign);
         record.investment = investment && rules_.drops_investment_records;
         record.split = entry.usMYMCatNum > 1;
+        record.lines =
+            std::span<Line>(lines_).subspan(next_line, std::max<std::size_t>(entry.usMYMCatNum, 1));
+        next_line += record.lines.size();
         if (entry.usMYMCatNum == 0) {
-          record.lines.push_back({"", record.amount, 0});
+          record.lines[0] = {"", record.amount, 0};
         } else if (entry.usMYMCatNum == 1) {
-          record.lines.push_back({entry.MYMCat[0].Name, record.amount, 0});
+          record.lines[0] = {entry.MYMCat[0].Name, record.amount, 0};
         } else {
           for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
-            record.lines.push_back(
-                {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, sign), c});
+            record.lines[c] = {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, sign), c};
           }
         }
         for (Line& line : record.lines) {
@@ -224,7 +244,7 @@ class Predictor {
         if (record.opening) {
           record.lines.front().target = kEquity;
         }
-        records_.push_back(std::move(record));
+        records_.push_back(record);
       }
     }
   }
@@ -416,13 +436,9 @@ class Predictor {
 
   void ConvertLikeGnuCash() {
     // Lines that stand for a marked half: they make no "created" cause of their own.
-    std::vector<std::vector<bool>> standing(records_.size());
-    for (std::size_t r = 0; r < records_.size(); ++r) {
-      standing[r].assign(records_[r].lines.size(), false);
-    }
     for (const Match& match : matches_) {
       for (const std::size_t l : match.kept_lines) {
-        standing[match.kept][l] = true;
+        records_[match.kept].lines[l].standing = true;
       }
       const Record& kept = records_[match.kept];
       const Record& other = records_[match.other];
@@ -476,7 +492,7 @@ class Predictor {
                 -line.amount, 1);
           continue;
         }
-        if (standing[r][l]) {
+        if (line.standing) {
           ArrivingAccount& target = result_.accounts[line.target];
           target.balance -= line.amount;
           ++target.splits;
@@ -525,15 +541,11 @@ class Predictor {
         waiting[{record.account, line.target, record.day, line.amount}].push_back({r, l});
       }
     }
-    std::vector<std::vector<bool>> paired(records_.size());
-    for (std::size_t r = 0; r < records_.size(); ++r) {
-      paired[r].assign(records_[r].lines.size(), false);
-    }
     for (std::size_t r = 0; r < records_.size(); ++r) {
       const Record& record = records_[r];
       for (std::size_t l = 0; l < record.lines.size(); ++l) {
-        const Line& line = record.lines[l];
-        if (line.target == kNone || line.target == record.account || paired[r][l] ||
+        Line& line = record.lines[l];
+        if (line.target == kNone || line.target == record.account || line.paired ||
             (record.split && !rules_.pairs_split_lines)) {
           continue;
         }
@@ -542,11 +554,11 @@ class Predictor {
           if (found != waiting.end()) {
             auto& halves = found->second;
             const auto half = std::find_if(halves.begin(), halves.end(), [&](const auto& h) {
-              return !paired[h.first][h.second];
+              return !records_[h.first].lines[h.second].paired;
             });
             if (half != halves.end()) {
-              paired[r][l] = true;
-              paired[half->first][half->second] = true;
+              line.paired = true;
+              records_[half->first].lines[half->second].paired = true;
               continue;
             }
           }
@@ -588,6 +600,7 @@ class Predictor {
   ImportPrediction result_;
   std::unordered_map<std::string, std::size_t> by_name_;
   std::vector<bool> named_;  // by arriving account: some line names it
+  std::vector<Line> lines_;  // every record's lines, record after record
   std::vector<Record> records_;
   std::vector<Match> matches_;
 };
