@@ -9,6 +9,7 @@
 #include "conversion/arrival.h"
 #include "conversion/report.h"
 #include "journal/journal.h"
+#include "mym/register_copy.h"
 #include "qif/qif.h"
 
 namespace pellucor {
@@ -38,21 +39,8 @@ MYM* CopyTable(const MYM* table, std::uint16_t count) {
       if (account.mymaccount == nullptr) {
         continue;
       }
-      copy[a].mymaccount =
-          static_cast<MYMAccount*>(AllocBlock(account.usMYMAcctNum * sizeof(MYMAccount)));
+      copy[a].mymaccount = CopyRegister(account.mymaccount, account.usMYMAcctNum);
       copy[a].usMYMAcctNum = account.usMYMAcctNum;
-      for (std::size_t e = 0; e < account.usMYMAcctNum; ++e) {
-        const MYMAccount& entry = account.mymaccount[e];
-        MYMAccount& copied = copy[a].mymaccount[e];
-        if (entry.MYMCat != nullptr) {
-          copied.MYMCat =
-              static_cast<MYMCATEGORY*>(AllocBlock(entry.usMYMCatNum * sizeof(MYMCATEGORY)));
-          std::copy_n(entry.MYMCat, entry.usMYMCatNum, copied.MYMCat);
-        }
-        MYMCATEGORY* const categories = copied.MYMCat;
-        copied = entry;
-        copied.MYMCat = categories;
-      }
     }
   } catch (...) {
     FreeMYMData(copy, count);

@@ -21,6 +21,7 @@
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "mym/block_usage.h"
 #include "mym/internal.h"
 #include "mym/mym.h"
+#include "mym/register_copy.h"
 
 namespace pellucor {
 namespace {
@@ -241,6 +243,37 @@ BlockUsage CurrentBlockUsage() {
 
 void ResetPeakBlockBytes() {
   peak_bytes.store(live_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+MYMAccount* CopyRegister(const MYMAccount* entries, std::size_t count) {
+  if (entries == nullptr) {
+    return nullptr;
+  }
+  // Released, with the category arrays taken so far, if a later block cannot be obtained.
+  struct Guard {
+    MYMAccount* entries;
+    std::size_t count;
+    ~Guard() { FreeRegister(entries, count); }
+  } guard{AllocArray<MYMAccount>(count), count};
+  std::size_t arrays = 0;
+  std::size_t categories = 0;
+  for (std::size_t e = 0; e < count; ++e) {
+    arrays += entries[e].MYMCat != nullptr ? 1 : 0;
+    categories += entries[e].usMYMCatNum;
+  }
+  BlockGroup category_arrays(arrays, categories * sizeof(MYMCATEGORY));
+  for (std::size_t e = 0; e < count; ++e) {
+    MYMAccount& copy = guard.entries[e];
+    copy = entries[e];
+    copy.MYMCat = nullptr;
+    if (entries[e].MYMCat != nullptr) {
+      copy.MYMCat = category_arrays.TakeArray<MYMCATEGORY>(entries[e].usMYMCatNum);
+      std::copy_n(entries[e].MYMCat, entries[e].usMYMCatNum, copy.MYMCat);
+    }
+  }
+  MYMAccount* const result = guard.entries;
+  guard.entries = nullptr;
+  return result;
 }
 
 void FreeRegister(MYMAccount* entries, std::size_t count) {

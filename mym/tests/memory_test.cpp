@@ -15,6 +15,7 @@
 
 #include "mym/internal.h"
 #include "mym/mym.h"
+#include "mym/register_copy.h"
 #include "mym/tests/test_support.h"
 
 namespace pellucor {
@@ -216,6 +217,39 @@ TEST(FreeMYMDataTest, ReleasesEveryBlockTheTableOwnsOnce) {
   const BlockWatch blocks;
   FreeMYMData(table, 3);
   EXPECT_EQ(blocks.Released(), blocks_owned);
+}
+
+// A register's copy holds the same entries and category lines in blocks of its own, small and
+// large registers alike, and is released like a loaded one.
+TEST(CopyRegisterTest, CopiesEveryEntryAndCategoryLineIntoBlocksOfItsOwn) {
+  for (const std::size_t entries : {std::size_t{5}, std::size_t{40000}}) {
+    SCOPED_TRACE(entries);
+    const BlockWatch blocks;
+    MYMAccount* original = AllocArray<MYMAccount>(entries);
+    for (std::size_t e = 0; e < entries; ++e) {
+      StoreField(original[e].Payee, "payee " + std::to_string(e));
+      original[e].usMYMCatNum = static_cast<std::uint16_t>(e % 4);  // 0 to 3 category lines
+      if (e % 4 != 0) {
+        original[e].MYMCat = AllocArray<MYMCATEGORY>(e % 4);
+        for (std::size_t c = 0; c < e % 4; ++c) {
+          StoreField(original[e].MYMCat[c].Name, std::to_string(e) + "/" + std::to_string(c));
+        }
+      }
+    }
+    MYMAccount* copy = CopyRegister(original, entries);
+    FreeRegister(original, entries);  // the copy needs nothing of it
+    for (std::size_t e = 0; e < entries; ++e) {
+      ASSERT_EQ(std::string(copy[e].Payee), "payee " + std::to_string(e));
+      ASSERT_EQ(copy[e].usMYMCatNum, e % 4);
+      ASSERT_EQ(copy[e].MYMCat == nullptr, e % 4 == 0);
+      for (std::size_t c = 0; c < e % 4; ++c) {
+        ASSERT_EQ(std::string(copy[e].MYMCat[c].Name), std::to_string(e) + "/" + std::to_string(c));
+      }
+    }
+    FreeRegister(copy, entries);
+    EXPECT_TRUE(blocks.Balanced());
+  }
+  EXPECT_EQ(CopyRegister(nullptr, 0), nullptr);
 }
 
 TEST(FreeMYMDataTest, EmptyTableIsFine) {
