@@ -27,6 +27,7 @@
 // replaces the old one (about 45 ms on this machine's disk), which 7e569d6 did not do.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@ namespace fs = std::filesystem;
 // notes at the top), and the most that the present build should take of it.
 constexpr double kKeptBuildCpuMs = 108.7;
 constexpr double kKeptBuildGoal = 1.2;
+constexpr double kKeptBuildFaultsGoal = 2;
 using pellucor::bench::Amount;
 using pellucor::bench::kAccountListHeader;
 using pellucor::bench::RegisterHeader;
@@ -107,8 +109,9 @@ Inputs Generate(const fs::path& directory) {
 // Runs a program with its output and its messages thrown away (the converter tells of each account
 // of these inputs without a register; run it by hand to see why it failed); its exit code, or -1.
 // Adds the processor time it used (user and system) to *cpu_seconds and raises *max_rss_kb to its
-// peak resident memory.
-int Spawn(std::vector<std::string> words, double* cpu_seconds, long* max_rss_kb) {
+// peak resident memory; *page_faults (when given) receives its page faults.
+int Spawn(std::vector<std::string> words, double* cpu_seconds, long* max_rss_kb,
+          long* page_faults = nullptr) {
   pellucor::testing::SpawnOptions options;
   options.stdout_path = "/dev/null";
   options.stderr_path = "/dev/null";
@@ -117,6 +120,9 @@ int Spawn(std::vector<std::string> words, double* cpu_seconds, long* max_rss_kb)
   *cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   *max_rss_kb = std::max(*max_rss_kb, usage.ru_maxrss);
+  if (page_faults != nullptr) {
+    *page_faults = usage.ru_minflt + usage.ru_majflt;
+  }
   return result.exit_code;
 }
 
@@ -172,8 +178,10 @@ void BM_LoadAndExportInProcess(benchmark::State& state) {
 constexpr int kSideBySideRuns = 11;
 
 struct SideBySide {
-  double kept_ms = 0;     // median processor time of the kept build
-  double present_ms = 0;  // and of the present one
+  double kept_ms = 0;         // median processor time of the kept build
+  double present_ms = 0;      // and of the present one
+  double kept_faults = 0;     // median page faults of the kept build
+  double present_faults = 0;  // and of the present one
   bool same_bytes = false;
 };
 
@@ -182,28 +190,49 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::optional<SideBySide> MeasureSideBySide(const std::string& kept) {
+// Whether the started programs may have transparent huge pages. A process's refusal
+// (PR_SET_THP_DISABLE) passes to the programs it starts, so the runs measure a machine whose
+// kernel gives none: every 4 KiB of fresh memory then costs a page fault.
+enum class HugePages { kAllowed, kRefused };
+
+// Sets the refusal for the programs started while it lives.
+class HugePagesFor {
+ public:
+  explicit HugePagesFor(HugePages pages) {
+    ::prctl(PR_SET_THP_DISABLE, pages == HugePages::kRefused ? 1 : 0, 0, 0, 0);
+  }
+  ~HugePagesFor() { ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0); }
+  HugePagesFor(const HugePagesFor&) = delete;
+  HugePagesFor& operator=(const HugePagesFor&) = delete;
+};
+
+std::optional<SideBySide> MeasureSideBySide(const std::string& kept, HugePages pages) {
   struct Build {
     std::string converter;
     fs::path output;
     std::vector<double> cpu_ms;
+    std::vector<double> faults;
   };
-  Build builds[] = {{kept, g_inputs.directory / "kept.qif", {}},
-                    {g_converter, g_inputs.directory / "present.qif", {}}};
+  Build builds[] = {{kept, g_inputs.directory / "kept.qif", {}, {}},
+                    {g_converter, g_inputs.directory / "present.qif", {}, {}}};
+  const HugePagesFor huge_pages(pages);
   for (int run = 0; run < kSideBySideRuns; ++run) {
     for (Build& build : builds) {
       double cpu_seconds = 0;
       long max_rss_kb = 0;
+      long faults = 0;
       if (Spawn({build.converter, "-r", "#1", g_inputs.register_file.string(), "-o",
                  build.output.string(), g_inputs.accounts.string()},
-                &cpu_seconds, &max_rss_kb) != 0) {
+                &cpu_seconds, &max_rss_kb, &faults) != 0) {
         std::fprintf(stderr, "convert_bench: %s failed\n", build.converter.c_str());
         return std::nullopt;
       }
       build.cpu_ms.push_back(cpu_seconds * 1e3);
+      build.faults.push_back(static_cast<double>(faults));
     }
   }
-  return SideBySide{Median(builds[0].cpu_ms), Median(builds[1].cpu_ms),
+  return SideBySide{Median(builds[0].cpu_ms), Median(builds[1].cpu_ms), Median(builds[0].faults),
+                    Median(builds[1].faults),
                     pellucor::testing::ReadFile(builds[0].output) ==
                         pellucor::testing::ReadFile(builds[1].output)};
 }
@@ -291,17 +320,27 @@ int main(int argc, char** argv) {
   }
   int exit_code = 0;
   if (!kept_converter.empty()) {
-    const std::optional<SideBySide> measured = MeasureSideBySide(kept_converter);
-    if (!measured) {
-      return 1;
-    }
     std::printf(
-        "\nprocessor time against the build before the check (7e569d6), side by side, median of "
-        "%d runs each:\n  %.1f ms against %.1f ms: %.2fx (goal: %.1fx or less); %s\n",
-        kSideBySideRuns, measured->present_ms, measured->kept_ms,
-        measured->present_ms / measured->kept_ms, kKeptBuildGoal,
-        measured->same_bytes ? "the same bytes out" : "but the two outputs differ");
-    exit_code = measured->same_bytes ? 0 : 1;
+        "\nagainst the build before the check (7e569d6), side by side, median of %d runs each "
+        "(goal: processor time %.1fx or less, page faults %.0fx or less):\n",
+        kSideBySideRuns, kKeptBuildGoal, kKeptBuildFaultsGoal);
+    for (const HugePages pages : {HugePages::kAllowed, HugePages::kRefused}) {
+      const std::optional<SideBySide> measured = MeasureSideBySide(kept_converter, pages);
+      if (!measured) {
+        return 1;
+      }
+      const double cpu = measured->present_ms / measured->kept_ms;
+      const double faults = measured->present_faults / measured->kept_faults;
+      std::printf(
+          "  huge pages %s: processor time %.1f ms against %.1f ms: %.2fx; page faults %.0f "
+          "against %.0f: %.2fx; %s\n",
+          pages == HugePages::kAllowed ? "allowed" : "refused", measured->present_ms,
+          measured->kept_ms, cpu, measured->present_faults, measured->kept_faults, faults,
+          measured->same_bytes ? "the same bytes out" : "but the two outputs differ");
+      if (!measured->same_bytes) {
+        exit_code = 1;
+      }
+    }
   } else if (const auto cpu = reporter.cpu_milliseconds.find("BM_ConvertEndToEnd");
              cpu != reporter.cpu_milliseconds.end()) {
     std::printf(

@@ -1,7 +1,8 @@
 // The desktop program's largest lists, driven through its real list box on Qt's offscreen
 // platform: loading a register of 65,535 entries (each with a memo and two category lines) until
-// its lines are laid out and painted, and View MYM Transactions on that register, into an empty
-// list and into a list that already holds three views (the fourth press).
+// its lines are laid out and painted, View MYM Transactions on that register, into an empty
+// list and into a list that already holds three views (the fourth press), and its export as a
+// QIF file, generic and for GnuCash with MYM's balances.
 //
 // Counters: lines, the register list's lines after the command; max_rss_mb, the process's peak
 // resident memory so far.
@@ -40,6 +41,7 @@ class Files {
 
   std::string accounts() const { return folder_ / "accounts.csv"; }
   std::string register_file() const { return folder_ / "register.csv"; }
+  std::string output() const { return folder_ / "out.qif"; }
 
  private:
   pellucor::testing::TempDir folder_;
@@ -135,6 +137,36 @@ void BM_ViewTransactions(benchmark::State& state) {
   Counters(state);
 }
 BENCHMARK(BM_ViewTransactions)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(3);
+
+// File > Export of the loaded register as a QIF file, the completion box answered at once. Arg 0:
+// the generic QIF file; 1: for GnuCash, with MYM's balances made to arrive there. The first export
+// (the check, and for GnuCash the rewrite and the prediction) is made before the timing: what is
+// timed is an export again of the same table, as when the user exports once more.
+void BM_Export(benchmark::State& state) {
+  const Program program(state);
+  if (!pellucor::LoadRegisterFromPath(hwndClient, 0, TheFiles().register_file())) {
+    state.SkipWithError("the register did not load");
+  }
+  pellucor::Choose(state.range(0) == 0 ? pellucor::ExportChoice{}
+                                       : pellucor::ExportChoice{pellucor::Program::kGnuCash, true});
+  const std::string output = TheFiles().output();
+  const auto once = [&]() {
+    return pellucor::ExportToPath(hwndClient, output, pellucor::ExportFormat::kQif).ok;
+  };
+  if (!once()) {
+    state.SkipWithError("the export failed");
+  }
+  for (auto _ : state) {
+    if (!once()) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    pm::test::ProcessEvents();
+  }
+  pellucor::Choose({});
+  Counters(state);
+}
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 
 }  // namespace
 
