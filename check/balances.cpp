@@ -18,7 +18,11 @@ constexpr std::string_view kOpeningPayee = "Opening Balance";
 constexpr std::size_t kMaxEntries = 65535;  // what a register's 16-bit count holds
 
 std::string Money(std::int64_t hundredths) {
-  return FormatMoney(Decimal::FromHundredths(hundredths));
+  return FormatMoney(Sum::OfHundredths(hundredths));
+}
+
+std::string Money(const Sum& sum) {
+  return FormatMoney(sum);
 }
 
 // Copies text into a field of the records, cut to it (they are all at least 30 bytes).
@@ -265,20 +269,30 @@ class Rewriter {
         continue;
       }
       const std::optional<std::int64_t> amount = Decimal::ReadHundredths(AmountText(entry));
-      std::int64_t sum = 0;
+      Sum sum;
       for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
         sum += Decimal::ReadHundredths(entry.MYMCat[c].Amount).value_or(0);
       }
-      if (!amount || *amount == sum) {
+      if (!amount || Sum::OfHundredths(*amount) == sum) {
         continue;
       }
-      const std::int64_t difference = *amount - sum;  // as the texts hold it: a payment positive
+      // As the texts hold it: a payment positive.
+      const Sum exact_difference = Sum::OfHundredths(*amount) - sum;
+      const std::optional<std::int64_t> written = exact_difference.Written();
       const bool payment = IsPayment(entry);
+      const auto signed_sum = [&](const Sum& value) { return Money(payment ? -value : value); };
+      const std::string words = ": the split lines add up to " + signed_sum(sum) +
+                                ", the entry's amount is " + Money(payment ? -*amount : *amount);
+      if (!written) {
+        Tell(RegisterName(i), EntryLine(i, k), "not added",
+             "a split line of the difference" + words +
+                 ", and a difference of 10^15 or more cannot be written as an amount");
+        continue;
+      }
+      const std::int64_t difference = *written;
       if (entry.usMYMCatNum >= kMaxEntries) {
         Tell(RegisterName(i), EntryLine(i, k), "not added",
-             "a split line of " + Money(payment ? -difference : difference) +
-                 ": the split lines add up to " + Money(payment ? -sum : sum) +
-                 ", the entry's amount is " + Money(payment ? -*amount : *amount) +
+             "a split line of " + Money(payment ? -difference : difference) + words +
                  ", but the entry already holds " + std::to_string(kMaxEntries) +
                  " split lines, as many as it can");
         continue;
@@ -292,10 +306,8 @@ class Rewriter {
           Decimal::FromHundredths(difference).FormatHundredths());
       ++entry.usMYMCatNum;
       Tell(RegisterName(i), EntryLine(i, k), "added",
-           "a split line of " + Money(payment ? -difference : difference) +
-               " without a category: the split lines add up to " + Money(payment ? -sum : sum) +
-               ", the entry's amount is " + Money(payment ? -*amount : *amount) +
-               ", which every program then books");
+           "a split line of " + Money(payment ? -difference : difference) + " without a category" +
+               words + ", which every program then books");
     }
   }
 
@@ -306,10 +318,19 @@ class Rewriter {
     if (!balance.InRange()) {
       return;
     }
-    const std::int64_t difference = balance.WrittenHundredths() - arriving.balance;
-    if (difference == 0) {
+    const Sum exact_difference = Sum::Of(balance) - arriving.balance;
+    if (exact_difference.IsZero()) {
       return;
     }
+    const std::optional<std::int64_t> written = exact_difference.Written();
+    if (!written) {
+      Tell(origin_.account_list.name, ListLine(i), "not added",
+           Name(i) + ": no opening record can be added (with the " + Money(arriving.balance) +
+               " that other registers' transfers give it, it would be one of 10^15 or more, "
+               "which cannot be written as an amount)");
+      return;
+    }
+    const std::int64_t difference = *written;
     if (!Nameable(i) || !arriving.predicted) {
       Tell(origin_.account_list.name, ListLine(i), "not added",
            Name(i) + ": no opening record can be added (" +

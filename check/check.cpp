@@ -11,6 +11,7 @@
 
 #include "base/place.h"
 #include "base/quoted.h"
+#include "money/sum.h"
 #include "mym/entry.h"
 
 namespace pellucor {
@@ -68,83 +69,6 @@ class DateKey {
   char text_[80] = {};
   std::size_t size_ = 0;
 };
-
-// An exact amount or sum of amounts in hundredths: a 64-bit count while it fits (every amount
-// that can be written does, and so do sums of them but for absurd ones), a Decimal beyond, where
-// the count would overflow or a figure of MYM's is 10^15 or more.
-//
-// Measured with check_bench (BM_Check, a 65,535-entry register and the sides of its transfers,
-// 2026-12-17, the shared 2-core build machine, Release): the check takes 94 million instructions
-// and 16 ms of processor time with these sums, 403 million and 85 ms with Decimal sums alone,
-// which would make the check more than half the time of the conversion it accompanies (157 ms).
-class Sum {
- public:
-  Sum() = default;
-  // The value of a figure: its hundredths when it can be written, else the exact value.
-  static Sum Of(const Decimal& value) {
-    Sum sum;
-    if (value.InRange()) {
-      sum.small_ = value.WrittenHundredths();
-    } else {
-      sum.big_ = value;
-    }
-    return sum;
-  }
-
-  static Sum OfHundredths(std::int64_t hundredths) {
-    Sum sum;
-    sum.small_ = hundredths;
-    return sum;
-  }
-
-  Sum& operator+=(const Sum& other) {
-    std::int64_t result = 0;
-    if (!big_ && !other.big_ && !__builtin_add_overflow(small_, other.small_, &result)) [[likely]] {
-      small_ = result;
-    } else {
-      AddExactly(other);
-    }
-    return *this;
-  }
-  Sum& operator-=(const Sum& other) { return *this += -other; }
-  // The same with a count of hundredths below 10^17 in magnitude (an amount as written).
-  Sum& operator+=(std::int64_t hundredths) {
-    std::int64_t result = 0;
-    if (!big_ && !__builtin_add_overflow(small_, hundredths, &result)) [[likely]] {
-      small_ = result;
-    } else {
-      AddExactly(OfHundredths(hundredths));
-    }
-    return *this;
-  }
-  Sum& operator-=(std::int64_t hundredths) { return *this += -hundredths; }
-  Sum operator-() const {
-    Sum negated = *this;
-    if (big_ || small_ == std::numeric_limits<std::int64_t>::min()) {
-      negated.big_ = ToDecimal().Negated();
-    } else {
-      negated.small_ = -small_;
-    }
-    return negated;
-  }
-  friend Sum operator-(Sum a, const Sum& b) { return a -= b; }
-  friend bool operator==(const Sum& a, const Sum& b) {
-    return !a.big_ && !b.big_ ? a.small_ == b.small_ : a.ToDecimal() == b.ToDecimal();
-  }
-
-  bool IsZero() const { return big_ ? big_->IsZero() : small_ == 0; }
-  Decimal ToDecimal() const { return big_ ? *big_ : Decimal::FromHundredths(small_); }
-
- private:
-  void AddExactly(const Sum& other) { big_ = ToDecimal() + other.ToDecimal(); }
-
-  std::int64_t small_ = 0;
-  std::optional<Decimal> big_;  // the value, once it does not fit small_
-};
-
-std::string FormatMoney(const Sum& value) {
-  return FormatMoney(value.ToDecimal());
-}
 
 // Figures of MYM's at or beyond this magnitude are too large to check. No sum of amounts comes
 // near them (an amount is below 10^15, a table holds fewer than 2^32 entries), and below it every
@@ -666,6 +590,10 @@ Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& orig
         return Status::Success();
       },
       failure);
+}
+
+std::string FormatMoney(const Sum& value) {
+  return FormatMoney(value.ToDecimal());
 }
 
 std::string FormatMoney(const Decimal& value) {

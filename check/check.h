@@ -30,6 +30,7 @@
 #include "base/findings.h"
 #include "base/status.h"
 #include "money/decimal.h"
+#include "money/sum.h"
 #include "mym/mym.h"
 
 namespace pellucor {
@@ -102,6 +103,7 @@ Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& orig
 
 // An amount as the report shows it: two decimals and digit groups ("2,110.57", "-312.40").
 std::string FormatMoney(const Decimal& value);
+std::string FormatMoney(const Sum& value);
 
 // One line about an account, as both fronts show it:
 //   "Household Checking: 7 entries, balance 2,110.57 agrees with MYM"

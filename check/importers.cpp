@@ -67,7 +67,11 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::size_t kEquity = kNone - 1;  // GnuCash's opening-balance equity account
 
 std::string Money(std::int64_t hundredths) {
-  return FormatMoney(Decimal::FromHundredths(hundredths));
+  return FormatMoney(Sum::OfHundredths(hundredths));
+}
+
+std::string Money(const Sum& sum) {
+  return FormatMoney(sum);
 }
 
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
@@ -249,7 +253,7 @@ class Predictor {
     }
   }
 
-  void Cause(std::size_t account, const Record& record, std::string text, std::int64_t balance,
+  void Cause(std::size_t account, const Record& record, std::string text, Sum balance,
              std::int64_t splits) {
     // A record that no register holds (one added for MYM's balances) is about the account list.
     std::string file = RegisterName(record.account);
@@ -298,7 +302,7 @@ class Predictor {
                : target.account && table_[*target.account].usMYMAcctNum == 0
                    ? ", as " + target.name + " has no register"
                    : ", which the register of " + target.name + " does not hold"),
-          -line.amount, 1);
+          -Sum::OfHundredths(line.amount), 1);
   }
 
   // --- GnuCash: qif-import:mark-matching-xtns and qif-import:qif-xtn-to-gnc-xtn ---------------
@@ -314,12 +318,12 @@ class Predictor {
   // What xtn-has-matches? finds in a candidate: how it matches and its lines that do.
   enum class How { kNoMatch, kOneToOne, kOneToMany, kManyToOne };
   How HasMatches(const Record& candidate, std::size_t near, const std::string& day,
-                 std::int64_t amount, std::int64_t group, std::vector<std::size_t>* matched) {
+                 std::int64_t amount, const Sum& group, std::vector<std::size_t>* matched) {
     matched->clear();
     if (candidate.day != day) {
       return How::kNoMatch;
     }
-    std::int64_t sum = 0;
+    Sum sum;
     std::vector<std::size_t> same;
     for (std::size_t l = 0; l < candidate.lines.size(); ++l) {
       const Line& line = candidate.lines[l];
@@ -330,14 +334,14 @@ class Predictor {
         matched->push_back(l);
         return How::kOneToOne;
       }
-      if (line.amount == group) {
+      if (Sum::OfHundredths(line.amount) == group) {
         matched->push_back(l);
         return How::kOneToMany;
       }
       same.push_back(l);
       sum += line.amount;
     }
-    if (sum == amount) {
+    if (sum == Sum::OfHundredths(amount)) {
       *matched = same;
       return How::kManyToOne;
     }
@@ -367,7 +371,7 @@ class Predictor {
       const std::size_t far = split.target;
       std::vector<std::size_t> same;
       std::vector<std::size_t> different;
-      std::int64_t group = 0;
+      Sum group;
       for (std::size_t k = at; k < left.size(); ++k) {
         const Line& line = record.lines[left[k]];
         if (IsAccountLine(line) && line.target == far) {
@@ -453,7 +457,7 @@ class Predictor {
                   std::string(NameOf(other.account)) + "'s entry of their sum (" +
                   Place(RegisterName(other.account), other.line) + "), and shows " +
                   Count(match.kept_lines.size(), "split", "splits") + " for it there",
-              0, extra);
+              Sum(), extra);
       }
     }
     for (std::size_t r = 0; r < records_.size(); ++r) {
@@ -465,13 +469,13 @@ class Predictor {
                   " drops the records of an investment register that have no action lines: "
                   "this entry of " +
                   Money(record.amount) + " does not arrive",
-              -record.amount, -1);
+              -Sum::OfHundredths(record.amount), -1);
         continue;
       }
       if (record.marked) {
         continue;  // its other half carries it
       }
-      std::int64_t near = 0;
+      Sum near;
       for (std::size_t l = 0; l < record.lines.size(); ++l) {
         const Line& line = record.lines[l];
         if (line.marked) {
@@ -489,7 +493,7 @@ class Predictor {
                     " from the account to itself against the account: "
                     "it adds nothing (only a register's first record naming its own account "
                     "opens it)",
-                -line.amount, 1);
+                -Sum::OfHundredths(line.amount), 1);
           continue;
         }
         if (line.standing) {
@@ -502,15 +506,15 @@ class Predictor {
       }
       own.balance += near;
       ++own.splits;
-      std::int64_t written = 0;
+      Sum written;
       for (const Line& line : record.lines) {
         written += line.amount;
       }
-      if (record.split && written != record.amount) {
+      if (record.split && !(written == Sum::OfHundredths(record.amount))) {
         Cause(record.account, record,
               std::string(rules_.name) + " books the sum of the split lines, " + Money(written) +
                   ", not the entry's amount " + Money(record.amount),
-              written - record.amount, 0);
+              written - Sum::OfHundredths(record.amount), 0);
       }
     }
   }
@@ -582,7 +586,7 @@ class Predictor {
                     " same-day transfers of " + Money(amount) + " between " +
                     std::string(NameOf(from)) + " and " + std::string(NameOf(to)) + " on " +
                     std::string(first.date) + ", differently from one import to the next",
-                0, 0);
+                Sum(), 0);
         }
       }
     }
@@ -646,7 +650,7 @@ MymFigures FiguresOf(const AccountCheck& account) {
   MymFigures figures;
   figures.has_register = account.verdict != Verdict::kNoRegister;
   const Decimal& balance = account.balance ? *account.balance : account.computed;
-  figures.balance = balance.InRange() ? balance.WrittenHundredths() : 0;
+  figures.balance = Sum::Of(balance);
   figures.entries = figures.has_register ? account.entries : account.listed_entries.value_or(0);
   return figures;
 }
@@ -659,8 +663,7 @@ std::string ImportLines(const ImportPrediction& prediction, std::vector<std::str
         unpredicted->push_back(account.name);
       }
     } else if (account.appears) {
-      lines.push_back(account.name + "\t" +
-                      Decimal::FromHundredths(account.balance).FormatHundredths() + "\t" +
+      lines.push_back(account.name + "\t" + account.balance.PlainText() + "\t" +
                       std::to_string(account.splits) + "\n");
     }
   }

@@ -78,7 +78,7 @@ struct ArrivingAccount {
   std::optional<std::size_t> account;  // its index in the table; none: the import creates it
   bool appears = true;                 // false: the program makes no such account
   bool predicted = true;               // false: the model cannot tell (see pairs_split_lines)
-  std::int64_t balance = 0;            // in hundredths, with the file's signs
+  Sum balance;                         // with the file's signs
   std::size_t splits = 0;              // its splits (transactions touching it)
 };
 
@@ -88,7 +88,7 @@ struct ArrivalCause {
   std::string file;         // as messages name it
   std::size_t line = 0;     // 0: not about one line
   std::string text;         // plain words, one sentence
-  std::int64_t balance_change = 0;
+  Sum balance_change;
   std::int64_t splits_change = 0;
 };
 
@@ -123,7 +123,7 @@ ImportPrediction PredictImport(const MYM* table, std::uint16_t count, const Tabl
 // MYM's figures of one account as the report compares them: the list's balance (the computed one
 // when the list gives none) and the register's entries.
 struct MymFigures {
-  std::int64_t balance = 0;  // hundredths
+  Sum balance;
   std::size_t entries = 0;
   bool has_register = false;
 };

@@ -12,12 +12,12 @@
 namespace pellucor {
 namespace {
 
-std::string Money(std::int64_t hundredths) {
-  return FormatMoney(Decimal::FromHundredths(hundredths));
+std::string Money(const Sum& sum) {
+  return FormatMoney(sum);
 }
 
-std::string Plain(std::int64_t hundredths) {
-  return Decimal::FromHundredths(hundredths).FormatHundredths();
+std::string Plain(const Sum& sum) {
+  return sum.PlainText();
 }
 
 std::string Entries(std::size_t count) {
@@ -88,7 +88,7 @@ std::vector<std::string> MymCauses(std::string_view accounts_file, const Account
   const std::string list = Escaped(accounts_file) + ": ";
   if (account.verdict == Verdict::kNoRegister) {
     const MymFigures mym = FiguresOf(account);
-    if (mym.balance != 0 || mym.entries != 0) {
+    if (!mym.balance.IsZero() || mym.entries != 0) {
       causes.push_back(list + "no register was converted: MYM's balance of " + Money(mym.balance) +
                        " and its " + Entries(mym.entries) + " are not in the QIF file");
     }

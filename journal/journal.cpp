@@ -18,9 +18,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/place.h"
 #include "base/quoted.h"
 #include "io/encoding.h"
 #include "money/decimal.h"
+#include "money/sum.h"
 #include "mym/entry.h"
 
 namespace pellucor {
@@ -128,7 +130,11 @@ void AppendHundredths(std::int64_t value, std::string* out) {
 }
 
 std::string Money(std::int64_t value) {
-  return FormatMoney(Decimal::FromHundredths(value));
+  return FormatMoney(Sum::OfHundredths(value));
+}
+
+std::string Money(const Sum& value) {
+  return FormatMoney(value);
 }
 
 // --- Texts ----------------------------------------------------------------------------------
@@ -503,20 +509,30 @@ class Layout {
     if (file == nullptr || file->name.empty()) {
       return utf8_names_[entry.account] + "'s entry " + std::to_string(entry.index + 1);
     }
-    std::string where = file->name;
+    std::string where = Escaped(file->name, OtherBytes::kEscaped);
     if (entry.index < file->lines.size()) {
       where += ":" + std::to_string(file->lines[entry.index]);
     }
     return where;
   }
 
+  // "FILE:LINE: cannot write the journal: account ..., entry of ...: reason", the place when the
+  // entry's register file and line are known.
   Status Failure(const Entry* entry, std::size_t account, const std::string& reason) const {
     std::string where = "account \"" + Escaped(table_[account].Account_Name) + "\"";
+    std::string file;
+    std::size_t line = 0;
     if (entry != nullptr) {
       where += ", entry of " + Escaped(entry->record->sDate) + " to \"" +
                Escaped(entry->record->Payee) + "\"";
+      if (entry->account < origin_.registers.size()) {
+        const TableOrigin::File& register_file = origin_.registers[entry->account];
+        file = register_file.name;
+        line = entry->index < register_file.lines.size() ? register_file.lines[entry->index] : 0;
+      }
     }
-    return Status::Failure("cannot write the journal: " + where + ": " + reason);
+    const std::string what = "cannot write the journal: " + where + ": " + reason;
+    return Status::Failure(file.empty() ? what : AtPlace(file, line, what));
   }
 
   // The text in UTF-8 into *out; a failure names what it is.
@@ -608,7 +624,7 @@ class Layout {
     for (std::size_t i = 0; i < count_; ++i) {
       const MYM& mym = table_[i];
       first_entry_.push_back(entries_.size());
-      std::int64_t running = Opening(i);
+      Sum running = Sum::OfHundredths(Opening(i));
       std::string_view last_date;  // of the entry before, whose day is read already
       std::optional<std::int64_t> day;
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
@@ -646,7 +662,13 @@ class Layout {
           }
         }
         running += entry.amount;
-        entry.running = running;
+        const std::optional<std::int64_t> written = running.Written();
+        if (!written) {
+          return Failure(&entry, i,
+                         "the running balance after it, " + Money(running) +
+                             ", is too large to be written exactly (10^15 or more)");
+        }
+        entry.running = *written;
         entries_.push_back(entry);
       }
     }
@@ -750,12 +772,12 @@ class Layout {
     postings_.MakeRoom(&transaction->postings, 1 + std::max<std::size_t>(record.usMYMCatNum, 1));
     Add(transaction, {entry.account, entry.amount, g, false, 0, kNone});
     const bool payment = record.sOut[0] != '\0';
-    std::int64_t booked = entry.amount;
+    Sum booked = Sum::OfHundredths(entry.amount);
     if (record.usMYMCatNum == 0) {
       Add(transaction, {Unknown(-entry.amount), -entry.amount, kNone, false, 0, kNone});
       return Status::Success();
     }
-    std::int64_t splits = 0;
+    Sum splits;
     for (std::size_t c = 0; c < record.usMYMCatNum; ++c) {
       const MYMCATEGORY& category = record.MYMCat[c];
       std::int64_t amount = -entry.amount;
@@ -826,8 +848,15 @@ class Layout {
       Add(transaction, posting);
       booked += amount;
     }
-    if (record.usMYMCatNum > 1 && splits != entry.amount) {
-      const std::int64_t rest = -booked;
+    if (record.usMYMCatNum > 1 && !(splits == Sum::OfHundredths(entry.amount))) {
+      const std::optional<std::int64_t> written = (-booked).Written();
+      if (!written) {
+        return Failure(&entry, entry.account,
+                       "its splits add up to " + Money(splits) + ", its amount is " +
+                           Money(entry.amount) +
+                           ": the difference is too large to be written exactly (10^15 or more)");
+      }
+      const std::int64_t rest = *written;
       Posting posting{Suspense(), rest, kNone, false, 0, Note("the splits do not add up")};
       Choose(transaction, "the splits of " + Where(entry) + " add up to " + Money(splits) +
                               ", its amount is " + Money(entry.amount) + ": the difference of " +
@@ -888,17 +917,25 @@ class Layout {
         return Failure(nullptr, i,
                        "its balance is too large to be written exactly (10^15 or more)");
       }
-      const std::int64_t into = into_unregistered_[i];
+      const Sum into = into_unregistered_[i];
       const std::int64_t balance = account.balance->WrittenHundredths();
+      const std::optional<std::int64_t> opening_balance =
+          (Sum::OfHundredths(balance) - into).Written();
+      if (!opening_balance) {
+        return Failure(nullptr, i,
+                       "the transfers that the registers make to it add up to " + Money(into) +
+                           ": its opening balance is too large to be written exactly (10^15 or "
+                           "more)");
+      }
       std::string choice = utf8_names_[i] + " has no register: its balance of " + Money(balance) +
                            " in MYM's list is booked as an opening balance";
-      if (into != 0) {
-        choice += " of " + Money(balance - into) + " (with the transfers of " + Money(into) +
+      if (!into.IsZero()) {
+        choice += " of " + Money(*opening_balance) + " (with the transfers of " + Money(into) +
                   " that the registers make to it)";
       }
       choice += " against " + accounts_[opening_slot_];
-      if (balance - into == 0) {
-        if (into == 0) {
+      if (*opening_balance == 0) {
+        if (into.IsZero()) {
           continue;  // nothing to book, and nothing to say
         }
         choice = utf8_names_[i] +
@@ -909,7 +946,7 @@ class Layout {
         notes_head_.push_back(choice);
         continue;
       }
-      AddOpening(i, first_day_, balance - into, std::move(choice));
+      AddOpening(i, first_day_, *opening_balance, std::move(choice));
     }
     return Status::Success();
   }
@@ -1079,7 +1116,7 @@ class Layout {
   // balance that MYM's register order gives (always, unless a register is not in date order or
   // two registers cross within a day); says where it cannot.
   void Assert() {
-    std::vector<std::int64_t> running(accounts_.size(), 0);
+    std::vector<Sum> running(accounts_.size());
     std::vector<std::size_t> left_out(count_, 0);
     for (std::size_t t : ordered_) {
       for (Posting& posting : postings_.Of(transactions_[t].postings)) {
@@ -1091,7 +1128,7 @@ class Layout {
         if (!entry.stated) {
           continue;
         }
-        if (running[posting.slot] == entry.running) {
+        if (running[posting.slot] == Sum::OfHundredths(entry.running)) {
           posting.asserted = true;
           posting.assertion = *entry.stated;
         } else {
@@ -1494,7 +1531,7 @@ class Layout {
   std::vector<Words> words_;            // Transaction::words
   std::size_t entry_transactions_ = 0;  // those of the entries, before the program's own
   std::vector<std::size_t> ordered_;    // the transactions in the journal's order
-  std::unordered_map<std::size_t, std::int64_t> into_unregistered_;  // by account
+  std::unordered_map<std::size_t, Sum> into_unregistered_;  // by account
   std::int64_t first_day_ = 0;
   std::int64_t last_day_ = 0;
   std::vector<std::string> choices_;

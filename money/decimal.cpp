@@ -314,6 +314,27 @@ std::string Decimal::FormatHundredths(int min_width) const {
   return text;
 }
 
+std::string Decimal::PlainText() const {
+  std::string whole = "0";
+  std::string fraction;
+  if (!digits_.empty()) {
+    if (exponent_ >= 0) {
+      whole = digits_ + std::string(static_cast<std::size_t>(exponent_), '0');
+    } else {
+      const auto places = static_cast<std::size_t>(-exponent_);
+      const std::string padded = places >= digits_.size()
+                                     ? std::string(places - digits_.size() + 1, '0') + digits_
+                                     : digits_;
+      whole = padded.substr(0, padded.size() - places);
+      fraction = padded.substr(padded.size() - places);
+    }
+  }
+  if (fraction.size() < 2) {
+    fraction.append(2 - fraction.size(), '0');
+  }
+  return (negative_ && !digits_.empty() ? "-" : "") + whole + "." + fraction;
+}
+
 void Decimal::AppendHundredths(std::int64_t hundredths, int min_width, std::string* out) {
   // The magnitude as unsigned, so that the most negative count has one too.
   const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths)

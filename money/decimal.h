@@ -63,6 +63,11 @@ class Decimal {
   // hundredths: -31240 as "-312.40". A zero is written without a sign.
   static void AppendHundredths(std::int64_t hundredths, int min_width, std::string* out);
 
+  // The exact value in plain positional form with at least two decimals and no digit groups,
+  // for a value of any size: "-99999999999999999999.00", "0.125", "0.00". A minus before every
+  // negative value but zero.
+  std::string PlainText() const;
+
   // Exact sums and differences; a zero result is positive. The digits of the two operands may
   // span at most kMaxSpan places together (any two values InRange() with at most a few hundred
   // decimals do); beyond that, such as 1e900 + 1e-900, they throw std::length_error.

@@ -97,7 +97,8 @@ TEST_F(BalancesTest, EachRewriteIsNamedAndMymBalancesArriveInGnuCash) {
     for (std::size_t i = 0; i < loaded.count; ++i) {
       const std::optional<std::int64_t> mym = ConsistentBalance(check.accounts[i]);
       if (mym) {
-        EXPECT_EQ(prediction.accounts[i].balance, *mym) << c.set << ", " << check.accounts[i].name;
+        EXPECT_EQ(prediction.accounts[i].balance, Sum::OfHundredths(*mym))
+            << c.set << ", " << check.accounts[i].name;
       }
     }
     for (std::size_t a = loaded.count; a < prediction.accounts.size(); ++a) {
@@ -141,7 +142,7 @@ TEST_F(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
   EXPECT_STREQ(table[0].mymaccount[1].sOut, "65.44");
   EXPECT_EQ(origin.registers[0].lines, (RecordLines{0, 3}));
   EXPECT_EQ(PredictImport(table, count, origin, RulesFor(Program::kGnuCash)).accounts[0].balance,
-            123456);
+            Sum::OfHundredths(123456));
   FreeMYMData(table, count);
 }
 
@@ -175,6 +176,35 @@ TEST_F(BalancesTest, AFullSplitThatDoesNotAddUpIsNamedAsNotAdded) {
             "-1,000.00, but the entry already holds 65535 split lines, as many as it can");
   EXPECT_EQ(loaded.table[0].mymaccount[0].usMYMCatNum, 65535);
   EXPECT_STREQ(loaded.table[0].mymaccount[0].MYMCat[65534].Amount, "0.01");
+}
+
+// Split lines whose sum leaves a 64-bit count of hundredths (93 of 999,999,999,999,999.99 under a
+// payment of 10.00): the difference cannot be written as an amount, so the line is named as not
+// added, with the exact sum, and the entry stays as it was.
+TEST_F(BalancesTest, ASplitDifferenceTooLargeToWriteIsNamedAsNotAdded) {
+  testing::WriteFile(dir_ / "accounts.csv", OneAccount("-10.00"));
+  std::string reg = "H1\r\nH2\r\n\"\",\"03/04/05\",\"Shop\",\"\",\"10.00\",\"\",\"-10.00\",\r\n";
+  for (int i = 0; i < 93; ++i) {
+    reg += ",\"999,999,999,999,999.99\",\"Food\",\"E\"\r\n";
+  }
+  testing::WriteFile(dir_ / "1.csv", reg);
+  Loaded loaded(dir_);
+  const TableCheck check = CheckTable(loaded.table, loaded.count, loaded.origin, nullptr);
+  std::vector<BalanceRewrite> rewrites;
+  ASSERT_TRUE(RewriteForBalances(loaded.table, loaded.count, &loaded.origin, check,
+                                 RulesFor(Program::kGnuCash), &rewrites));
+  ASSERT_EQ(rewrites.size(), 1u);
+  EXPECT_EQ(rewrites[0].file + ":" + std::to_string(rewrites[0].line) + ": " + rewrites[0].action,
+            "1.csv:3: not added");
+  EXPECT_EQ(rewrites[0].text,
+            "a split line of the difference: the split lines add up to -10^15 or more, the "
+            "entry's amount is -10.00, and a difference of 10^15 or more cannot be written as an "
+            "amount");
+  EXPECT_EQ(loaded.table[0].mymaccount[0].usMYMCatNum, 93);
+  EXPECT_EQ(PredictImport(loaded.table, loaded.count, loaded.origin, RulesFor(Program::kGnuCash))
+                .accounts[0]
+                .balance.PlainText(),
+            "-92999999999999999.07");
 }
 
 // The memory running out while the table is rewritten is a failure that names the file being

@@ -128,8 +128,9 @@ TEST(ImporterModelTest, CausesAddUpToEveryDifference) {
         if (!account.predicted) {
           continue;
         }
-        auto [balance, splits] = account.account ? set.Written(*account.account)
-                                                 : std::pair<std::int64_t, std::size_t>{};
+        const auto [written, splits] = account.account ? set.Written(*account.account)
+                                                       : std::pair<std::int64_t, std::size_t>{};
+        Sum balance = Sum::OfHundredths(written);
         std::int64_t count = static_cast<std::int64_t>(splits);
         for (const ArrivalCause& cause : prediction.causes) {
           if (cause.account == a) {
@@ -167,6 +168,33 @@ TEST(ImporterModelTest, CausesNameTheRuleAndTheLine) {
                 "to itself against the account: it adds nothing (only a register's first "
                 "record naming its own account opens it)",
             }));
+}
+
+// Balances beyond a 64-bit count of hundredths are predicted exactly: 100 deposits of the largest
+// amount that can be written once gave a negative balance in every program's row.
+TEST(ImporterModelTest, BalancesOfAnySizeArePredictedExactly) {
+  const testing::TempDir dir;
+  testing::WriteFile(dir.path() / "accounts.csv",
+                     "H1\r\nH2\r\n\"Big\",\"\",\"*Checking\",\"\",\"\",\"100\",\"\",\"\",\"\",\"\","
+                     "\"\",\"\",\"\",\r\n");
+  std::string reg = "H1\r\nH2\r\n";
+  for (int i = 0; i < 100; ++i) {
+    reg += "\"\",\"01/02/98\",\"Pay\",\"\",\"\",\"999,999,999,999,999.99\",\"\",\r\n";
+  }
+  testing::WriteFile(dir.path() / "1.csv", reg);
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  TableOrigin origin;
+  ASSERT_TRUE(LoadAccountList((dir.path() / "accounts.csv").c_str(), &table, &count, {}).ok);
+  origin.registers.resize(1);
+  origin.registers[0].name = "1.csv";
+  ASSERT_TRUE(LoadRegister((dir.path() / "1.csv").c_str(), &table[0], {}).ok);
+  for (const ImporterRules& rules : AllImporterRules()) {
+    const ImportPrediction prediction = PredictImport(table, count, origin, rules);
+    EXPECT_EQ(prediction.accounts[0].balance.PlainText(), "99999999999999999.00") << rules.name;
+    EXPECT_EQ(ImportLines(prediction), "Big\t99999999999999999.00\t100\n") << rules.name;
+  }
+  FreeMYMData(table, count);
 }
 
 TEST(ImporterModelTest, RowsAreFoundByTheirKeys) {

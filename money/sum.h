@@ -1,0 +1,82 @@
+// Sum: an exact sum of amounts and figures, for every total the program makes (the check, the
+// model of the finance programs' importers, the journal). It never wraps: it is a 64-bit count of
+// hundredths while that holds it (every amount that can be written is one, and so are the sums of
+// real registers), and an exact Decimal beyond, where the count would overflow or a figure is
+// 10^15 or more. What can be written as an amount is asked with Written().
+//
+// Measured with check_bench (BM_Check, a 65,535-entry register and the sides of its transfers,
+// 2026-12-17, the shared 2-core build machine, Release): the check takes 94 million instructions
+// and 16 ms of processor time with these sums, 403 million and 85 ms with Decimal sums alone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "money/decimal.h"
+
+namespace pellucor {
+
+class Sum {
+ public:
+  Sum() = default;  // zero
+
+  // The value of a figure: its hundredths when it can be written, else the exact value.
+  static Sum Of(const Decimal& value);
+  // A count of hundredths: OfHundredths(-31240) is -312.40.
+  static Sum OfHundredths(std::int64_t hundredths) {
+    Sum sum;
+    sum.small_ = hundredths;
+    return sum;
+  }
+
+  Sum& operator+=(const Sum& other) {
+    std::int64_t result = 0;
+    if (!big_ && !other.big_ && !__builtin_add_overflow(small_, other.small_, &result)) [[likely]] {
+      small_ = result;
+    } else {
+      AddExactly(other);
+    }
+    return *this;
+  }
+  Sum& operator+=(std::int64_t hundredths) {
+    std::int64_t result = 0;
+    if (!big_ && !__builtin_add_overflow(small_, hundredths, &result)) [[likely]] {
+      small_ = result;
+    } else {
+      AddExactly(OfHundredths(hundredths));
+    }
+    return *this;
+  }
+  Sum& operator-=(const Sum& other) { return *this += -other; }
+  Sum& operator-=(std::int64_t hundredths) { return *this -= OfHundredths(hundredths); }
+  Sum operator-() const;
+  friend Sum operator+(Sum a, const Sum& b) { return a += b; }
+  friend Sum operator-(Sum a, const Sum& b) { return a -= b; }
+
+  // By value: a negative zero equals zero.
+  friend bool operator==(const Sum& a, const Sum& b) {
+    return !a.big_ && !b.big_ ? a.small_ == b.small_ : a.ToDecimal() == b.ToDecimal();
+  }
+
+  bool IsZero() const { return big_ ? big_->IsZero() : small_ == 0; }
+  bool negative() const { return big_ ? big_->negative() : small_ < 0; }
+  Decimal ToDecimal() const { return big_ ? *big_ : Decimal::FromHundredths(small_); }
+
+  // The exact value with two decimals (more only where it has them), no digit groups:
+  // "-1234.50", "99999999999999999999.00".
+  std::string PlainText() const;
+
+  // The sum as a count of hundredths when it is below 10^15 in magnitude, the range in which
+  // amounts are written exactly (Decimal::InRange); none beyond, and for a sum with a part of a
+  // hundredth.
+  std::optional<std::int64_t> Written() const;
+
+ private:
+  void AddExactly(const Sum& other) { big_ = ToDecimal() + other.ToDecimal(); }
+
+  std::int64_t small_ = 0;
+  std::optional<Decimal> big_;  // the value, once it does not fit small_
+};
+
+}  // namespace pellucor
