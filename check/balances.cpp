@@ -9,7 +9,6 @@
 #include "base/quoted.h"
 #include "money/decimal.h"
 #include "mym/entry.h"
-#include "qif/qif.h"
 
 namespace pellucor {
 namespace {
@@ -176,7 +175,7 @@ class Rewriter {
   void WriteInvestmentAsBank(std::size_t i) {
     MYM& mym = table_[i];
     if (!rules_.drops_investment_records || mym.usMYMAcctNum == 0 ||
-        std::string_view(LookupAccountType(mym.Type).section_line) != "!Type:Invst") {
+        AccountKindOf(mym.Type) != AccountKind::kRetirement) {
       return;
     }
     Put(mym.Type, "*Checking");

@@ -12,7 +12,6 @@
 #include "base/place.h"
 #include "money/decimal.h"
 #include "mym/entry.h"
-#include "qif/qif.h"
 
 namespace pellucor {
 namespace {
@@ -207,8 +206,7 @@ class Predictor {
     std::size_t next_line = 0;
     for (std::size_t i = 0; i < count_; ++i) {
       const MYM& mym = table_[i];
-      const bool investment =
-          std::string_view(LookupAccountType(mym.Type).section_line) == "!Type:Invst";
+      const bool investment = AccountKindOf(mym.Type) == AccountKind::kRetirement;
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
         const MYMAccount& entry = mym.mymaccount[k];
         const AmountSign sign = SignOf(entry);

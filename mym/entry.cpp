@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "mym/internal.h"
 
@@ -77,6 +78,28 @@ std::string_view TransferTarget(std::string_view category) {
     return {};
   }
   return category.substr(1, category.size() - 2);
+}
+
+AccountKind AccountKindOf(std::string_view type) {
+  constexpr std::pair<std::string_view, AccountKind> kKinds[] = {
+      {"*Checking", AccountKind::kChecking},
+      {"*Savings", AccountKind::kSavings},
+      {"*Charge", AccountKind::kCharge},
+      {"*Cash", AccountKind::kCash},
+      {"*IRA/Keogh/401K", AccountKind::kRetirement},
+      {"Noncash", AccountKind::kNoncash},
+  };
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (const auto& [key, kind] : kKinds) {
+    if (key.size() == type.size() &&
+        std::equal(key.begin(), key.end(), type.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); })) {
+      return kind;
+    }
+  }
+  return AccountKind::kChecking;
 }
 
 }  // namespace pellucor

@@ -59,6 +59,12 @@ inline std::string_view AmountText(const MYMAccount& entry) {
   return IsPayment(entry) ? entry.sOut : entry.sIn;
 }
 
+// The kind of account an account list's Type names: the whole text, ASCII letters compared
+// without regard to case ("*Checking", "*Savings", "*Charge", "*Cash", "*IRA/Keogh/401K",
+// "Noncash"). A Type that names none is a checking account, as every writer takes it.
+enum class AccountKind { kChecking, kSavings, kCharge, kCash, kRetirement, kNoncash };
+AccountKind AccountKindOf(std::string_view type);
+
 // The account that a category names as a transfer, "[Name]"; empty when it names none.
 std::string_view TransferTarget(std::string_view category);
 

@@ -26,22 +26,6 @@ constexpr std::array<AccountType, 6> kAccountTypes = {{
 constexpr std::size_t kCheckingRow = 0;
 constexpr std::size_t kChargeRow = 1;
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Assembles one line at a time and hands it to the sink whole, with its CR LF. Record texts are
 // converted (when the sink has a converter) and may not split the line; amounts are checked and
 // formatted. A failure goes to the sink, naming the record the line comes from.
@@ -237,10 +221,19 @@ std::int32_t Result(const LineSink& sink) {
 }  // namespace
 
 const AccountType& LookupAccountType(const char* type) {
-  for (const AccountType& row : kAccountTypes) {
-    if (EqualsIgnoringAsciiCase(type, row.key)) {
-      return row;
-    }
+  switch (AccountKindOf(type)) {
+    case AccountKind::kChecking:
+      return kAccountTypes[kCheckingRow];
+    case AccountKind::kCharge:
+      return kAccountTypes[kChargeRow];
+    case AccountKind::kCash:
+      return kAccountTypes[2];
+    case AccountKind::kSavings:
+      return kAccountTypes[3];
+    case AccountKind::kRetirement:
+      return kAccountTypes[4];
+    case AccountKind::kNoncash:
+      return kAccountTypes[5];
   }
   return kAccountTypes[kCheckingRow];
 }
