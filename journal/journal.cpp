@@ -197,12 +197,25 @@ class Texts {
     } else if (!converter->Append(bytes, out, why)) {
       return false;
     }
-    for (char& c : *out) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-        c = ' ';
+    BlankControls(out);
+    return true;
+  }
+
+  // Every control character a blank: C0, DEL and the C1 controls (U+0080-U+009F), which a
+  // terminal showing the journal or the report may act on.
+  static void BlankControls(std::string* text) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+      const auto c = static_cast<unsigned char>((*text)[i]);
+      if (c == 0xC2 && i + 1 < text->size() && static_cast<unsigned char>((*text)[i + 1]) >= 0x80 &&
+          static_cast<unsigned char>((*text)[i + 1]) <= 0x9F) {
+        (*text)[kept++] = ' ';
+        ++i;
+      } else {
+        (*text)[kept++] = c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
       }
     }
-    return true;
+    text->resize(kept);
   }
 
  private:
@@ -210,43 +223,88 @@ class Texts {
   std::unique_ptr<CodePageToUtf8> cp850_;
 };
 
+// A text as hledger and ledger read it inside a comment, and nothing more: a ":" after a character
+// other than a blank gets a blank before it, so that no word of the text is a tag name ("tip: 5",
+// "date:2030-01-01", ":food:"), and a "[" before a digit or "=" a blank after it, so that no part
+// is a date ("[12/5]", "[=2030/01/01]").
+std::string CommentText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ':' && i > 0 && text[i - 1] != ' ') {
+      out += ' ';
+    }
+    out += c;
+    if (c == '[' && i + 1 < text.size() &&
+        ((text[i + 1] >= '0' && text[i + 1] <= '9') || text[i + 1] == '=')) {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
 // --- Account names --------------------------------------------------------------------------
 
 struct TypePrefix {
-  const char* key;  // MYM's Type, compared without regard to ASCII case
   const char* ledger;
   const char* beancount;
 };
 
-constexpr TypePrefix kTypePrefixes[] = {
-    {"*Checking", "assets:bank", "Assets:Bank"},
-    {"*Savings", "assets:bank", "Assets:Bank"},
-    {"*Charge", "liabilities:credit-card", "Liabilities:Credit-Card"},
-    {"*Cash", "assets:cash", "Assets:Cash"},
-    {"*IRA/Keogh/401K", "assets:retirement", "Assets:Retirement"},
-    {"Noncash", "assets:other", "Assets:Other"},
-};
-
-const TypePrefix& PrefixOf(std::string_view type) {
-  for (const TypePrefix& prefix : kTypePrefixes) {
-    const std::string_view key = prefix.key;
-    if (key.size() == type.size() &&
-        std::equal(key.begin(), key.end(), type.begin(), [](char a, char b) {
-          const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-          return lower(a) == lower(b);
-        })) {
-      return prefix;
-    }
+// The prefix of an account of MYM's Type (a Type that names no kind is a checking account).
+TypePrefix PrefixOf(std::string_view type) {
+  switch (AccountKindOf(type)) {
+    case AccountKind::kChecking:
+    case AccountKind::kSavings:
+      break;
+    case AccountKind::kCharge:
+      return {"liabilities:credit-card", "Liabilities:Credit-Card"};
+    case AccountKind::kCash:
+      return {"assets:cash", "Assets:Cash"};
+    case AccountKind::kRetirement:
+      return {"assets:retirement", "Assets:Retirement"};
+    case AccountKind::kNoncash:
+      return {"assets:other", "Assets:Other"};
   }
-  return kTypePrefixes[0];  // as the QIF writer: a type it does not know is a bank account
+  return {"assets:bank", "Assets:Bank"};
+}
+
+// The length of the character at text[i] when it is one that hledger takes for a blank (Haskell's
+// isSpace: the blank, tab to carriage return, and the Unicode spaces U+00A0, U+1680,
+// U+2000-U+200A, U+202F, U+205F, U+3000); 0 for any other.
+std::size_t SpaceAt(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) {
+    return i + k < text.size() ? static_cast<unsigned>(static_cast<unsigned char>(text[i + k]))
+                               : 0U;
+  };
+  const unsigned c = byte(0);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) {
+    return 1;
+  }
+  if (c == 0xC2 && byte(1) == 0xA0) {
+    return 2;
+  }
+  if ((c == 0xE1 && byte(1) == 0x9A && byte(2) == 0x80) ||
+      (c == 0xE2 && byte(1) == 0x80 && (byte(2) <= 0x8A || byte(2) == 0xAF) && byte(2) >= 0x80) ||
+      (c == 0xE2 && byte(1) == 0x81 && byte(2) == 0x9F) ||
+      (c == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80)) {
+    return 3;
+  }
+  return 0;
 }
 
 // One component of an account name in hledger/ledger's form: the text with ":" (which would make
-// a sub-account) made "-" and ";" (which begins a comment) made ",", blanks collapsed to one (two
-// end the name), none at the ends. Both tools take every other character inside a name.
+// a sub-account) made "-" and ";" (which begins a comment) made ",", every kind of blank (the
+// no-break space too, which hledger counts as one, so that beside a blank it ends the name)
+// made one blank, none at the ends. Both tools take every other character inside a name.
 std::string LedgerComponent(std::string_view text) {
   std::string out;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (const std::size_t space = SpaceAt(text, i); space != 0) {
+      c = ' ';
+      i += space - 1;
+    }
     if (c == ':') {
       c = '-';
     } else if (c == ';') {
@@ -263,19 +321,80 @@ std::string LedgerComponent(std::string_view text) {
   return out.empty() ? "unnamed" : out;
 }
 
-// One component in beancount's form: letters and digits (any character beyond ASCII is kept),
-// every run of other characters one "-", none at the ends; it begins with a capital or a digit.
+// The code point of the UTF-8 character at text[i] and its length (a byte that begins none: that
+// byte as a code point above U+10FFFF, length 1).
+std::pair<std::uint32_t, std::size_t> CodePointAt(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+  if (c >= 0x80 && i + length <= text.size() && IsUtf8(text.substr(i, length))) {
+    std::uint32_t point = c & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    return {point, length};
+  }
+  return {c < 0x80 ? c : 0x110000 + c, 1};
+}
+
+// Whether beancount takes a code point inside an account name's component (its letters and
+// digits, \p{L} and \p{Nd}): ASCII letters and digits, and the letters of Latin-1, Latin
+// Extended-A and -B, basic Greek and basic Cyrillic. Other characters, letters of other scripts
+// too, are left out rather than guessed at.
+bool BeancountLetter(std::uint32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0xAA ||
+         c == 0xB5 || c == 0xBA || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x3B1 && c <= 0x3C9) ||
+         (c >= 0x400 && c <= 0x45F);
+}
+
+// The capital of a small letter that has one in the ranges above; 0 for any other.
+std::uint32_t Capital(std::uint32_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
+      (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F)) {
+    return c - 0x20;
+  }
+  if (c >= 0x450 && c <= 0x45F) {
+    return c - 0x50;
+  }
+  return 0;
+}
+
+bool IsCapitalOrDigit(std::uint32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9) ||
+         (c >= 0x400 && c <= 0x42F);
+}
+
+void AppendUtf8(std::uint32_t c, std::string* out) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// One component in beancount's form: its letters and digits (BeancountLetter), every run of
+// other characters one "-", none at the ends; it begins with a capital or a digit (a small letter
+// made capital, or "X-" in front where it has none).
 std::string BeancountComponent(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool keep =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || u >= 0x80;
-    if (keep) {
-      out += c;
+  std::uint32_t first = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [point, length] = CodePointAt(text, i);
+    if (BeancountLetter(point)) {
+      if (out.empty()) {
+        first = point;
+      }
+      out.append(text.substr(i, length));
     } else if (!out.empty() && out.back() != '-') {
       out += '-';
     }
+    i += length;
   }
   while (!out.empty() && out.back() == '-') {
     out.pop_back();
@@ -283,17 +402,17 @@ std::string BeancountComponent(std::string_view text) {
   if (out.empty()) {
     return "Unnamed";
   }
-  const auto first = static_cast<unsigned char>(out[0]);
-  if (first >= 'a' && first <= 'z') {
-    out[0] = static_cast<char>(first - 'a' + 'A');
-  } else if (first == 0xC3 && out.size() > 1 && static_cast<unsigned char>(out[1]) >= 0xA0 &&
-             static_cast<unsigned char>(out[1]) <= 0xBE &&
-             static_cast<unsigned char>(out[1]) != 0xB7) {
-    out[1] = static_cast<char>(static_cast<unsigned char>(out[1]) - 0x20);  // à..þ: À..Þ
-  } else if (first >= 0x80) {
-    out.insert(0, "X-");
+  if (IsCapitalOrDigit(first)) {
+    return out;
   }
-  return out;
+  if (const std::uint32_t capital = Capital(first); capital != 0) {
+    std::string small;
+    AppendUtf8(first, &small);
+    std::string head;
+    AppendUtf8(capital, &head);
+    return head + out.substr(small.size());
+  }
+  return "X-" + out;
 }
 
 // What a ":" in a name made into a journal account is: part of the name (an account's own name is
@@ -552,7 +671,7 @@ class Layout {
           !status) {
         return status;
       }
-      const TypePrefix& prefix = PrefixOf(table_[i].Type);
+      const TypePrefix prefix = PrefixOf(table_[i].Type);
       accounts_.Slot("account\n" + std::to_string(i),
                      accounts_.Name(Beancount() ? prefix.beancount : prefix.ledger, utf8_names_[i],
                                     Colons::kInName),
@@ -1282,7 +1401,10 @@ class Layout {
       bool number_tag = false;
       bool description_tag = false;
       if (transaction.lead == kNone) {
+        // A ";" would end the description and begin a comment.
+        const std::size_t start = out_.size() + 1;
         out_.append(" "sv).append(WordsOf(transaction).title);
+        std::replace(out_.begin() + static_cast<std::ptrdiff_t>(start), out_.end(), ';', ',');
       } else {
         const Entry& lead = entries_[transaction.lead];
         if (all_cleared) {
@@ -1304,9 +1426,10 @@ class Layout {
           return;
         }
         description_tag = payee_.find(';') != std::string::npos;
-        if (!code && !all_cleared && !payee_.empty() &&
-            std::string_view("*!(").find(payee_[0]) != std::string_view::npos) {
-          out_.append(" ()"sv);  // so that the payee is not read as a mark or a number
+        // An empty code, so that the payee is not read as a code, or as a mark where none is.
+        if (!code && !payee_.empty() &&
+            (payee_[0] == '(' || (!all_cleared && (payee_[0] == '*' || payee_[0] == '!')))) {
+          out_.append(" ()"sv);
         }
         if (!payee_.empty()) {
           out_.append(" "sv);
@@ -1322,13 +1445,13 @@ class Layout {
       }
       out_.append("\n"sv);
       if (number_tag) {
-        out_.append("    ; number: "sv).append(number_).append("\n"sv);
+        out_.append("    ; number: "sv).append(CommentText(number_)).append("\n"sv);
       }
       if (description_tag) {
-        out_.append("    ; description: "sv).append(payee_).append("\n"sv);
+        out_.append("    ; description: "sv).append(CommentText(payee_)).append("\n"sv);
       }
       if (transaction.lead != kNone && !memo_.empty()) {
-        out_.append("    ; memo: "sv).append(memo_).append("\n"sv);
+        out_.append("    ; memo: "sv).append(CommentText(memo_)).append("\n"sv);
       }
       for (const Posting& posting : postings_.Of(transaction.postings)) {
         const std::size_t start = out_.size();
@@ -1346,13 +1469,13 @@ class Layout {
         }
         if (entry != nullptr && posting.entry != transaction.lead) {
           std::string comment =
-              posting.note == kNone ? "" : "note: " + posting_notes_[posting.note];
+              posting.note == kNone ? "" : "note: " + CommentText(posting_notes_[posting.note]);
           if (!EntryWords(sink, *entry, &comment)) {
             return;
           }
           out_.append("  ; "sv).append(comment);
         } else if (posting.note != kNone) {
-          out_.append("  ; note: "sv).append(posting_notes_[posting.note]);
+          out_.append("  ; note: "sv).append(CommentText(posting_notes_[posting.note]));
         }
         out_.append("\n"sv);
       }
@@ -1372,11 +1495,11 @@ class Layout {
     }
     std::string words = "entry:";
     if (!number.empty()) {
-      words += " (" + number + ")";
+      words += " (" + CommentText(number) + ")";
     }
-    words += " " + payee;
+    words += " " + CommentText(payee);
     if (!memo.empty()) {
-      words += " | " + memo;
+      words += " | " + CommentText(memo);
     }
     *comment = comment->empty() ? words : words + ", " + *comment;
     return true;
@@ -1611,7 +1734,7 @@ std::string JsonText(std::string_view text) {
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
       json += escaped;

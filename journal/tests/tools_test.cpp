@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -22,6 +24,7 @@
 
 #include "check/check.h"
 #include "gtest/gtest.h"
+#include "io/encoding.h"
 #include "journal/journal.h"
 #include "money/decimal.h"
 #include "mym/mym.h"
@@ -264,11 +267,12 @@ class Table {
   std::uint16_t count() const { return count_; }
 
   // The journal of the table as it is now, with the names it gives the accounts.
-  std::string Journal(JournalFormat format, JournalNotes* notes = nullptr) const {
+  std::string Journal(JournalFormat format, JournalNotes* notes = nullptr,
+                      const TextConverter* converter = nullptr) const {
     const TableCheck check = CheckTable(table_, count_, origin_, nullptr);
     StringSink sink;
     const Status status =
-        WriteJournal(sink, table_, count_, check, origin_, {format, nullptr}, notes);
+        WriteJournal(sink, table_, count_, check, origin_, {format, converter}, notes);
     EXPECT_TRUE(status.ok) << status.message;
     return sink.text();
   }
@@ -541,6 +545,214 @@ TEST_P(JournalTools, ACentChangedFailsEveryToolAtThatEntry) {
   for (auto& run : runs) {
     const std::string failure = run.get();
     EXPECT_TRUE(failure.empty()) << failure;
+  }
+}
+
+// --- Texts that must arrive as text -----------------------------------------------------------
+
+// Texts that a tool could read as something else than text: a date, a tag, a code, a mark, a
+// comment, a directive, an end of an account name (a no-break space, CP850's byte FF, beside a
+// blank); then every byte value but those that end a field (NUL, the quote, CR, LF), in pieces.
+std::vector<std::string> HostileTexts() {
+  std::vector<std::string> texts = {
+      "[12/5]",
+      "[2030/01/01]",
+      "date:2030-01-01",
+      "Lunch, tip: 5",
+      "(Rebate) Acme",
+      "(",
+      ")",
+      "[1997/13/45]",
+      ":food:",
+      "a;b  ; c: d",
+      "* star",
+      "! bang",
+      "=2030-01-01",
+      "Petty \xFF Cash",
+      "Petty\xFF Cash",
+      "x  @ 5 USD",
+      "back\\slash",
+      "include x",
+      "2030-01-01 open",
+      "[=2030/01/01] x",
+      "date2:2030-01-01",
+      "a:b:c",
+      "#1",
+      "%x",
+      "~ monthly",
+      "(Rebate) Acme",
+      "(",  // again, the other one cleared
+  };
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) {
+    if (b != '"' && b != '\r' && b != '\n') {
+      bytes += static_cast<char>(b);
+    }
+  }
+  for (std::size_t at = 0; at < bytes.size(); at += 24) {
+    texts.push_back(bytes.substr(at, 24));
+  }
+  return texts;
+}
+
+// Every hostile text as an account's name and as the payee, memo, number and category of its
+// entries (every other text cleared), one of them a transfer that the register of Checking holds
+// too (so that the other side's texts go to a comment), cleared and not, with and without a number.
+Fixture HostileFixture() {
+  const std::vector<std::string> texts = HostileTexts();
+  std::vector<std::string> list = {
+      AccountLine("Checking", "*Checking", static_cast<int>(texts.size()),
+                  Hundredths(static_cast<std::int64_t>(texts.size()) * 100))};
+  Fixture fixture{"hostile", "", {}};
+  std::string checking;
+  for (std::size_t n = 0; n < texts.size(); ++n) {
+    const std::string& text = texts[n];
+    const std::string name = text.substr(0, 29);
+    list.push_back(AccountLine(name, "*Savings", 2, "9.00"));
+    const std::string number = n % 3 == 0 ? "" : text.substr(0, 9);
+    const std::string status = n % 2 == 0 ? "*" : "";
+    std::string reg = Entry(number, "01/02/98", text, status, "", "10.00", "10.00") + Memo(text) +
+                      Category("10.00", text, "I") +
+                      Entry(number, "01/03/98", text, status, "1.00", "", "9.00") + Memo(text) +
+                      Category("1.00", "[Checking]", "T");
+    fixture.registers.push_back({"#" + std::to_string(n + 2), Register(name, reg)});
+    checking += Entry(number, "01/03/98", text, n % 4 == 0 ? "*" : "", "", "1.00",
+                      Hundredths(static_cast<std::int64_t>(n + 1) * 100)) +
+                Memo(text) + Category("1.00", "[" + name + "]", "T");
+  }
+  fixture.registers.push_back({"#1", Register("Checking", checking)});
+  fixture.accounts = AccountList(list);
+  return fixture;
+}
+
+// The fields of one line of CSV, as the tools write it (quotes around a field, "" for a quote).
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else if (c != '\r') {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// Each account's balance as a tool reports it, by the journal's name: "NAME<TAB>AMOUNT" or CSV
+// lines.
+std::map<std::string, std::string> Balances(const std::string& output, bool csv) {
+  std::map<std::string, std::string> balances;
+  for (const std::string& line : Lines(output)) {
+    std::vector<std::string> fields;
+    if (csv) {
+      fields = CsvFields(line);
+    } else if (const std::size_t tab = line.rfind('\t'); tab != std::string::npos) {
+      fields = {line.substr(0, tab), line.substr(tab + 1)};
+    }
+    if (fields.size() >= 2) {
+      // bean-query pads its columns with blanks; no journal name ends in one.
+      const auto trimmed = [](const std::string& text) {
+        const std::size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos
+                   ? std::string()
+                   : text.substr(first, text.find_last_not_of(' ') - first + 1);
+      };
+      const std::string amount = trimmed(fields[1]);
+      balances[trimmed(fields[0])] = amount.substr(0, amount.find(' '));
+    }
+  }
+  return balances;
+}
+
+using JournalTexts = testing::TempDirTest;
+
+// No text of MYM's changes what a tool reads: every tool reads the journal of the hostile texts
+// (each of MYM's running balances asserted, so that a posting moved to another date fails it),
+// with and without -e CP850, and shows each account with MYM's balance under the name the notes
+// give it; hledger finds no tag but the journal's own, no control character reaches the file.
+TEST_F(JournalTexts, NoTextChangesWhatTheToolsRead) {
+  for (const Tool& tool : {kHledger, kLedger, kBeancount}) {
+    if (!Installed(tool)) {
+      GTEST_SKIP() << tool.name << " is not installed (scripts/install-deps.sh installs it)";
+    }
+  }
+  const Fixture fixture = HostileFixture();
+  Table table(fixture);
+  ASSERT_TRUE(table.status().ok) << table.status().message;
+  Status opened;
+  const std::unique_ptr<CodePageToUtf8> cp850 = CodePageToUtf8::Open("CP850", &opened);
+  ASSERT_NE(cp850, nullptr) << opened.message;
+  for (const TextConverter* converter : {static_cast<const TextConverter*>(nullptr),
+                                         static_cast<const TextConverter*>(cp850.get())}) {
+    const std::string pass = converter == nullptr ? "without -e" : "with -e CP850";
+    for (const Tool& tool : {kHledger, kLedger, kBeancount}) {
+      JournalNotes notes;
+      const std::string text = table.Journal(tool.format, &notes, converter);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        ASSERT_TRUE((c >= 0x20 && c != 0x7F && !c1) || c == '\n')
+            << pass << ", " << tool.name << ": control character at byte " << i;
+      }
+      const fs::path file = dir_ / (std::string("hostile") + tool.extension);
+      const ToolRun check = RunTool(tool, text, file);
+      ASSERT_EQ(check.exit_code, 0) << pass << ", " << tool.name << ":\n"
+                                    << check.output << "\n"
+                                    << text;
+      std::string command;
+      bool csv = true;
+      if (std::string_view(tool.name) == kHledger.name) {
+        command = "hledger -f '" + file.string() + "' bal --flat -N -E -O csv";
+      } else if (std::string_view(tool.name) == kLedger.name) {
+        command =
+            "ledger -f '" + file.string() +
+            "' bal --flat --no-total --empty --format '%(account)\t%(quantity(display_total))\n'";
+        csv = false;
+      } else {
+        command = "bean-query -f csv '" + file.string() +
+                  "' 'SELECT account, sum(number) GROUP BY account'";
+      }
+      FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string output;
+      char buffer[4096];
+      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+      }
+      ASSERT_EQ(::pclose(pipe), 0) << command << ":\n" << output;
+      const std::map<std::string, std::string> balances = Balances(output, csv);
+      for (std::size_t i = 0; i < table.count(); ++i) {
+        const std::string& name = notes.names[i].journal;
+        const auto found = balances.find(name);
+        ASSERT_NE(found, balances.end()) << pass << ", " << tool.name << ": no " << name << " in\n"
+                                         << output;
+        EXPECT_EQ(Decimal::Read(found->second), Decimal::Read(table.accounts()[i].balance))
+            << pass << ", " << tool.name << ", " << name;
+      }
+      if (std::string_view(tool.name) == kHledger.name) {
+        FILE* tags = ::popen(("hledger -f '" + file.string() + "' tags 2>&1").c_str(), "r");
+        ASSERT_NE(tags, nullptr);
+        std::string found;
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, tags)) > 0;) {
+          found.append(buffer, got);
+        }
+        ::pclose(tags);
+        for (const std::string& tag : Lines(found)) {
+          EXPECT_TRUE(tag == "memo" || tag == "number" || tag == "entry" || tag == "note" ||
+                      tag == "description")
+              << pass << ": hledger reads a tag " << tag;
+        }
+      }
+    }
   }
 }
 
