@@ -26,6 +26,7 @@
 #include "io/line_sink.h"
 #include "io/safe_file.h"
 #include "mym/export_set.h"
+#include "mym/input_trust.h"
 #include "mym/mym.h"
 
 namespace pellucor {
@@ -166,12 +167,24 @@ class Run {
   // list, or the files of the folder given instead of it (but those that -r reads). An exit
   // status when the run ends here.
   std::optional<int> Gather(std::vector<OfferedRegister>* offered) {
+    for (const RegisterOption& option : options_.registers) {
+      if (const Status status = CheckInputTrusted(option.file); !status) {
+        return FileError(status.message);
+      }
+    }
     std::error_code error;
     if (!std::filesystem::is_directory(options_.accounts_file, error)) {
       accounts_file_ = options_.accounts_file;
+      if (const Status status = CheckInputTrusted(accounts_file_); !status) {
+        return FileError(status.message);
+      }
       for (const std::string& path : options_.register_files) {
         OfferedRegister file{path, {}};
-        if (const Status status = ReadExportHeader(path, &file.header); !status) {
+        Status status = CheckInputTrusted(path);
+        if (status) {
+          status = ReadExportHeader(path, &file.header);
+        }
+        if (!status) {
           return FileError(status.message);
         }
         offered->push_back(std::move(file));
@@ -244,10 +257,7 @@ class Run {
     }
     const RegisterPlacement placement =
         PlaceRegisters(Accounts(), conversion_.count(), offered, taken);
-    std::vector<std::string> problems;
-    for (const RegisterPlacement::Problem& problem : placement.problems) {
-      problems.push_back(problem.why);
-    }
+    std::vector<std::string> problems = ProblemLines(placement.problems);
     // A folder's file for an account that -r serves is left aside; a file given by name is not.
     for (const std::size_t file : folder_ ? std::vector<std::size_t>{} : placement.set_aside) {
       const std::size_t index =

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "base/quoted.h"
+#include "mym/input_trust.h"
 #include "mym/internal.h"
 
 namespace pellucor {
@@ -166,41 +168,93 @@ RegisterPlacement PlaceRegisters(const MYM* accounts, std::uint16_t count,
       without.push_back(Quoted(accounts[a].Account_Name));
     }
   }
+  using Kind = RegisterPlacement::ProblemKind;
   RegisterPlacement placement;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const OfferedRegister& file = files[i];
     const std::string name = Quoted(file.path);
     const std::string says = name + " is the register of " + Quoted(file.header.account);
     if (file.header.kind == ExportHeader::Kind::kAccountList) {
-      placement.problems.push_back({i, name + " is an account list, not a register"});
+      placement.problems.push_back(
+          {i, name + " is an account list, not a register", Kind::kAccountList});
     } else if (file.header.kind != ExportHeader::Kind::kRegister) {
       placement.problems.push_back(
-          {i, name + " is not an MYM register: its first line does not name an account (\"NAME\","
-                     "\"Register\")"});
+          {i,
+           name + " is not an MYM register: its first line does not name an account (\"NAME\","
+                  "\"Register\")",
+           Kind::kNoRegister});
     } else if (matches[i].empty()) {
       placement.problems.push_back(
-          {i, says + ", which is no account of the list" +
-                  (without.empty() ? std::string(" (every account has its register)")
-                                   : "; the accounts without a register: " + NameList(without))});
+          {i,
+           says + ", which is no account of the list" +
+               (without.empty() ? std::string(" (every account has its register)")
+                                : "; the accounts without a register: " + NameList(without)),
+           Kind::kNoSuchAccount});
     } else if (matches[i].size() > 1) {
       std::vector<std::string> numbers;
       for (std::uint16_t a : matches[i]) {
         numbers.push_back("#" + std::to_string(a + 1));
       }
-      placement.problems.push_back({i, says + ", a name that " + std::to_string(matches[i].size()) +
-                                           " accounts of the list share (" + NameList(numbers) +
-                                           ")"});
+      placement.problems.push_back({i,
+                                    says + ", a name that " + std::to_string(matches[i].size()) +
+                                        " accounts of the list share (" + NameList(numbers) + ")",
+                                    Kind::kSharedName});
     } else if (is_taken(matches[i][0])) {
       placement.set_aside.push_back(i);
     } else if (placed_file[matches[i][0]] != i) {
       placement.problems.push_back(
-          {i, name + " and " + Quoted(files[placed_file[matches[i][0]]].path) +
-                  " are both registers of " + AccountReference(accounts, matches[i][0])});
+          {i,
+           name + " and " + Quoted(files[placed_file[matches[i][0]]].path) +
+               " are both registers of " + AccountReference(accounts, matches[i][0]),
+           Kind::kTwoRegisters});
     } else {
       placement.placed.push_back({i, matches[i][0]});
     }
   }
   return placement;
+}
+
+std::vector<std::string> ProblemLines(const std::vector<RegisterPlacement::Problem>& problems) {
+  using Kind = RegisterPlacement::ProblemKind;
+  constexpr std::size_t kShownPerKind = 5;
+  constexpr std::size_t kKinds = 5;
+  std::array<std::size_t, kKinds> seen{};
+  std::vector<std::string> lines;
+  for (const RegisterPlacement::Problem& problem : problems) {
+    if (++seen[static_cast<std::size_t>(problem.kind)] <= kShownPerKind) {
+      lines.push_back(problem.why);
+    }
+  }
+  for (std::size_t kind = 0; kind < kKinds; ++kind) {
+    if (seen[kind] <= kShownPerKind) {
+      continue;
+    }
+    const std::size_t more = seen[kind] - kShownPerKind;
+    const bool one = more == 1;
+    std::string what;
+    switch (static_cast<Kind>(kind)) {
+      case Kind::kAccountList:
+        what = one ? "account list" : "account lists";
+        break;
+      case Kind::kNoRegister:
+        what = one ? "file that is not an MYM register" : "files that are not MYM registers";
+        break;
+      case Kind::kNoSuchAccount:
+        what = one ? "register of an account that the list does not have"
+                   : "registers of accounts that the list does not have";
+        break;
+      case Kind::kSharedName:
+        what = one ? "register of a name that several accounts share"
+                   : "registers of names that several accounts share";
+        break;
+      case Kind::kTwoRegisters:
+        what = one ? "register of an account that has another one"
+                   : "registers of accounts that have another one";
+        break;
+    }
+    lines.push_back("and " + std::to_string(more) + " more " + what);
+  }
+  return lines;
 }
 
 std::string RegisterHeaderMismatch(const ExportHeader& header, std::string_view account_name) {
@@ -239,6 +293,22 @@ Status ReadFolderExport(const std::string& folder, FolderExport* found) {
   std::vector<std::string> files;
   if (Status status = ExportFilesIn(folder, &files); !status) {
     return status;
+  }
+  // A file that another user may have put there is not read at all, not even its first line.
+  std::vector<std::string> planted;
+  for (const std::string& path : files) {
+    if (Status status = CheckInputTrusted(path); !status) {
+      planted.push_back(std::move(status.message));
+    }
+  }
+  if (!planted.empty()) {
+    std::string message = std::move(planted.front());
+    if (planted.size() > 1) {
+      message += " (and " + std::to_string(planted.size() - 1) + " more " +
+                 (planted.size() == 2 ? "file" : "files") + " of other users in " + Quoted(folder) +
+                 ")";
+    }
+    return Status::Failure(std::move(message));
   }
   std::vector<std::string> lists;
   for (const std::string& path : files) {

@@ -47,9 +47,17 @@ struct RegisterPlacement {
     std::size_t file;       // index into the offered files
     std::uint16_t account;  // index into the account table
   };
+  enum class ProblemKind {
+    kAccountList,    // an account list offered as a register
+    kNoRegister,     // its first line names no account
+    kNoSuchAccount,  // it names an account that the list does not have
+    kSharedName,     // it names an account that several accounts of the list share
+    kTwoRegisters,   // its account has another register among the files
+  };
   struct Problem {
     std::size_t file;  // index into the offered files
     std::string why;   // one sentence that names the file and the candidates
+    ProblemKind kind = ProblemKind::kNoRegister;
   };
   std::vector<Placed> placed;          // in the order of the offered files
   std::vector<Problem> problems;       // likewise
@@ -62,6 +70,11 @@ struct RegisterPlacement {
 RegisterPlacement PlaceRegisters(const MYM* accounts, std::uint16_t count,
                                  const std::vector<OfferedRegister>& files,
                                  const std::vector<bool>& taken = {});
+
+// The problems as lines to show: at most a few of each kind, in order, then for each kind one
+// line that counts the rest ("and 9995 more files that are not MYM registers"), so that a folder
+// of many other files gives a few lines, not one per file.
+std::vector<std::string> ProblemLines(const std::vector<RegisterPlacement::Problem>& problems);
 
 // The account of the table that a register header names: its index when exactly one account
 // has that name; otherwise count (none or several).

@@ -16,6 +16,7 @@
 #include "io/output_target.h"
 #include "io/safe_file.h"
 #include "mym/export_set.h"
+#include "mym/input_trust.h"
 #include "shell/ids.h"
 #include "shell/shell.h"
 
@@ -462,7 +463,22 @@ bool LooksLikeAccountList(const std::string& path) {
   return !ReadExportHeader(path, &header) || header.kind == ExportHeader::Kind::kAccountList;
 }
 
+bool TrustedOrAccepted(HWND client, const std::string& path, const char* caption) {
+  const Status trusted = CheckInputTrusted(path);
+  if (trusted) {
+    return true;
+  }
+  const std::string question = PersonWords(trusted.message) + "\n\nRead it anyway?";
+  const bool yes = WinMessageBox(HWND_DESKTOP, client, question.c_str(), caption, kQuestionBoxId,
+                                 MB_YESNO | MB_DEFBUTTON2 | MB_WARNING | MB_MOVEABLE) == MBID_YES;
+  ReturnFocus(client);
+  return yes;
+}
+
 Status LoadAccountsFromPath(HWND client, const std::string& path) {
+  if (!TrustedOrAccepted(client, path, "MYM Account List")) {
+    return Status::Failure(Quoted(path) + " was not loaded: it belongs to another user");
+  }
   if (!LooksLikeAccountList(path)) {
     const std::string question = Escaped(FileName(path)) +
                                  "\n\nThis does not look like an MYM account list: load it anyway?";
@@ -540,6 +556,9 @@ Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::strin
 }
 
 Status LoadChosenRegister(HWND client, std::uint16_t selected, const std::string& path) {
+  if (!TrustedOrAccepted(client, path, kRegistersCaption)) {
+    return Status::Success();  // nothing loaded, as the user asked
+  }
   ExportHeader header;
   if (selected < usMYMLCount && ReadExportHeader(path, &header)) {
     const std::uint16_t named = AccountNamedBy(header, mymL, usMYMLCount);

@@ -123,10 +123,15 @@ extern const char* const kExportTypes[];
 // same road. Each shows its failure in a box owned by client (which file, and why) and returns
 // it; on failure the window and the records stay as they were.
 
+// Whether a file that another user may have put in a folder others may write to
+// (mym/input_trust.h) is to be read: true at once for the user's own file; otherwise the box asks,
+// naming the file and its owner, and No (the default) is false. caption is the box's title.
+bool TrustedOrAccepted(HWND client, const std::string& path, const char* caption);
 // Reads the account list at path into the account table (replacing a table loaded before) and
 // lists its accounts; Load MYM Accounts is then disabled. A file whose first line is not an MYM
-// account list's is loaded only after the user says Yes to a question (No the default); No, like
-// a failure, leaves everything as it was, Load MYM Accounts enabled.
+// account list's, or that another user may have put there (TrustedOrAccepted), is loaded only
+// after the user says Yes to a question (No the default); No, like a failure, leaves everything
+// as it was, Load MYM Accounts enabled.
 Status LoadAccountsFromPath(HWND client, const std::string& path);
 // Reads the register at path into account (an index into the table): that account's line is
 // selected first when it is not, the register's lines are appended to the register list, and
@@ -138,12 +143,15 @@ Status ReadRegisterInto(HWND client, std::uint16_t account, const std::string& p
                         Findings* reading);
 // The register the user chose for the selected account: when its first line names another
 // account of the list, a question first offers that account (the default), the selected one, or
-// nothing.
+// nothing. A file that another user may have put there is asked about first (TrustedOrAccepted).
 Status LoadChosenRegister(HWND client, std::uint16_t selected, const std::string& path);
 // Reads several registers at once, each into the account its first line names (once the account
 // list is loaded); one box says what went where and what was left out (a file that is no
 // register, names no account of the list or one that several share, or whose account has its
-// register already). Returns how many were loaded.
+// register already). A file that another user may have put in a folder that others may write to
+// is left out, named with its owner, where the user's own file serves its account; where it is
+// its account's only candidate, it is asked about (TrustedOrAccepted). Returns how many were
+// loaded.
 std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& paths);
 // Every register in the folder of the loaded account list, as LoadRegistersFromPaths.
 std::size_t LoadRegistersOfListFolder(HWND client);

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/quoted.h"
 #include "mym/export_set.h"
+#include "mym/input_trust.h"
 #include "shell/ids.h"
 #include "shell/shell.h"
 
@@ -55,6 +57,45 @@ std::vector<std::string> Expanded(const std::vector<std::string>& paths,
   return files;
 }
 
+// A file that another user may have put there is left out where one of the user's own files
+// names its account too; as its account's only candidate, the user is asked about it.
+void LeaveOutPlanted(HWND client, std::vector<OfferedRegister>* offered,
+                     std::vector<std::string>* full_paths, const std::vector<std::string>& planted,
+                     std::vector<std::string>* left_out) {
+  const auto account_of = [&](std::size_t file) {
+    const ExportHeader& header = (*offered)[file].header;
+    return header.kind == ExportHeader::Kind::kRegister ? AccountNamedBy(header, mymL, usMYMLCount)
+                                                        : usMYMLCount;
+  };
+  std::vector<bool> keep(offered->size(), true);
+  for (std::size_t file = 0; file < offered->size(); ++file) {
+    if (planted[file].empty()) {
+      continue;
+    }
+    const std::uint16_t account = account_of(file);
+    bool own_file_serves = false;
+    for (std::size_t other = 0; other < offered->size(); ++other) {
+      own_file_serves = own_file_serves || (planted[other].empty() && account < usMYMLCount &&
+                                            account_of(other) == account);
+    }
+    if (own_file_serves || account >= usMYMLCount ||
+        !TrustedOrAccepted(client, (*full_paths)[file], kCaption)) {
+      left_out->push_back(PersonWords(planted[file]));
+      keep[file] = false;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t file = 0; file < offered->size(); ++file) {
+    if (keep[file] && kept != file) {
+      (*offered)[kept] = std::move((*offered)[file]);
+      (*full_paths)[kept] = std::move((*full_paths)[file]);
+    }
+    kept += keep[file] ? 1U : 0U;
+  }
+  offered->resize(kept);
+  full_paths->resize(kept);
+}
+
 }  // namespace
 
 std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& paths) {
@@ -68,6 +109,7 @@ std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& 
   std::vector<std::string> left_out;
   std::vector<OfferedRegister> offered;  // named by their file names, as the box shows them
   std::vector<std::string> full_paths;
+  std::vector<std::string> planted;  // why each offered file may not be the user's own, or empty
   for (const std::string& path : Expanded(paths, &left_out)) {
     OfferedRegister file{FileName(path), {}};
     if (const Status status = ReadExportHeader(path, &file.header); !status) {
@@ -76,7 +118,9 @@ std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& 
     }
     offered.push_back(std::move(file));
     full_paths.push_back(path);
+    planted.push_back(CheckInputTrusted(path).message);
   }
+  LeaveOutPlanted(client, &offered, &full_paths, planted, &left_out);
   // An account that has its register keeps it.
   std::vector<bool> taken(usMYMLCount);
   const std::vector<TableOrigin::File>& registers = Loaded().origin().registers;
@@ -91,8 +135,8 @@ std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& 
                        " has its register already" +
                        (from.empty() ? "" : " (" + Escaped(from) + ")"));
   }
-  for (const RegisterPlacement::Problem& problem : placement.problems) {
-    left_out.push_back(problem.why);
+  for (std::string& line : ProblemLines(placement.problems)) {
+    left_out.push_back(std::move(line));
   }
   std::vector<std::string> loaded;
   for (const RegisterPlacement::Placed& placed : placement.placed) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "mym/mym.h"
 #include "qif/qif.h"
 #include "testing/files.h"
+#include "testing/other_user.h"
 #include "testing/spawn.h"
 
 namespace pellucor {
@@ -809,6 +811,121 @@ TEST_F(ConvertTest, AnAccountListWithoutAccountsIsAFinding) {
     EXPECT_NE(outcome.err.find("; no QIF file written (--strict)\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(directory_ / "strict.qif"));
   }
+}
+
+// A file or link that another user may have put in a folder that others may write to is read
+// neither as the account list nor as a register, by name, with -r or in a folder: the run fails,
+// naming it and its owner, and writes nothing.
+TEST_F(ConvertTest, AnotherUsersFileInASharedFolderIsNotRead) {
+  const testing::OtherUser other = testing::Nobody();
+  if (!other.why_not.empty()) {
+    GTEST_SKIP() << other.why_not;
+  }
+  const fs::path shared = directory_ / "tmp";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  for (const char* sample : {"accounts.csv", "household-checking.csv", "gold-card.csv"}) {
+    WriteFile(shared / sample, ReadFile(kSamples / sample));
+  }
+  WriteFile(shared / "wallet.csv", ReadFile(kSamples / "wallet.csv"));
+  ASSERT_EQ(::chown((shared / "wallet.csv").c_str(), other.uid, other.gid), 0);
+  const std::string planted = "cannot read '" + (shared / "wallet.csv").string() +
+                              "': it belongs to 'nobody' (uid " + std::to_string(other.uid) +
+                              "), in the folder '" + shared.string() +
+                              "', which other users may write to";
+  const fs::path output = directory_ / "out.qif";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{shared.string()},
+        {(shared / "accounts.csv").string(), (shared / "wallet.csv").string()},
+        {"-r", "Wallet", (shared / "wallet.csv").string(), (shared / "accounts.csv").string()}}) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"-o", output.string()});
+    const Outcome outcome = Run(all, directory_);
+    EXPECT_EQ(outcome.exit_code, 1) << args.front();
+    EXPECT_EQ(outcome.err.find("pellucor-convert: " + planted), 0U) << outcome.err;
+    EXPECT_FALSE(fs::exists(output));
+  }
+  // A planted link to the user's own list, and the list as another user's.
+  fs::create_symlink(kSamples / "accounts.csv", shared / "link.csv");
+  ASSERT_EQ(::lchown((shared / "link.csv").c_str(), other.uid, other.gid), 0);
+  Outcome outcome = Run({(shared / "link.csv").string(), "-o", output.string()}, directory_);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_NE(outcome.err.find("it is a link that belongs to 'nobody'"), std::string::npos)
+      << outcome.err;
+  // The user's own files there are read.
+  fs::remove(shared / "wallet.csv");
+  fs::remove(shared / "link.csv");
+  outcome = Run({shared.string(), "-o", output.string()}, directory_);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+}
+
+// Files that cannot be placed are told a few of each kind, the rest counted, never one line each.
+TEST_F(ConvertTest, ManyFilesThatCannotBePlacedGiveAFewLines) {
+  WriteFile(directory_ / "accounts.csv", ReadFile(kSamples / "accounts.csv"));
+  for (int i = 0; i < 12; ++i) {
+    WriteFile(directory_ / ("note-" + std::to_string(10 + i) + ".csv"), "a note\r\n");
+  }
+  for (int i = 0; i < 7; ++i) {
+    WriteFile(directory_ / ("z" + std::to_string(i) + ".csv"), "\"Nobody's\",\"Register\"\r\n");
+  }
+  const Outcome outcome = Run({".", "--check"}, directory_);
+  EXPECT_EQ(outcome.exit_code, 1);
+  const std::string not_register =
+      "is not an MYM register: its first line does not name an account";
+  const auto lines = std::count(outcome.err.begin(), outcome.err.end(), '\n');
+  EXPECT_EQ(lines, 5 + 5 + 2 + 1) << outcome.err;
+  EXPECT_NE(outcome.err.find("'./note-14.csv' " + not_register), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("'./note-15.csv'"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("pellucor-convert: and 7 more files that are not MYM registers\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find(
+                "pellucor-convert: and 2 more registers of accounts that the list does not have\n"),
+            std::string::npos)
+      << outcome.err;
+}
+
+// File names are UTF-8 in the JSON report when they are, with and without an encoding.
+TEST_F(ConvertTest, TheJsonReportNamesFilesInUtf8) {
+  const fs::path folder = directory_ / "Caf\xC3\xA9";
+  fs::create_directory(folder);
+  WriteFile(folder / "Caf\xC3\xA9 accounts.csv", ReadFile(kSamples / "accounts.csv"));
+  WriteFile(folder / "\xE9t\xE9.csv", ReadFile(kSamples / "wallet.csv"));
+  for (const std::vector<std::string>& encoding :
+       {std::vector<std::string>{}, {"-e", "CP850"}, {"-e", "UTF-8"}}) {
+    std::vector<std::string> args = {"Caf\xC3\xA9", "--check",         "--report",
+                                     "-",           "--report-format", "json"};
+    args.insert(args.end(), encoding.begin(), encoding.end());
+    const Outcome outcome = Run(args, directory_);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("\"accounts_file\": \"Caf\xC3\xA9/Caf\xC3\xA9 accounts.csv\""),
+              std::string::npos)
+        << outcome.out;
+    // A name that is no UTF-8 is read as Latin-1, each byte a character.
+    EXPECT_NE(outcome.out.find("\"register\": \"Caf\\u00c3\\u00a9/\\u00e9t\\u00e9.csv\""),
+              std::string::npos)
+        << outcome.out;
+  }
+}
+
+// A balance of 10^15 or more is never shown as 0.00: the JSON has all its digits, the text says
+// how large it is.
+TEST_F(ConvertTest, BalancesOf10To15OrMoreAreShownAsSuch) {
+  WriteFile(directory_ / "accounts.csv",
+            "\"Account List\",\"01/31/24\"\r\n\"Name\"\r\n"
+            "\"Huge\",\"\",\"*Savings\",\"\",\"\",\"0\",\"\",\"\",\"2,000,000,000,000,000.07\","
+            "\"\",\"\",\"\",\"2,000,000,000,000,000.07\",\r\n");
+  const Outcome json =
+      Run({"accounts.csv", "--check", "--report", "-", "--report-format", "json"}, directory_);
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_NE(json.out.find("\"mym\": {\"balance\": \"2000000000000000.07\""), std::string::npos)
+      << json.out;
+  const Outcome text = Run({"accounts.csv", "--check", "--report", "-"}, directory_);
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_NE(text.out.find("  MYM                 10^15 or more in 0 entries (no register)"),
+            std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find(" 0.00 in 0 entries"), std::string::npos) << text.out;
 }
 
 // What of a replaced file cannot be kept is told, and the run succeeds: here its other name.

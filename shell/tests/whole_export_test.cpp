@@ -5,12 +5,14 @@
 // with the window, and the whole report can be saved.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "shell/tests/session.h"
+#include "testing/other_user.h"
 
 namespace pellucor::testing {
 namespace {
@@ -170,6 +172,53 @@ TEST_F(WholeExport, ARegisterOfAnotherAccountIsAskedAbout) {
     EXPECT_EQ(pm::test::MessageBoxes()[0].style, MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE);
     EXPECT_EQ(EntryCounts(), c.counts);
   }
+}
+
+// In a folder that others may write to (here sticky and shared, as /tmp), a register that
+// another user owns is never taken silently: left out where the user's own file serves its
+// account, asked about (No the default) where it is the only candidate.
+TEST_F(WholeExport, AnotherUsersRegisterInASharedFolderIsAskedAboutOrLeftOut) {
+  const OtherUser other = Nobody();
+  if (!other.why_not.empty()) {
+    GTEST_SKIP() << other.why_not;
+  }
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_EQ(::chown(In("wallet.csv").c_str(), other.uid, other.gid), 0);
+  const std::string planted = "'" + In("wallet.csv") + "': it belongs to 'nobody' (uid " +
+                              std::to_string(other.uid) + "), in the folder '" + dir_.string() +
+                              "', which other users may write to";
+  LoadAccounts(In("accounts.csv"));
+  pm::test::ClearRecords();
+  pm::test::ActivateMenuItem(hwndFrame, kCmdLoadFolderRegisters);  // the question goes unanswered
+  pm::test::ProcessEvents();
+  EXPECT_EQ(EntryCounts(), std::vector<std::uint16_t>({7, 0, 3, 0, 0, 0}));
+  auto boxes = pm::test::MessageBoxes();
+  ASSERT_THAT(boxes, SizeIs(2));
+  EXPECT_THAT(boxes[0].text, HasSubstr(planted));
+  EXPECT_THAT(boxes[0].text, HasSubstr("\n\nRead it anyway?"));
+  EXPECT_EQ(boxes[0].style, MB_YESNO | MB_DEFBUTTON2 | MB_WARNING | MB_MOVEABLE);
+  EXPECT_THAT(boxes[1].text, HasSubstr("Left out:\ncannot read " + planted));
+
+  // Yes reads it.
+  pm::test::ClearRecords();
+  pm::test::OnNextModal([](HWND box) { pm::test::PressButton(box, MBID_YES); });
+  pm::test::DropFiles(hwndClient, {In("wallet.csv")});
+  pm::test::ProcessEvents();
+  EXPECT_EQ(EntryCounts(), kSamplesPlaced);
+
+  // Beside the user's own register of Wallet, it is left out without a question.
+  ReleaseAccountTable();
+  WinSendMsg(Control(kIdAccountList), LM_DELETEALL, MPVOID, MPVOID);
+  fs::copy_file(Sample("wallet.csv"), dir_ / "my-wallet.csv");
+  ASSERT_TRUE(LoadAccountsFromPath(hwndClient, In("accounts.csv")));
+  pm::test::ClearRecords();
+  pm::test::ActivateMenuItem(hwndFrame, kCmdLoadFolderRegisters);
+  pm::test::ProcessEvents();
+  EXPECT_EQ(EntryCounts(), kSamplesPlaced);
+  boxes = pm::test::MessageBoxes();
+  ASSERT_THAT(boxes, SizeIs(1));
+  EXPECT_THAT(boxes[0].text, HasSubstr("my-wallet.csv into Wallet: 2 entries"));
+  EXPECT_THAT(boxes[0].text, HasSubstr("Left out:\ncannot read " + planted));
 }
 
 // A file that is not an account list (a QIF chosen by mistake) is not loaded silently: No leaves
