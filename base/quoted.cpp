@@ -90,6 +90,50 @@ std::string Escaped(std::string_view text, OtherBytes other_bytes) {
   return escaped;
 }
 
+bool IsUtf8(std::string_view text, std::size_t* first_bad) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t code_point = 0;
+    const std::size_t length = Utf8Character(text.substr(i), &code_point);
+    if (length == 0) {
+      if (first_bad != nullptr) {
+        *first_bad = i;
+      }
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string JsonString(std::string_view text, HighBytes high_bytes) {
+  const bool latin1 = high_bytes == HighBytes::kLatin1 ||
+                      (high_bytes == HighBytes::kUtf8WhenValid && !IsUtf8(text));
+  const std::string shown = Escaped(text, latin1 ? OtherBytes::kKept : OtherBytes::kEscaped);
+  std::string json;
+  json.reserve(shown.size() + 2);
+  json += '"';
+  for (const char c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte >= 0x80 && latin1) {
+      constexpr std::string_view kLowerHex = "0123456789abcdef";  // as JSON writers commonly do
+      json.append("\\u00");
+      json.push_back(kLowerHex[byte >> 4]);
+      json.push_back(kLowerHex[byte & 0xF]);
+    } else {
+      json += c;  // no control is left: Escaped has shown each
+    }
+  }
+  json += '"';
+  return json;
+}
+
 std::string Quoted(std::string_view text, OtherBytes other_bytes) {
   // Appended piece by piece: GCC 12 at -O3 takes "'" + std::string for an overlapping copy (a
   // false -Wrestrict alarm), which failed the Release build.

@@ -1,7 +1,6 @@
 #include "conversion/arrival.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -34,30 +33,6 @@ void Row(std::string_view label, std::string_view value, std::string* text) {
 
 std::string Location(const std::string& file, std::size_t line) {
   return line == 0 ? file : file + ":" + std::to_string(line);
-}
-
-// What the bytes from 0x80 up of a text are: UTF-8, or each the character U+0080 to U+00FF of its
-// value.
-enum class HighBytes { kUtf8, kLatin1 };
-
-// A text as a JSON string. Record texts have been through ShownText: UTF-8 when a converter was
-// given; without one, their bytes from 0x80 up are Latin-1 (U+0080 to U+00FF).
-std::string JsonString(std::string_view text, HighBytes high_bytes) {
-  std::string json = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte < 0x20 || (byte >= 0x80 && high_bytes == HighBytes::kLatin1)) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      json += escaped;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
 }
 
 // The accounts a prediction holds beyond the table: those the import creates, by name.
@@ -295,8 +270,9 @@ std::string ReportJson(std::string_view accounts_file, const Findings& findings,
   const auto text = [&](std::string_view value) {
     return JsonString(ShownText(value, converter), shown);
   };
+  // A file name is written as UTF-8 when it is UTF-8, whatever the code page of the records.
   const auto name = [&](std::string_view value) {
-    return JsonString(Escaped(value), HighBytes::kLatin1);
+    return JsonString(value, HighBytes::kUtf8WhenValid);
   };
   std::string json = "{\n  \"accounts_file\": " + name(accounts_file) + ",\n  \"programs\": [";
   for (std::size_t p = 0; p < predictions.size(); ++p) {

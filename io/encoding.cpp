@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 
+#include "base/quoted.h"
+
 namespace pellucor {
 namespace {
 
@@ -85,6 +87,14 @@ bool CodePageToUtf8::Append(std::string_view text, std::string* out, std::string
     }
   }
   out->resize(used);
+  // iconv passes some byte sequences that are no UTF-8 through from "UTF-8" unchanged (code points
+  // beyond U+10FFFF, five- and six-byte forms); what this returns is UTF-8 throughout.
+  if (std::size_t bad = 0; !IsUtf8(std::string_view(*out).substr(start), &bad)) {
+    const auto byte = static_cast<unsigned char>((*out)[start + bad]);
+    out->resize(start);
+    *why = "byte " + HexByte(byte) + " is not a " + code_page_ + " character";
+    return false;
+  }
   return true;
 }
 

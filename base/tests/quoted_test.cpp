@@ -47,5 +47,73 @@ TEST(QuotedTest, InUtf8EveryByteOutsideACharacterIsEscaped) {
             "\\xFFok \xC3\xA9 \\xE9t\\xE9 \\u009B");
 }
 
+// Every byte sequence that is no UTF-8 character is found, the longer forms that decoders of old
+// took too.
+TEST(QuotedTest, IsUtf8FindsTheFirstByteOutsideACharacter) {
+  struct Case {
+    const char* text;
+    std::size_t bad;  // npos: UTF-8
+  };
+  constexpr std::size_t kUtf8 = std::string::npos;
+  const Case cases[] = {
+      {"plain", kUtf8},
+      {"Caf\xC3\xA9 \xE2\x82\xAC \xF4\x8F\xBF\xBF", kUtf8},
+      {"ab\xF4\x90\x80\x80", 2},        // above U+10FFFF
+      {"a\xF8\x88\x80\x80\x80", 1},     // five bytes
+      {"\xFC\x84\x80\x80\x80\x80", 0},  // six bytes
+      {"a\xC0\xAF", 1},                 // overlong
+      {"a\xE0\x80\xAF", 1},             // overlong
+      {"a\xED\xA0\x80", 1},             // a surrogate
+      {"a\xC3", 1},                     // cut short
+      {"\xE9t\xE9", 0},                 // Latin-1
+  };
+  for (const Case& c : cases) {
+    std::size_t bad = kUtf8;
+    EXPECT_EQ(IsUtf8(c.text, &bad), c.bad == kUtf8) << c.text;
+    EXPECT_EQ(bad, c.bad) << c.text;
+  }
+}
+
+// A JSON string shows the controls as the terminal's messages do, C1 ones too, and holds UTF-8
+// only: the bytes of an 8-bit code page as U+0080 to U+00FF, a file name that is UTF-8 as it is.
+TEST(QuotedTest, JsonStringEscapesAsTheMessagesDoAndIsUtf8) {
+  struct Case {
+    const char* what;
+    std::string text;
+    HighBytes high_bytes;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"quote and backslash", "a\"b\\c", HighBytes::kUtf8, R"("a\"b\\c")"},
+      {"C0 and DEL", "\x1B[2J\x7F", HighBytes::kUtf8, R"("\\x1B[2J\\x7F")"},
+      {"C1 in UTF-8",
+       "\xC2\x9B"
+       "1m \xC2\x9D"
+       "0;x",
+       HighBytes::kUtf8, R"("\\u009B1m \\u009D0;x")"},
+      {"C1 bytes",
+       "\x9B"
+       "1m",
+       HighBytes::kLatin1, R"("\\x9B1m")"},
+      {"C1 bytes as UTF-8",
+       "\x9B"
+       "1m",
+       HighBytes::kUtf8, R"("\\x9B1m")"},
+      {"code page letters", "Caf\xE9", HighBytes::kLatin1, R"("Caf\u00e9")"},
+      {"UTF-8 text", "Caf\xC3\xA9", HighBytes::kUtf8, "\"Caf\xC3\xA9\""},
+      {"a UTF-8 file name", "Caf\xC3\xA9 accounts.csv", HighBytes::kUtf8WhenValid,
+       "\"Caf\xC3\xA9 accounts.csv\""},
+      {"a Latin-1 file name", "Caf\xE9.csv", HighBytes::kUtf8WhenValid, R"("Caf\u00e9.csv")"},
+      {"a file name with a control", "a\x1B.csv", HighBytes::kUtf8WhenValid, R"("a\\x1B.csv")"},
+      {"no UTF-8 in UTF-8", "\xF8\x88\x80\x80\x80", HighBytes::kUtf8,
+       R"("\\xF8\\x88\\x80\\x80\\x80")"},
+  };
+  for (const Case& c : cases) {
+    const std::string json = JsonString(c.text, c.high_bytes);
+    EXPECT_EQ(json, c.json) << c.what;
+    EXPECT_TRUE(IsUtf8(json)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace pellucor

@@ -48,6 +48,39 @@ TEST(EncodingTest, NamesAByteThatTheCodePageDoesNotDefine) {
   EXPECT_EQ(out, "keptok");
 }
 
+// UTF-8 is a code page like any other: a byte sequence that is no UTF-8 character fails the text,
+// naming its first byte, also the forms that iconv passes through as they are.
+TEST(EncodingTest, Utf8RefusesWhatIsNoUtf8) {
+  auto converter = OpenOrFail("UTF-8");
+  ASSERT_NE(converter, nullptr);
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* byte;
+  };
+  const Case cases[] = {
+      {"above U+10FFFF", "a\xF4\x90\x80\x80", "0xF4"},
+      {"the highest four-byte form", "a\xF7\xBF\xBF\xBF", "0xF7"},
+      {"a five-byte form", "a\xF8\x88\x80\x80\x80", "0xF8"},
+      {"a six-byte form", "a\xFC\x84\x80\x80\x80\x80", "0xFC"},
+      {"an overlong slash", "a\xC0\xAF", "0xC0"},
+      {"an overlong three-byte form", "a\xE0\x80\xAF", "0xE0"},
+      {"a surrogate", "a\xED\xA0\x80", "0xED"},
+      {"a stray continuation byte", "a\x80", "0x80"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "kept";
+    std::string why;
+    EXPECT_FALSE(converter->Append(c.text, &out, &why)) << c.what;
+    EXPECT_EQ(why, "byte " + std::string(c.byte) + " is not a UTF-8 character") << c.what;
+    EXPECT_EQ(out, "kept") << c.what;
+  }
+  std::string out;
+  std::string why;
+  EXPECT_TRUE(converter->Append("Caf\xC3\xA9 \xF4\x8F\xBF\xBF", &out, &why)) << why;
+  EXPECT_EQ(out, "Caf\xC3\xA9 \xF4\x8F\xBF\xBF");
+}
+
 TEST(EncodingTest, RefusesAnUnknownEncoding) {
   Status status;
   EXPECT_EQ(CodePageToUtf8::Open("NO-SUCH-PAGE", &status), nullptr);
