@@ -89,6 +89,7 @@ class Rewriter {
         OpenAccountWithoutRegister(i, prediction.accounts[i], first_day);
       }
     }
+    TellSameNames();
     return std::move(rewrites_);
   }
 
@@ -141,6 +142,9 @@ class Rewriter {
     const std::string text =
         Decimal::FromHundredths(amount < 0 ? -amount : amount).FormatHundredths();
     Put(amount < 0 ? entry.sOut : entry.sIn, text);
+    if (!ReadBackAsItself(i)) {
+      return entry;  // no category: the amount arrives in the account all the same
+    }
     entry.MYMCat = static_cast<MYMCATEGORY*>(AllocBlock(sizeof(MYMCATEGORY)));
     entry.usMYMCatNum = 1;
     Put(entry.MYMCat[0].Amount, text);
@@ -150,6 +154,54 @@ class Rewriter {
 
   // Whether "[Name]" fits a category field, so that a record can name the account.
   bool Nameable(std::size_t i) const { return Name(i).size() + 2 < kMYMFieldSize; }
+
+  // Whether the program reads "[Name]" back as this account: GnuCash cuts a name at "/" (the
+  // class that follows it), "|" and "]", and would book the record to another account.
+  bool ReadBackAsItself(std::size_t i) const {
+    return !rules_.slash_names_class || Name(i).find_first_of("/|]") == std::string::npos;
+  }
+
+  // How an opening record of the account names it, for the report.
+  std::string OpeningWords(std::size_t i) const {
+    if (ReadBackAsItself(i)) {
+      return "(\"Opening Balance\", [" + Name(i) + "])";
+    }
+    return "(\"Opening Balance\", without a category: " + std::string(rules_.name) +
+           " would read [" + Name(i) + "] as another account, cut at its \"/\")";
+  }
+
+  // Whether the program makes one account of this one and another of its name.
+  bool SharesName(std::size_t i) const {
+    if (!rules_.merges_same_names) {
+      return false;
+    }
+    for (std::size_t other = 0; other < count_; ++other) {
+      if (other != i && Name(other) == Name(i)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Accounts that share a name arrive in the program as one: no record can tell them apart there.
+  void TellSameNames() {
+    if (!rules_.merges_same_names) {
+      return;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      for (std::size_t first = 0; first < i; ++first) {
+        if (Name(first) == Name(i)) {
+          Tell(origin_.account_list.name, ListLine(i), "not written apart",
+               Name(i) + " (#" + std::to_string(i + 1) + "): " + std::string(rules_.name) +
+                   " makes one account of the accounts of this name, #" +
+                   std::to_string(first + 1) +
+                   " and this one, with the sum of their balances; "
+                   "no record can keep them apart: give one of them another name in MYM");
+          break;
+        }
+      }
+    }
+  }
 
   void Insert(std::size_t i, std::size_t at, const MYMAccount& entry) {
     MYM& mym = table_[i];
@@ -187,11 +239,11 @@ class Rewriter {
 
   void OpenRegister(std::size_t i) {
     const AccountCheck& account = check_.accounts[i];
-    if (account.opening.IsZero() || !account.opening.InRange()) {
+    if (account.opening.IsZero() || !account.opening.InRange() || SharesName(i)) {
       return;
     }
     const std::int64_t opening = account.opening.WrittenHundredths();
-    if (table_[i].usMYMAcctNum >= kMaxEntries || !Nameable(i)) {
+    if (table_[i].usMYMAcctNum >= kMaxEntries || (ReadBackAsItself(i) && !Nameable(i))) {
       Tell(RegisterName(i), EntryLine(i, 0), "not added",
            "the register starts from " + Money(opening) +
                ", but no opening record can be added (the register is full, or the account's "
@@ -201,8 +253,8 @@ class Rewriter {
     const std::size_t first_line = EntryLine(i, 0);
     Insert(i, 0, Opening(i, opening, table_[i].mymaccount[0].sDate));
     Tell(RegisterName(i), first_line, "added",
-         "an opening record of " + Money(opening) + " (\"Opening Balance\", [" + Name(i) +
-             "]) before this entry: the register starts from " + Money(opening) +
+         "an opening record of " + Money(opening) + " " + OpeningWords(i) +
+             " before this entry: the register starts from " + Money(opening) +
              ", its first balance less its first amount");
   }
 
@@ -314,7 +366,7 @@ class Rewriter {
                                   const std::string& date) {
     const AccountCheck& account = check_.accounts[i];
     const Decimal balance = account.balance.value_or(Decimal());
-    if (!balance.InRange()) {
+    if (!balance.InRange() || SharesName(i)) {
       return;
     }
     const Sum exact_difference = Sum::Of(balance) - arriving.balance;
@@ -330,7 +382,7 @@ class Rewriter {
       return;
     }
     const std::int64_t difference = *written;
-    if (!Nameable(i) || !arriving.predicted) {
+    if ((ReadBackAsItself(i) && !Nameable(i)) || !arriving.predicted) {
       Tell(origin_.account_list.name, ListLine(i), "not added",
            Name(i) + ": no opening record can be added (" +
                (arriving.predicted ? "its name is too long to be named in a category"
@@ -342,9 +394,9 @@ class Rewriter {
     WriteInvestmentAsBank(i);
     Tell(origin_.account_list.name, ListLine(i), "added",
          Name(i) + ": no register; an opening record of " + Money(difference) + " on " + date +
-             " (\"Opening Balance\", [" + Name(i) + "]), so that with the " +
-             Money(arriving.balance) + " that other registers' transfers give it, it arrives at " +
-             "the list's balance of " + Money(balance.WrittenHundredths()));
+             " " + OpeningWords(i) + ", so that with the " + Money(arriving.balance) +
+             " that other registers' transfers give it, it arrives at " + "the list's balance of " +
+             Money(balance.WrittenHundredths()));
   }
 
   MYM* table_;

@@ -35,14 +35,17 @@ constexpr std::array<ImporterRules, 5> kRules = {{
      .slash_names_class = true,
      .unclosed_bracket_is_transfer = true,
      .books_split_sum = true,
-     .drops_investment_records = true},
+     .drops_investment_records = true,
+     .merges_same_names = true},
     {.program = Program::kSkrooge,
      .key = "skrooge",
      .name = "skrooge",
      .version = "2.29",
      .lists_every_account = true,
      .merges_twins = true,
-     .pairs_split_lines = false},
+     .pairs_split_lines = false,
+     .merges_same_names = true,
+     .significant_digits = 10},
     // KMyMoney's handbook: transfers to accounts it cannot resolve are dropped, leaving the
     // transaction unbalanced; the halves of a transfer are matched.
     {.program = Program::kKMyMoney,
@@ -126,12 +129,16 @@ class Predictor {
     } else {
       PairLineByLine();
     }
+    TellRounded();
     for (std::size_t a = 0; a < result_.accounts.size(); ++a) {
       ArrivingAccount& account = result_.accounts[a];
       const bool has_records = account.account && table_[*account.account].usMYMAcctNum > 0;
       if (!rules_.lists_every_account || !account.account) {
         account.appears = has_records || named_[a];
       }
+    }
+    if (rules_.merges_same_names) {
+      MergeSameNames();
     }
     std::stable_sort(
         result_.causes.begin(), result_.causes.end(),
@@ -183,9 +190,34 @@ class Predictor {
     return result_.accounts.size() - 1;
   }
 
-  static std::int64_t Hundredths(const char* text, AmountSign sign) {
+  // An amount of the file as the program keeps it: to the cent, or to its significant digits.
+  std::int64_t Hundredths(const char* text, AmountSign sign) const {
     const std::int64_t value = Decimal::ReadHundredths(text).value_or(0);
-    return sign == AmountSign::kNegated ? -value : value;
+    return KeptDigits(sign == AmountSign::kNegated ? -value : value);
+  }
+
+  std::int64_t KeptDigits(std::int64_t hundredths) const {
+    if (rules_.significant_digits <= 0) {
+      return hundredths;
+    }
+    // Amounts stay below 10^17 hundredths: no step below overflows.
+    const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths)
+                                                   : static_cast<std::uint64_t>(hundredths);
+    std::uint64_t unit = 1;
+    for (std::uint64_t digits = magnitude; digits >= Power(rules_.significant_digits);
+         digits /= 10) {
+      unit *= 10;
+    }
+    const std::uint64_t kept = (magnitude + unit / 2) / unit * unit;
+    return hundredths < 0 ? -static_cast<std::int64_t>(kept) : static_cast<std::int64_t>(kept);
+  }
+
+  static std::uint64_t Power(int digits) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < digits; ++i) {
+      power *= 10;
+    }
+    return power;
   }
 
   // The records and their lines, each array obtained once at its full size: a large register
@@ -217,6 +249,10 @@ class Predictor {
         record.date = entry.sDate;
         record.day = DayOf(entry.sDate);
         record.amount = Hundredths(AmountText(entry).data(), sign);
+        if (const std::int64_t exact = ExactHundredths(AmountText(entry).data(), sign);
+            exact != record.amount) {
+          rounded_.push_back({records_.size(), exact});
+        }
         record.investment = investment && rules_.drops_investment_records;
         record.split = entry.usMYMCatNum > 1;
         record.lines =
@@ -248,6 +284,58 @@ class Predictor {
         }
         records_.push_back(record);
       }
+    }
+  }
+
+  static std::int64_t ExactHundredths(const char* text, AmountSign sign) {
+    const std::int64_t value = Decimal::ReadHundredths(text).value_or(0);
+    return sign == AmountSign::kNegated ? -value : value;
+  }
+
+  // The entries whose amounts the program keeps to fewer digits than the cent.
+  void TellRounded() {
+    for (const auto& [r, exact] : rounded_) {
+      const Record& record = records_[r];
+      Cause(record.account, record,
+            std::string(rules_.name) + " keeps " + std::to_string(rules_.significant_digits) +
+                " significant digits of an amount: the entry of " + Money(exact) + " on " +
+                std::string(record.date) + " arrives as " + Money(record.amount),
+            Sum::OfHundredths(record.amount - exact), 0);
+    }
+  }
+
+  // The accounts that share a name with one listed before them arrive in that one.
+  void MergeSameNames() {
+    for (std::size_t d = 0; d < count_; ++d) {
+      const std::size_t first = by_name_.at(result_.accounts[d].name);
+      if (first == d) {
+        continue;
+      }
+      ArrivingAccount& into = result_.accounts[first];
+      ArrivingAccount& merged = result_.accounts[d];
+      const std::string twin = merged.name + " (#" + std::to_string(d + 1) + ")";
+      const std::string listed_first = merged.name + " (#" + std::to_string(first + 1) + ")";
+      const std::string file = origin_.account_list.name;
+      const std::size_t line =
+          d < origin_.account_list.lines.size() ? origin_.account_list.lines[d] : 0;
+      result_.causes.push_back({first, file, line,
+                                std::string(rules_.name) +
+                                    " makes one account of the accounts named " + merged.name +
+                                    ": the " + Count(merged.splits, "split", "splits") + " of " +
+                                    twin + ", " + Money(merged.balance) + ", arrive in this one",
+                                merged.balance, static_cast<std::int64_t>(merged.splits)});
+      result_.causes.push_back({d, file, line,
+                                std::string(rules_.name) +
+                                    " makes one account of the accounts named " + merged.name +
+                                    ": this one's records arrive in " + listed_first,
+                                -merged.balance, -static_cast<std::int64_t>(merged.splits)});
+      into.balance += merged.balance;
+      into.splits += merged.splits;
+      into.appears = into.appears || merged.appears;
+      into.predicted = into.predicted && merged.predicted;
+      merged.balance = Sum();
+      merged.splits = 0;
+      merged.appears = false;
     }
   }
 
@@ -605,6 +693,7 @@ class Predictor {
   std::vector<Line> lines_;  // every record's lines, record after record
   std::vector<Record> records_;
   std::vector<Match> matches_;
+  std::vector<std::pair<std::size_t, std::int64_t>> rounded_;  // a record, its exact amount
 };
 
 }  // namespace

@@ -12,7 +12,9 @@
 //  4. `[A/B]` names account A (class B); a `[Name` cut before its `]` is still a transfer;
 //  5. the split lines of an entry that do not add up to its amount: their sum is booked;
 //  6. an investment register's own records (without action lines) do not arrive;
-//  7. same-day, same-amount transfers between the same two accounts are merged to one.
+//  7. same-day, same-amount transfers between the same two accounts are merged to one;
+//  8. accounts of one name are one account there, with the records of all of them;
+//  9. amounts are kept to a number of significant digits (skrooge: 10), not to the cent.
 //
 // GnuCash's and skrooge's rows were measured with their own importers (scripts/importers/); the
 // rows of KMyMoney and HomeBank follow their documentation and are marked as not measured.
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "money/decimal.h"
 #include "mym/mym.h"
 
 namespace pellucor {
@@ -58,8 +61,11 @@ struct ImporterRules {
   bool books_split_sum = false;           // 5: the sum of the split lines, not the amount
   bool drops_investment_records = false;  // 6
   bool merges_twins = false;              // 7
-  bool pairs_split_lines = true;  // whether split lines that name accounts are modelled; when not,
-                                  // the accounts they touch are left unpredicted
+  bool pairs_split_lines = true;   // whether split lines that name accounts are modelled; when not,
+                                   // the accounts they touch are left unpredicted
+  bool merges_same_names = false;  // 8: the accounts of one name arrive as the first of them
+  int significant_digits = 0;      // 9: each amount rounded to this many digits (halves away
+                                   // from zero); 0: kept to the cent
 
   bool operator==(const ImporterRules&) const = default;
 };

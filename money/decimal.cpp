@@ -310,8 +310,40 @@ void AppendCents(bool negative, std::uint64_t cents, int min_width, std::string*
 
 std::string Decimal::FormatHundredths(int min_width) const {
   std::string text;
-  AppendCents(negative_, Hundredths(), min_width, &text);
-  return text;
+  if (InRange()) {
+    AppendCents(negative_, Hundredths(), min_width, &text);
+    return text;
+  }
+  // Beyond 10^15 the hundredths do not fit a count: they are worked out on the digits. The whole
+  // part has 16 digits or more, so the digits kept are never none.
+  std::string cents = digits_;
+  const std::int64_t shift = exponent_ + 2;
+  if (shift >= 0) {
+    cents.append(static_cast<std::size_t>(shift), '0');
+  } else {
+    const auto kept = static_cast<std::size_t>(static_cast<std::int64_t>(cents.size()) + shift);
+    const bool up = cents[kept] >= '5';
+    cents.resize(kept);
+    for (std::size_t at = kept; up && at-- > 0;) {
+      if (cents[at] != '9') {
+        ++cents[at];
+        break;
+      }
+      cents[at] = '0';
+      if (at == 0) {
+        cents.insert(cents.begin(), '1');
+      }
+    }
+  }
+  cents.insert(cents.size() - 2, 1, '.');
+  if (negative_) {
+    cents.insert(cents.begin(), '-');
+  }
+  const auto width = static_cast<std::size_t>(min_width < 0 ? 0 : min_width);
+  if (width > cents.size()) {
+    text.append(width - cents.size(), ' ');
+  }
+  return text + cents;
 }
 
 std::string Decimal::PlainText() const {

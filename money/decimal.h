@@ -48,7 +48,8 @@ class Decimal {
 
   // The value rounded to the nearest hundredth (exactly halfway away from zero), as printf's
   // "%<min_width>.2f" writes it: a minus before every negative value, negative zero included,
-  // and blanks in front up to min_width characters. Only for values InRange().
+  // and blanks in front up to min_width characters. Any magnitude: beyond 10^15 too, all its
+  // digits.
   std::string FormatHundredths(int min_width = 1) const;
 
   // The value that FormatHundredths writes, as a number: the same rounding, the sign kept (also

@@ -5,6 +5,7 @@
 // scripts/importers/install.sh has installed the programs; `make check` leaves it out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -129,6 +130,10 @@ TEST_P(ImporterStageTest, ProgramsShowWhatTheModelPredicts) {
       continue;
     }
     const std::string name = table[i].Account_Name;
+    if (std::count_if(table, table + count,
+                      [&](const MYM& other) { return other.Account_Name == name; }) > 1) {
+      continue;  // one account there: the report says it cannot keep them apart
+    }
     std::istringstream lines(imported.out);
     std::string shown = "0.00";
     for (std::string line; std::getline(lines, line);) {
@@ -144,7 +149,7 @@ TEST_P(ImporterStageTest, ProgramsShowWhatTheModelPredicts) {
 
 INSTANTIATE_TEST_SUITE_P(FixtureSets, ImporterStageTest,
                          ::testing::Values("created", "sums", "self", "names", "splits",
-                                           "investment", "twins"));
+                                           "investment", "twins", "merged", "large"));
 
 }  // namespace
 }  // namespace pellucor

@@ -78,7 +78,7 @@ std::string Without(const std::string& lines, const std::vector<std::string>& na
   return kept;
 }
 
-// The seven rules, each with the fixture set that shows it; the expected figures are what GnuCash
+// The rules, each with the fixture set that shows it; the expected figures are what GnuCash
 // 4.13 and skrooge 2.29 showed when the set's QIF file was imported with their own importers
 // (testing/importers/SET/PROGRAM.expected, written by scripts/importers/import-qif.sh). skrooge
 // could not import the set "sums" (it fails on split lines that pair with entries of their sum),
@@ -96,6 +96,8 @@ constexpr RuleCase kRuleCases[] = {
     {"splits", "split lines that do not add up to the entry's amount"},
     {"investment", "an investment register's own records"},
     {"twins", "same-day, same-amount transfers between one pair"},
+    {"merged", "accounts of one name are one account"},
+    {"large", "skrooge keeps 10 significant digits of an amount"},
 };
 
 TEST(ImporterModelTest, PredictsWhatGnuCashAndSkroogeShowedForEachRule) {

@@ -112,6 +112,16 @@ TEST(DecimalTest, PadsToTheMinimumWidthWithLeadingBlanks) {
   EXPECT_EQ(Decimal::Read("0.001").FormatHundredths(6), "  0.00");
 }
 
+// Beyond 10^15 every digit is still written, rounded to the hundredth as below it.
+TEST(DecimalTest, WritesValuesOf10To15AndMoreWithAllTheirDigits) {
+  EXPECT_EQ(Decimal::Read("1e15").FormatHundredths(), "1000000000000000.00");
+  EXPECT_EQ(Decimal::Read("-1234567890123456.785").FormatHundredths(), "-1234567890123456.79");
+  EXPECT_EQ(Decimal::Read("9999999999999999.995").FormatHundredths(), "10000000000000000.00");
+  EXPECT_EQ(Decimal::Read("1.5e20").FormatHundredths(27), "   150000000000000000000.00");
+  EXPECT_EQ(Decimal::FromHundredths(INT64_MAX).FormatHundredths(), "92233720368547758.07");
+  EXPECT_EQ(Decimal::FromHundredths(INT64_MIN).FormatHundredths(), "-92233720368547758.08");
+}
+
 TEST(DecimalTest, ZeroSignAndMagnitude) {
   EXPECT_TRUE(Decimal::Read("").IsZero());
   EXPECT_TRUE(Decimal::Read("-0").IsZero());
