@@ -8,17 +8,41 @@
 #
 #   import-qif.sh gnucash FILE.qif   GnuCash's QIF importer, through its Scheme modules (guile)
 #   import-qif.sh skrooge FILE.qif   skrooge's skroogeconvert, into an SQLite file read by sqlite3
+#   import-qif.sh [--] PROGRAM FILE  "--" ends the options: any FILE, "-x.qif" or "--help" too
+#   import-qif.sh --help             this usage
 #
 # Each run uses a home folder of its own, so that no saved account mapping or setting of the user
-# takes part. Exit status 1 when the program is missing or the import fails.
+# takes part. Exit status 1 when the program is missing or the import fails, 2 on a usage error.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 gnucash|skrooge FILE.qif" >&2
+usage="usage: $0 [--] gnucash|skrooge FILE.qif"
+args=()
+options=true
+for arg in "$@"; do
+  if $options && [ "$arg" = -- ]; then
+    options=false
+  elif $options && { [ "$arg" = --help ] || [ "$arg" = -h ]; }; then
+    echo "$usage"
+    exit 0
+  elif $options && [ "${arg:0:1}" = - ] && [ "$arg" != - ]; then
+    echo "import-qif: unknown option '$arg' (give '--' before a file name that begins with '-')" >&2
+    echo "$usage" >&2
+    exit 2
+  else
+    args+=("$arg")
+  fi
+done
+if [ ${#args[@]} -ne 2 ]; then
+  echo "$usage" >&2
   exit 2
 fi
-program=$1
-qif=$(realpath "$2")
+program=${args[0]}
+if [ ! -f "${args[1]}" ]; then
+  echo "import-qif: no such file: '${args[1]}'" >&2
+  exit 1
+fi
+# An absolute name: no program below can take it for an option.
+qif=$(realpath -- "${args[1]}")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
