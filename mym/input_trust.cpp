@@ -81,7 +81,8 @@ Status CheckInputTrusted(const std::string& path) {
       continue;
     }
     const std::string folder = at.empty() ? "/" : at;
-    const std::string entry = at + "/" + name;
+    std::string entry = at;
+    entry.append("/").append(name);
     struct stat folder_info {};
     struct stat entry_info {};
     if (::stat(folder.c_str(), &folder_info) != 0 || ::lstat(entry.c_str(), &entry_info) != 0) {
