@@ -193,8 +193,11 @@ TEST(ImporterModelTest, BalancesOfAnySizeArePredictedExactly) {
   ASSERT_TRUE(LoadRegister((dir.path() / "1.csv").c_str(), &table[0], {}).ok);
   for (const ImporterRules& rules : AllImporterRules()) {
     const ImportPrediction prediction = PredictImport(table, count, origin, rules);
-    EXPECT_EQ(prediction.accounts[0].balance.PlainText(), "99999999999999999.00") << rules.name;
-    EXPECT_EQ(ImportLines(prediction), "Big\t99999999999999999.00\t100\n") << rules.name;
+    // skrooge keeps 10 significant digits of each amount: 1,000,000,000,000,000.00 each.
+    const std::string balance =
+        rules.significant_digits == 10 ? "100000000000000000.00" : "99999999999999999.00";
+    EXPECT_EQ(prediction.accounts[0].balance.PlainText(), balance) << rules.name;
+    EXPECT_EQ(ImportLines(prediction), "Big\t" + balance + "\t100\n") << rules.name;
   }
   FreeMYMData(table, count);
 }
