@@ -11,15 +11,20 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAU
 FUZZ_SECONDS ?= 300
 TEST_FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build check importers test run bench fuzz format tidy clean screenshot
+.PHONY: all deps configure build check importers test run bench fuzz format tidy clean screenshot \
+	package deb package-test
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(LAUNCHER) -DPELLUCOR_WERROR=$(WERROR) >/dev/null
+# The two programs, which make run and the package need; the tests are for make check and test.
+PROGRAMS = --target pellucor pellucor-convert
+
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(LAUNCHER) -DPELLUCOR_WERROR=$(WERROR) >/dev/null
+	@$(CONFIGURE)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -49,8 +54,28 @@ test: build
 importers: build
 	@bash scripts/importers/stage.sh $(BUILD)
 
-run: build
+# The first run: only what building and running the two programs needs is installed and built.
+run:
+	@bash scripts/install-deps.sh --run
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) $(PROGRAMS)
 	@bash scripts/run.sh $(BUILD)
+
+# The Debian package, built by CPack into $(BUILD)/package (packaging/).
+package deb:
+	@bash scripts/install-deps.sh --run
+	@bash scripts/install-deps.sh dpkg-dev file
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) $(PROGRAMS)
+	@cd $(BUILD) && cpack
+
+# The package's test with installing allowed, as CI runs it: apt-get installs the package, its
+# programs run, apt-get purges it (packaging/package_test.sh; as root, or through sudo).
+package-test:
+	@bash scripts/install-deps.sh --run
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) $(PROGRAMS)
+	@PELLUCOR_PACKAGE_INSTALL=1 bash packaging/package_test.sh $(BUILD)
 
 bench: deps
 	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

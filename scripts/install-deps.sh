@@ -3,20 +3,27 @@
 # Idempotent: installs only what is missing, so it is cheap to run before every build.
 # Works as root or through sudo.
 #
-#   install-deps.sh [PACKAGE...]   those packages instead of the list below
+#   install-deps.sh               everything: building, running and every test (make test)
+#   install-deps.sh --run         what building and running the two programs needs (make run)
+#   install-deps.sh PACKAGE...    those packages instead
 set -euo pipefail
 
-PACKAGES=(
-  # build
+# Building and running pellucor and pellucor-convert. Configuring the build finds GoogleTest and
+# Google Benchmark too (small header packages), though make run builds neither tests nor
+# benchmarks.
+RUN_PACKAGES=(
   cmake ninja-build g++ make pkg-config
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libfinance-qif-perl
+  qt6-base-dev libxkbcommon-dev libasound2-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+# The tests, the benchmarks and the package besides.
+TEST_PACKAGES=(
+  libfinance-qif-perl
   # access lists of replaced files, set and read by the tests (setfacl, getfacl)
   acl
   # the journal's tests run the plain-text accounting tools on it
   hledger ledger beancount
-  # desktop program
-  qt6-base-dev libxkbcommon-dev libasound2-dev
   # the desktop program's tests on a real X server: a virtual X server and key input
   xvfb xdotool
   # make screenshot: the picture of the window in README (convert, without recommended extras,
@@ -24,10 +31,16 @@ PACKAGES=(
   imagemagick
   # fuzzing, sanitizers, memory checks
   clang libclang-rt-14-dev valgrind
+  # the Debian package: CPack runs dpkg-shlibdeps (dpkg-dev) on what file finds to be programs;
+  # its test checks it with lintian, appstreamcli, desktop-file-validate and man
+  dpkg-dev file lintian appstream desktop-file-utils man-db
 )
 
+PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 # Packages given as arguments are installed instead, the same way (scripts/importers/install.sh).
-if [ $# -gt 0 ]; then
+if [ "${1:-}" = --run ]; then
+  PACKAGES=("${RUN_PACKAGES[@]}")
+elif [ $# -gt 0 ]; then
   PACKAGES=("$@")
 fi
 

@@ -2,10 +2,11 @@
 # make run: starts the desktop program. On a machine with no display it says so, shows the
 # pellucor-convert command that does the same conversion of the samples, and runs it.
 #
-# Usage: scripts/run.sh [BUILD_DIR]   (default: build)
+# Usage: scripts/run.sh [BUILD_DIR]   (default: build, in the project's folder)
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The build folder is taken from the project's folder, where the command below is run too.
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build="${1:-build}"
 program="$build/shell/pellucor"
 convert="$build/cli/pellucor-convert"
@@ -19,19 +20,12 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 else
   echo "The desktop program was not built (no Qt?)."
 fi
-samples="$root/samples"
+# The one-step command: the folder holds the account list and the registers, each of which names
+# its account in its first line.
 out="$build/samples.qif"
 echo "The same conversion of the samples on the command line:"
 echo
-echo "  $convert $samples/accounts.csv \\"
-echo "    -r \"Household Checking\" $samples/household-checking.csv \\"
-echo "    -r \"Gold Card\" $samples/gold-card.csv \\"
-echo "    -r Wallet $samples/wallet.csv \\"
-echo "    -o $out"
+echo "  $convert samples -o $out"
 echo
-"$convert" "$samples/accounts.csv" \
-  -r "Household Checking" "$samples/household-checking.csv" \
-  -r "Gold Card" "$samples/gold-card.csv" \
-  -r Wallet "$samples/wallet.csv" \
-  -o "$out"
+"$convert" samples -o "$out"
 echo "Wrote $out"
