@@ -106,11 +106,23 @@ struct Record {
   std::span<Line> lines;  // the record's lines, in the predictor's one array of lines
 };
 
+// The arrays a prediction fills, kept from one program's prediction to the next so that the next
+// fills the same memory again instead of fresh pages.
+struct WorkArrays {
+  std::vector<Line> lines;  // every record's lines, record after record
+  std::vector<Record> records;
+};
+
 class Predictor {
  public:
   Predictor(const MYM* table, std::uint16_t count, const TableOrigin& origin,
-            const ImporterRules& rules)
-      : table_(table), count_(table == nullptr ? 0 : count), origin_(origin), rules_(rules) {}
+            const ImporterRules& rules, WorkArrays& arrays)
+      : table_(table),
+        count_(table == nullptr ? 0 : count),
+        origin_(origin),
+        rules_(rules),
+        lines_(arrays.lines),
+        records_(arrays.records) {}
 
   ImportPrediction Run() {
     result_.rules = &rules_;
@@ -233,7 +245,9 @@ class Predictor {
         lines += std::max<std::size_t>(mym.mymaccount[k].usMYMCatNum, 1);
       }
     }
+    records_.clear();
     records_.reserve(records);
+    lines_.clear();
     lines_.resize(lines);
     std::size_t next_line = 0;
     for (std::size_t i = 0; i < count_; ++i) {
@@ -690,8 +704,8 @@ class Predictor {
   ImportPrediction result_;
   std::unordered_map<std::string, std::size_t> by_name_;
   std::vector<bool> named_;  // by arriving account: some line names it
-  std::vector<Line> lines_;  // every record's lines, record after record
-  std::vector<Record> records_;
+  std::vector<Line>& lines_;
+  std::vector<Record>& records_;
   std::vector<Match> matches_;
   std::vector<std::pair<std::size_t, std::int64_t>> rounded_;  // a record, its exact amount
 };
@@ -730,7 +744,19 @@ std::string ProgramTitle(const ImporterRules& rules) {
 
 ImportPrediction PredictImport(const MYM* table, std::uint16_t count, const TableOrigin& origin,
                                const ImporterRules& rules) {
-  return Predictor(table, count, origin, rules).Run();
+  WorkArrays arrays;
+  return Predictor(table, count, origin, rules, arrays).Run();
+}
+
+std::vector<ImportPrediction> PredictImports(const MYM* table, std::uint16_t count,
+                                             const TableOrigin& origin,
+                                             std::span<const ImporterRules* const> programs) {
+  WorkArrays arrays;
+  std::vector<ImportPrediction> predictions;
+  for (const ImporterRules* rules : programs) {
+    predictions.push_back(Predictor(table, count, origin, *rules, arrays).Run());
+  }
+  return predictions;
 }
 
 MymFigures FiguresOf(const AccountCheck& account) {

@@ -125,6 +125,11 @@ struct ImportPrediction {
 // Plays the table, as the QIF writer writes it, through the rules of one program.
 ImportPrediction PredictImport(const MYM* table, std::uint16_t count, const TableOrigin& origin,
                                const ImporterRules& rules);
+// The same for each of several programs, in their order; their predictions one after another
+// fill the same working memory.
+std::vector<ImportPrediction> PredictImports(const MYM* table, std::uint16_t count,
+                                             const TableOrigin& origin,
+                                             std::span<const ImporterRules* const> programs);
 
 // MYM's figures of one account as the report compares them: the list's balance (the computed one
 // when the list gives none) and the register's entries.

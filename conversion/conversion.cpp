@@ -228,10 +228,7 @@ void Conversion::Predict(const ImporterRules* for_program) {
     }
     return;
   }
-  predictions_.clear();
-  for (const ImporterRules* rules : ReportedPrograms(for_program)) {
-    predictions_.push_back(PredictImport(Written(), count_, WrittenOrigin(), *rules));
-  }
+  predictions_ = PredictImports(Written(), count_, WrittenOrigin(), ReportedPrograms(for_program));
   kept_predictions_.push_back({std::move(program), Rewritten(), predictions_});
 }
 

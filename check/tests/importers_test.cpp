@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,9 @@ class FixtureSet {
 
   ImportPrediction Predict(const ImporterRules& rules) const {
     return PredictImport(table_, count_, origin_, rules);
+  }
+  std::vector<ImportPrediction> PredictEach(std::span<const ImporterRules* const> programs) const {
+    return PredictImports(table_, count_, origin_, programs);
   }
   // The register as the file carries it: its amounts from zero, and its entries.
   std::pair<std::int64_t, std::size_t> Written(std::size_t account) const {
@@ -114,6 +119,35 @@ TEST(ImporterModelTest, PredictsWhatGnuCashAndSkroogeShowedForEachRule) {
       }
       EXPECT_EQ(predicted, Without(testing::ReadFile(expected), unpredicted))
           << rule.set << " (" << rule.rule << "), " << rules.name;
+    }
+  }
+}
+
+// Programs predicted one after another in the same working memory each get what they get alone:
+// nothing one program marks (a line paired away, one that stands for another) carries over to the
+// next, in either order.
+TEST(ImporterModelTest, ProgramsPredictedTogetherGetWhatEachGetsAlone) {
+  std::vector<const ImporterRules*> programs;
+  for (const ImporterRules& rules : AllImporterRules()) {
+    programs.push_back(&rules);
+  }
+  for (const RuleCase& rule : kRuleCases) {
+    const FixtureSet set(rule.set);
+    for (int order = 0; order < 2; ++order) {
+      const std::vector<ImportPrediction> together = set.PredictEach(programs);
+      ASSERT_EQ(together.size(), programs.size());
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        const ImportPrediction alone = set.Predict(*programs[p]);
+        std::vector<std::string> unpredicted_alone;
+        std::vector<std::string> unpredicted_together;
+        EXPECT_EQ(ImportLines(together[p], &unpredicted_together),
+                  ImportLines(alone, &unpredicted_alone))
+            << rule.set << ", " << programs[p]->name;
+        EXPECT_EQ(unpredicted_together, unpredicted_alone);
+        EXPECT_EQ(together[p].causes.size(), alone.causes.size());
+        EXPECT_EQ(together[p].created_sides.size(), alone.created_sides.size());
+      }
+      std::reverse(programs.begin(), programs.end());
     }
   }
 }
