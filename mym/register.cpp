@@ -133,7 +133,11 @@ void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor&
 // against the 16-bit counts.
 class TransactionCounter {
  public:
-  explicit TransactionCounter(const TextName& name) : name_(name) {}
+  // The array for the most entries a register may hold is obtained at once: only the pages its
+  // entries fill are ever touched, and it is never copied as it grows.
+  explicit TransactionCounter(const TextName& name) : name_(name) {
+    categories_per_entry_.reserve(kMaxRecords);
+  }
 
   bool Line(std::string_view, Mode mode, std::size_t number, bool) {
     if (!in_entry_) {
