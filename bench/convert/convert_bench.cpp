@@ -22,6 +22,18 @@
 //   large blocks and a register's category arrays on huge-page mappings, values scanned eight
 //   characters at a time, the category lines counted in the first walk
 //                                    121.7 ms (1.06x), 385 page faults, 799 million instructions
+// Page faults, side by side with 7e569d6 (median of 11 interleaved runs each), with transparent
+// huge pages allowed (this machine: "madvise") and refused for the converter
+// (PR_SET_THP_DISABLE), on 2026-12-18 (load about 20, so the processor times are rough):
+//   allowed    406 against 173 faults (2.35x); 82.3 against 76.2 ms (1.08x)
+//   refused    11,163 against 10,928 faults (1.02x); 239 against 232 ms (1.03x)
+// Refused, both builds fault in each 4 KiB of the register's text, entries and category arrays
+// (about 44 MiB), which costs them about 160 ms more; the present build's extra faults are the
+// record lines the check and the report name (a size_t per entry, 512 KiB) and the count of each
+// entry's category lines. With a report (--report) the prediction for GnuCash and skrooge took
+// 8,800 faults, and --for gnucash --balances mym 17,500; with the prediction's arrays obtained
+// once and filled again for the second program, and the rewrite's copy laid out as a load lays a
+// register out, about 3,500 and 7,000 (not part of the side-by-side run: 7e569d6 has neither).
 // A busy machine moves every figure; the ratio of interleaved runs moves much less. The wall time
 // is longer than 7e569d6's by the fdatasync that makes the written file durable before it
 // replaces the old one (about 45 ms on this machine's disk), which 7e569d6 did not do.
