@@ -229,7 +229,7 @@ void Conversion::Predict(const ImporterRules* for_program) {
     return;
   }
   predictions_ = PredictImports(Written(), count_, WrittenOrigin(), ReportedPrograms(for_program));
-  kept_predictions_.push_back({std::move(program), Rewritten(), predictions_});
+  kept_predictions_.push_back({program, Rewritten(), predictions_});
 }
 
 std::string Conversion::Report(const ReportOptions& options) const {
