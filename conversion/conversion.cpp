@@ -10,6 +10,7 @@
 #include "conversion/report.h"
 #include "journal/journal.h"
 #include "mym/register_copy.h"
+#include "mym/unload.h"
 #include "qif/qif.h"
 
 namespace pellucor {
@@ -137,6 +138,20 @@ Status Conversion::LoadRegister(std::size_t index, const std::string& path, std:
   return Status::Success();
 }
 
+bool Conversion::RemoveRegister(std::size_t index) {
+  if (index >= count_ || origin_.registers[index].name.empty()) {
+    return false;
+  }
+  TableOrigin::File& file = origin_.registers[index];
+  std::erase_if(reading_, [&](const Finding& finding) { return finding.file == file.name; });
+  // The file stays an input: no output may replace it.
+  file = {};
+  UnloadRegister(&accounts_[index]);
+  predictions_.clear();
+  Changed();
+  return true;
+}
+
 void Conversion::AddFinding(Finding finding) {
   reading_.push_back(std::move(finding));
   Changed();
@@ -254,7 +269,7 @@ std::string Conversion::Report(const ReportOptions& options) const {
   if (notes) {
     text += "\n" + JournalNotesText(*notes, JournalFor(*options.journal).format);
   }
-  return text;
+  return options.wrap != 0 ? WrappedLines(text, options.wrap) : text;
 }
 
 Status Conversion::WriteReportFile(const std::string& path, const ReportOptions& options,

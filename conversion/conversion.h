@@ -39,6 +39,8 @@ struct ReportOptions {
   const TextConverter* converter = nullptr;  // record texts shown in UTF-8 when given
   // The journal whose account names and choices the text report lists; null: none (a QIF).
   const OutputOptions* journal = nullptr;
+  // The text report's lines wrapped at this many columns (WrappedLines); 0: as long as they are.
+  std::size_t wrap = 0;
 };
 
 class Conversion {
@@ -59,9 +61,13 @@ class Conversion {
   // reader noticed in this file.
   Status LoadRegister(std::size_t index, const std::string& path, std::string shown = {},
                       Findings* reading = nullptr);
+  // Takes the register of account `index` out again, with what was found in it: the account is
+  // as before its register was loaded, and may take another. False when it has none.
+  bool RemoveRegister(std::size_t index);
   // A finding of the caller's own (a file that does not look like what it was given as).
   void AddFinding(Finding finding);
-  // Releases the table and forgets everything loaded.
+  // Releases the table and forgets everything loaded: a new account list may be loaded (start
+  // over).
   void Release();
 
   // --- What is loaded.

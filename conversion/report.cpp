@@ -208,4 +208,69 @@ std::string ReportText(std::string_view accounts_file, const Findings& findings,
   return text;
 }
 
+namespace {
+
+// Where the continuation of a wrapped line starts: after the gap of two or more blanks that ends
+// a table row's label, else two columns in from the line's own indent.
+std::size_t ContinuationIndent(std::string_view line, std::size_t width) {
+  const std::size_t indent = line.find_first_not_of(' ');
+  const std::size_t gap = line.find("  ", indent);
+  if (gap != std::string_view::npos) {
+    const std::size_t value = line.find_first_not_of(' ', gap);
+    if (value != std::string_view::npos && value < width / 2) {
+      return value;
+    }
+  }
+  return std::min(indent + 2, width / 2);
+}
+
+void AppendWrapped(std::string_view line, std::size_t width, std::string* out) {
+  if (line.size() <= width) {
+    *out += line;
+    return;
+  }
+  const std::string indent(ContinuationIndent(line, width), ' ');
+  std::size_t room = width;  // columns for this piece
+  bool first = true;
+  while (line.size() > room) {
+    std::size_t cut = line.rfind(' ', room);
+    if (cut == std::string_view::npos || line.find_first_not_of(' ') >= cut) {
+      cut = line.find(' ', room);  // a word longer than the room stays whole
+      if (cut == std::string_view::npos) {
+        break;
+      }
+    }
+    std::string_view piece = line.substr(0, cut);
+    piece.remove_suffix(piece.size() - (piece.find_last_not_of(' ') + 1));
+    *out += piece;
+    *out += '\n';
+    *out += indent;
+    line.remove_prefix(line.find_first_not_of(' ', cut) == std::string_view::npos
+                           ? line.size()
+                           : line.find_first_not_of(' ', cut));
+    if (first) {
+      room = width - indent.size();
+      first = false;
+    }
+  }
+  *out += line;
+}
+
+}  // namespace
+
+std::string WrappedLines(std::string_view text, std::size_t width) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    AppendWrapped(text.substr(0, end), width, &out);
+    if (end == std::string_view::npos) {
+      break;
+    }
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 }  // namespace pellucor

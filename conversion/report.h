@@ -36,6 +36,12 @@ std::string SummaryText(const TableCheck& check, const TextConverter* converter 
 std::string ReportText(std::string_view accounts_file, const Findings& findings,
                        const TableCheck& check, const TextConverter* converter = nullptr);
 
+// The text with every line longer than width columns broken at blanks: each piece at most width
+// columns where the words allow (a longer word stays whole), the pieces after the first indented
+// to where the line's value starts (after "label  " in a table row, else its own indent and two
+// more). Lines that fit are left as they are.
+std::string WrappedLines(std::string_view text, std::size_t width);
+
 // A text made of record texts and the program's own words, as the report and standard error show
 // it: converted to UTF-8 when a converter is given, its control characters escaped.
 std::string ShownText(std::string_view text, const TextConverter* converter);

@@ -5,6 +5,7 @@
 
 #include "mym/internal.h"
 #include "mym/mym.h"
+#include "mym/unload.h"
 
 namespace pellucor {
 namespace {
@@ -84,6 +85,12 @@ Status LoadAccountList(const char* path, MYM** table, std::uint16_t* count,
 
 Status LoadRegister(const char* path, MYM* account, const LoadOptions& options) {
   return Guarded(path, [&] { return LoadRegisterOrThrow(path, account, options); });
+}
+
+void UnloadRegister(MYM* account) {
+  FreeRegister(account->mymaccount, account->usMYMAcctNum);
+  account->mymaccount = nullptr;
+  account->usMYMAcctNum = 0;
 }
 
 }  // namespace pellucor

@@ -195,5 +195,39 @@ TEST_F(ConversionTest, ReleaseForgetsEverything) {
   EXPECT_TRUE(conversion.origin().registers.empty());
 }
 
+// A register put into the wrong account is taken out again with what was found in it; the account
+// then takes its own register, and the file written is the one a clean run writes.
+TEST_F(ConversionTest, ARemovedRegisterLeavesNoTrace) {
+  Conversion clean;
+  LoadSamples(&clean);
+  ASSERT_TRUE(clean.Check());
+  StringSink clean_qif("memory");
+  ASSERT_TRUE(clean.Write(clean_qif, {}));
+
+  Conversion conversion;
+  ASSERT_TRUE(conversion.LoadAccountList(kSamples / "accounts.csv", "accounts.csv"));
+  ASSERT_TRUE(conversion.LoadRegister(0, kSamples / "accounts.csv", "accounts.csv"));  // the list
+  ASSERT_TRUE(conversion.LoadRegister(2, kSamples / "wallet.csv", "wallet.csv"));  // wrong account
+  ASSERT_FALSE(conversion.findings().empty());
+  ASSERT_TRUE(conversion.Check());
+  EXPECT_FALSE(conversion.RemoveRegister(1));  // it has none
+  ASSERT_TRUE(conversion.RemoveRegister(0));
+  ASSERT_TRUE(conversion.RemoveRegister(2));
+  EXPECT_EQ(conversion.accounts()[0].mymaccount, nullptr);
+  EXPECT_EQ(conversion.accounts()[2].usMYMAcctNum, 0);
+  EXPECT_TRUE(conversion.origin().registers[2].name.empty());
+  EXPECT_TRUE(conversion.findings().empty());
+  EXPECT_EQ(conversion.inputs().size(), 3u);  // no output may replace a file read
+
+  ASSERT_TRUE(conversion.LoadRegister(0, kSamples / "household-checking.csv"));
+  ASSERT_TRUE(conversion.LoadRegister(2, kSamples / "gold-card.csv"));
+  ASSERT_TRUE(conversion.LoadRegister(3, kSamples / "wallet.csv"));
+  ASSERT_TRUE(conversion.Check());
+  StringSink qif("memory");
+  ASSERT_TRUE(conversion.Write(qif, {}));
+  EXPECT_EQ(qif.text(), clean_qif.text());
+  EXPECT_EQ(conversion.Report(), clean.Report());
+}
+
 }  // namespace
 }  // namespace pellucor

@@ -56,5 +56,28 @@ TEST(ShownTextTest, ConvertsEscapesAndShowsWhatCannotBeConverted) {
   }
 }
 
+// Long lines break at blanks within the width, a table row's continuation under its value; lines
+// that fit, and a word longer than the width, stay whole.
+TEST(WrappedLinesTest, BreaksLongLinesAtBlanksUnderTheirValue) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"short line\nanother", 20, "short line\nanother"},
+      {"a.csv:3: the balance after this entry is wrong", 20,
+       "a.csv:3: the balance\n  after this entry\n  is wrong"},
+      {"  verdict     differs: finance programs show", 30,
+       "  verdict     differs: finance\n              programs show"},
+      {"abcdefghijklmnopqrstuvwxyz and more", 10, "abcdefghijklmnopqrstuvwxyz\n  and more"},
+      {"ends with a newline that stays\n", 12, "ends with a\n  newline\n  that stays\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WrappedLines(c.text, c.width), c.wrapped);
+  }
+}
+
 }  // namespace
 }  // namespace pellucor

@@ -1,0 +1,62 @@
+// The review of a conversion before its file is written: one row per account with MYM's figures,
+// what the file will make the program of the predictions show (or finance programs in general,
+// as the check computes it), and where they differ the one-line reason and what to do; and an
+// account's entries with MYM's running balance beside the one its amounts give, the first entry
+// where they part marked. Made from what Conversion holds after Check() (and Predict()), so that
+// it says what the report and the boxes say. Nothing here shows anything.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/conversion.h"
+
+namespace pellucor {
+
+struct AccountReview {
+  std::string name;           // as the list holds it (created accounts: as the import names it)
+  bool created = false;       // no account of the list: the import creates it
+  std::string mym_balance;    // MYM's balance ("2,110.57"); empty for a created account
+  std::string mym_entries;    // the register's entries, or the list's count without a register
+  std::string shown_balance;  // what the program will show, or "does not appear",
+                              // "not predicted"
+  std::string shown_entries;  // its splits (entries in general); empty where no balance shows
+  bool agrees = true;         // the program shows MYM's balance and number of entries
+  std::string reason;         // why not, one line; empty when it agrees
+  std::string action;         // what to do about it; empty when it agrees
+};
+
+// Whom the rows speak of without a program's prediction.
+inline constexpr std::string_view kFinancePrograms = "Finance programs";
+
+struct Review {
+  std::string program;  // whom the rows speak of: "GnuCash", ..., or kFinancePrograms
+  std::vector<AccountReview> accounts;
+  std::size_t agreeing = 0;  // accounts of the list that agree
+  std::size_t listed = 0;    // accounts of the list
+};
+
+// The review of the conversion as checked; predicted: the program's prediction when one was
+// made (Predict with a program), else the rows follow the check.
+Review ReviewOf(const Conversion& conversion, const ImportPrediction* predicted);
+
+struct EntryReview {
+  std::string date;
+  std::string number;
+  std::string payee;
+  std::string payment;
+  std::string deposit;
+  std::string mym_balance;        // the balance the register states after it; empty when none
+  std::string computed;           // the running balance its amounts give
+  bool first_difference = false;  // the first entry whose two balances disagree
+};
+
+// The entries of account `index` of the table (none without a register), with the running balance
+// computed as the check computes it: from the first entry's stated balance less its amount. Texts
+// as the register holds them.
+std::vector<EntryReview> EntriesOf(const Conversion& conversion, std::size_t index);
+
+}  // namespace pellucor
