@@ -198,6 +198,7 @@ inline constexpr ULONG SS_TEXT = 0x00000001;
 inline constexpr ULONG DT_LEFT = 0x00000000;
 inline constexpr ULONG DT_CENTER = 0x00000100;
 inline constexpr ULONG DT_RIGHT = 0x00000200;
+inline constexpr ULONG DT_WORDBREAK = 0x00004000;  // a static text broken into lines at blanks
 
 inline constexpr ULONG FS_SCREENALIGN = 0x00000200;
 inline constexpr ULONG FS_NOBYTEALIGN = 0x00000004;
@@ -309,6 +310,10 @@ inline constexpr ULONG LM_DELETEALL = 0x016E;
 // LM_INSERTMULTITEMS: mp1 the LBOXINFO (where, how many), mp2 an array of that many texts (each
 // copied); inserts them in order, as one change; returns how many were inserted.
 inline constexpr ULONG LM_INSERTMULTITEMS = 0x0181;
+// This layer's own: LM_SETHEADING, mp1 a text (copied; null or empty: none) shown as a heading line
+// above the lines, in the list's font, moving sideways with them, so that the columns of lines
+// padded with blanks have their names above them.
+inline constexpr ULONG LM_SETHEADING = 0x01A0;
 
 struct LBOXINFO {
   LONG lItemIndex;  // where the first goes; LIT_END appends
@@ -585,6 +590,9 @@ inline constexpr ULONG DID_FILES_TXT = 265;
 inline constexpr ULONG DID_FILES_LB = 266;
 inline constexpr ULONG DID_HELP_PB = 267;
 inline constexpr ULONG DID_MESSAGE_TXT = 268;  // why the last name typed was refused
+// With FDS_APPLYBUTTON: a push button beside Help ("Apply", which the program's dialog procedure
+// may rename at WM_INITDLG) that sends WM_COMMAND DID_APPLY_PB and leaves the dialog open.
+inline constexpr ULONG DID_APPLY_PB = 270;
 inline constexpr ULONG DID_OK_PB = DID_OK;
 inline constexpr ULONG DID_CANCEL_PB = DID_CANCEL;
 

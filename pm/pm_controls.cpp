@@ -139,7 +139,9 @@ QWidget* CreateControlWidget(Window& window, QWidget* container) {
       } else if ((window.style & DT_RIGHT) != 0) {
         alignment = Qt::AlignRight;
       }
-      label->setAlignment(alignment | Qt::AlignVCenter);
+      label->setAlignment(alignment |
+                          ((window.style & DT_WORDBREAK) != 0 ? Qt::AlignTop : Qt::AlignVCenter));
+      label->setWordWrap((window.style & DT_WORDBREAK) != 0);
       return label;
     }
     case WindowKind::kEntryField: {
@@ -261,6 +263,12 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       buffer[length] = '\0';
       return MRFROMLONG(length);
     }
+    case LM_SETHEADING:
+      if (list != nullptr) {
+        const char* text = static_cast<const char*>(PVOIDFROMMP(mp1));
+        list->SetHeading(text != nullptr ? ToDisplay(text) : QString());
+      }
+      return kTrue;
     case LM_SETTOPINDEX:
       if (list != nullptr && index >= 0 && index < count) {
         list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);

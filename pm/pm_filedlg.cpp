@@ -514,6 +514,9 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild) {
   if ((pfild->fl & FDS_HELPBUTTON) != 0) {
     add(WC_BUTTON, "Help", pm::kButtonStyle, 118, 6, 50, 14, DID_HELP_PB);
   }
+  if ((pfild->fl & FDS_APPLYBUTTON) != 0) {
+    add(WC_BUTTON, "Apply", pm::kButtonStyle, 174, 6, 100, 14, DID_APPLY_PB);
+  }
   if (QWidget* widget = w->widget.data()) {
     widget->setMinimumSize(widget->size());  // it may grow, never shrink below its layout
   }

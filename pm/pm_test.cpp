@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -535,6 +536,37 @@ bool IsFixedPitch(HWND hwnd) {
   Use();
   const QWidget* widget = WidgetOf(hwnd);
   return widget != nullptr && QFontInfo(widget->font()).fixedPitch();
+}
+
+std::string ListHeading(HWND list_box) {
+  Use();
+  const auto* list = dynamic_cast<const pm::ListBoxWidget*>(WidgetOf(list_box));
+  return list != nullptr ? list->Heading().toStdString() : std::string();
+}
+
+bool ShowsWhole(HWND hwnd) {
+  Use();
+  QWidget* widget = WidgetOf(hwnd);
+  if (widget == nullptr) {
+    return false;
+  }
+  widget->ensurePolished();
+  if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    list->doItemsLayout();  // the lines' width as they are laid out now
+    const QScrollBar* sideways = list->horizontalScrollBar();
+    return sideways == nullptr || sideways->maximum() == 0;
+  }
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    const QRect room = label->contentsRect();
+    if (label->wordWrap()) {
+      return label->heightForWidth(room.width()) <= room.height();
+    }
+    return label->fontMetrics().horizontalAdvance(label->text()) <= room.width();
+  }
+  if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+    return button->fontMetrics().horizontalAdvance(button->text().remove(u'&')) < button->width();
+  }
+  return true;
 }
 
 std::vector<ULONG> DefaultProcessed(HWND hwnd) {

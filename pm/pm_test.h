@@ -115,6 +115,12 @@ RECTL FrameRect(HWND hwnd);
 // decorations); the window stops at its minimum and maximum size.
 void ResizeWindow(HWND hwnd, LONG cx, LONG cy);
 bool IsFixedPitch(HWND hwnd);
+// Whether the window shows its whole text: a static text or push button its text within its
+// width (a static text broken into lines, within its height), a list box its lines (and heading)
+// without scrolling sideways.
+bool ShowsWhole(HWND hwnd);
+// The heading line of a list box (LM_SETHEADING), as UTF-8; empty when it has none.
+std::string ListHeading(HWND list_box);
 
 // The window's painted pixels, 0xRRGGBB, row 0 at the top.
 struct Pixels {

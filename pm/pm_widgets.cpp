@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
@@ -216,9 +217,59 @@ void ListBoxWidget::NoteLines(const QStringList& lines) {
   }
 }
 
+void ListBoxWidget::SetHeading(const QString& heading) {
+  if (heading.isEmpty()) {
+    delete heading_;
+    heading_ = nullptr;
+    setViewportMargins(0, 0, 0, 0);
+    return;
+  }
+  if (heading_ == nullptr) {
+    heading_ = new QLabel(this);
+    heading_->setTextFormat(Qt::PlainText);
+    heading_->setFont(font());
+    heading_->setAutoFillBackground(true);
+    heading_->setBackgroundRole(QPalette::Button);
+  }
+  heading_->setText(heading);
+  NoteLines({heading});  // the list is at least as wide as its heading
+  setViewportMargins(0, fontMetrics().height() + 2, 0, 0);
+  heading_->show();
+  PlaceHeading();
+}
+
+// The heading sits above the viewport, its text where the lines' text starts, moved sideways
+// as the lines are scrolled.
+void ListBoxWidget::PlaceHeading() {
+  if (heading_ == nullptr) {
+    return;
+  }
+  const QRect lines = viewport()->geometry();
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int shift = horizontalScrollBar()->value();
+  heading_->setGeometry(lines.left(), lines.top() - fontMetrics().height() - 2, lines.width(),
+                        fontMetrics().height() + 2);
+  heading_->setContentsMargins(margin - shift, 0, 0, 0);
+}
+
+void ListBoxWidget::resizeEvent(QResizeEvent* event) {
+  QListWidget::resizeEvent(event);
+  PlaceHeading();
+}
+
+void ListBoxWidget::scrollContentsBy(int dx, int dy) {
+  QListWidget::scrollContentsBy(dx, dy);
+  if (dx != 0) {
+    PlaceHeading();
+  }
+}
+
 void ListBoxWidget::ForgetLines() {
   widest_chars_ = 0;
   widest_pixels_ = 0;
+  if (heading_ != nullptr) {
+    NoteLines({heading_->text()});
+  }
   scheduleDelayedItemsLayout();
 }
 

@@ -2,6 +2,7 @@
 // procedure chain and lets the default procedures reach the widget's own Qt behaviour.
 #pragma once
 
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
@@ -67,8 +68,13 @@ class ListBoxWidget : public QListWidget {
   void NoteLines(const QStringList& lines);
   void ForgetLines();
   QSize LineSize() const;
+  // The heading line above the lines (empty: none).
+  void SetHeading(const QString& heading);
+  QString Heading() const { return heading_ != nullptr ? heading_->text() : QString(); }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -76,12 +82,14 @@ class ListBoxWidget : public QListWidget {
 
  private:
   void Route(QMouseEvent* event, ULONG msg);
+  void PlaceHeading();
 
   HWND hwnd_;
   QMouseEvent* current_event_ = nullptr;
   bool press_inside_[2] = {false, false};
   qsizetype widest_chars_ = 0;  // the longest line given, in characters
   int widest_pixels_ = 0;       // its width
+  QLabel* heading_ = nullptr;   // the heading line, while there is one
 };
 
 // A push button. Space, Enter and the mouse click it; Esc goes on to the dialog.
