@@ -264,12 +264,24 @@ void LoadTransactions(HWND client) {
   }
 }
 
-// The whole report into a file the user names; an existing one is replaced only after Yes.
+}  // namespace
+
+// The whole report into a file the user names (".txt" added to a name without an extension); an
+// existing one is replaced only after Yes, and an MYM export never: the dialog opens again.
 void SaveReport(HWND client) {
   std::string path;
   for (;;) {
     if (!SelectFile(hwndFrame, "Save Report", "*.txt", &path)) {
       return;
+    }
+    AddExtension(&path, ".txt");
+    if (LooksLikeMymExport(path)) {
+      const std::string text = Escaped(path) +
+                               " is an MYM export: the report does not replace it.\n\nChoose "
+                               "another name for the report.";
+      WinMessageBox(HWND_DESKTOP, client, text.c_str(), kReportCaption, kReplaceBoxId,
+                    MB_OK | MB_WARNING | MB_MOVEABLE);
+      continue;
     }
     if (!ReplacesAFile(path) || ConfirmReplace(client, path)) {
       break;
@@ -277,6 +289,8 @@ void SaveReport(HWND client) {
   }
   SaveReportToPath(client, path);
 }
+
+namespace {
 
 void DroppedFiles(HWND client, MPARAM mp1, MPARAM mp2) {
   const auto* texts = static_cast<const char* const*>(PVOIDFROMMP(mp2));
@@ -374,6 +388,20 @@ void RunCommand(HWND client, ULONG command) {
       break;
     case kCmdSaveReport:
       SaveReport(client);
+      ReturnFocus(client);
+      break;
+    case kCmdStartOver:
+      StartOver(client);
+      break;
+    case kCmdRemoveRegister:
+      RemoveRegister(client);
+      break;
+    case kCmdReviewAccounts:
+      ReviewAccounts(client);
+      ReturnFocus(client);
+      break;
+    case kCmdGettingStarted:
+      ShowGettingStarted(client);
       ReturnFocus(client);
       break;
     case kCmdForGeneric:
@@ -540,7 +568,29 @@ Status ReadRegisterInto(HWND client, std::uint16_t account, const std::string& p
   return status;
 }
 
+// Whether the file at path begins as an MYM register does; one whose first line cannot be read
+// ahead is left to the reader to judge.
+bool LooksLikeRegister(const std::string& path) {
+  ExportHeader header;
+  return !ReadExportHeader(path, &header) || header.kind == ExportHeader::Kind::kRegister;
+}
+
+bool LooksLikeMymExport(const std::string& path) {
+  ExportHeader header;
+  return ReadExportHeader(path, &header) && header.kind != ExportHeader::Kind::kOther;
+}
+
 Status LoadRegisterFromPath(HWND client, std::uint16_t account, const std::string& path) {
+  if (account < usMYMLCount && !LooksLikeRegister(path)) {
+    const std::string question =
+        Escaped(FileName(path)) + "\n\nThis does not look like an MYM register: load it anyway?";
+    if (WinMessageBox(HWND_DESKTOP, client, question.c_str(), kRegistersCaption, kQuestionBoxId,
+                      MB_YESNO | MB_DEFBUTTON2 | MB_QUERY | MB_MOVEABLE) != MBID_YES) {
+      ReturnFocus(client);
+      return Status::Failure(Quoted(path) + " was not loaded: it does not look like an MYM " +
+                             "register");
+    }
+  }
   Findings reading;  // what the reader noticed
   Status status = ReadRegisterInto(client, account, path, &reading);
   if (account >= usMYMLCount) {
@@ -678,7 +728,7 @@ Status SaveReportToPath(HWND client, const std::string& path) {
   }
   if (status) {
     Loaded().Predict(choice.program != Program::kGeneric ? &rules : nullptr);
-    status = Loaded().WriteReportFile(path);
+    status = Loaded().WriteReportFile(path, {.wrap = kReportColumns});
   }
   const std::string said =
       status ? "The report has been saved as " + path + "."

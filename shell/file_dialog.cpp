@@ -47,6 +47,31 @@ void ShowHelp(HWND dialog) {
                 MB_OK | MB_INFORMATION | MB_MOVEABLE);
 }
 
+// The line above the name says which file is wanted, also where no title bar shows the title;
+// the export dialog's extra button offers the review.
+struct Prompt {
+  std::string_view title;
+  const char* prompt;
+};
+constexpr Prompt kPrompts[] = {
+    {"Open MYM File", "File name of the MYM account list export:"},
+    {"Open MYM Transaction File", "File name of the MYM register export:"},
+    {"Select QIF Export File", "File name to write the export to:"},
+    {"Save Report", "File name to save the report as:"},
+};
+
+void SayWhatIsWanted(HWND dialog, const FILEDLG* fild) {
+  if (fild == nullptr || fild->pszTitle == nullptr) {
+    return;
+  }
+  for (const Prompt& prompt : kPrompts) {
+    if (prompt.title == fild->pszTitle) {
+      WinSetWindowText(WinWindowFromID(dialog, DID_FILENAME_TXT), prompt.prompt);
+    }
+  }
+  WinSetWindowText(WinWindowFromID(dialog, DID_APPLY_PB), "Review Accounts...");
+}
+
 void SubclassDirectoryList(HWND dialog) {
   const HWND list_box = WinWindowFromID(dialog, DID_DIRECTORY_LB);
   if (list_box != NULLHANDLE) {
@@ -152,7 +177,8 @@ bool SelectFile(HWND owner, const char* title, const char* pattern, std::string*
 bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path,
                 const char* const* types, int* type) {
   std::vector<std::string> paths;
-  if (!RunFileDialog(owner, title, pattern, kFileDialogFlags, &paths, types, type)) {
+  if (!RunFileDialog(owner, title, pattern, kFileDialogFlags | FDS_APPLYBUTTON, &paths, types,
+                     type)) {
     return false;
   }
   *path = paths.front();
@@ -169,10 +195,14 @@ MRESULT FileSubclassWndProc(HWND hWnd, ULONG message, MPARAM mp1, MPARAM mp2) {
   switch (message) {
     case WM_INITDLG:
       pellucor::SubclassDirectoryList(hWnd);
+      pellucor::SayWhatIsWanted(hWnd, static_cast<const FILEDLG*>(PVOIDFROMMP(mp2)));
       break;
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_HELP_PB) {
         pellucor::ShowHelp(hWnd);
+      } else if (SHORT1FROMMP(mp1) == DID_APPLY_PB) {
+        pellucor::ReviewAccounts(hwndClient);  // the export dialog's Review Accounts button
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hWnd, DID_FILENAME_ED));
       }
       break;
     default:

@@ -32,6 +32,11 @@ inline constexpr ULONG kCmdForSkrooge = 269;
 inline constexpr ULONG kCmdForKMyMoney = 270;
 inline constexpr ULONG kCmdForHomeBank = 271;
 inline constexpr ULONG kCmdBalancesMym = 272;
+// Correcting a mistake, and the review of every account before the export.
+inline constexpr ULONG kCmdStartOver = 273;
+inline constexpr ULONG kCmdRemoveRegister = 274;
+inline constexpr ULONG kCmdReviewAccounts = 275;
+inline constexpr ULONG kCmdGettingStarted = 276;
 inline constexpr ULONG kIdHelpMenu = 261;
 inline constexpr ULONG kCmdInstructions = 262;
 inline constexpr ULONG kCmdProductInformation = 263;
@@ -41,6 +46,17 @@ inline constexpr ULONG kIdViewMenu = 257;  // a second menu resource that nothin
 // The product-information dialog and its items.
 inline constexpr ULONG kIdProductInformationDialog = 260;
 inline constexpr ULONG kIdStaticText = 9999;
+
+// The review of the accounts and the Getting Started help: dialogs and their items.
+inline constexpr ULONG kIdReviewDialog = 280;
+inline constexpr ULONG kIdReviewText = 281;
+inline constexpr ULONG kIdReviewAccounts = 282;
+inline constexpr ULONG kIdReviewReason = 283;
+inline constexpr ULONG kIdReviewEntries = 284;
+inline constexpr ULONG kIdReviewSave = 285;
+inline constexpr ULONG kIdGettingStartedDialog = 290;
+inline constexpr ULONG kIdGettingStartedText = 291;
+inline constexpr ULONG kIdGettingStartedLines = 292;
 
 // The pop-up menu of the file dialog's directory list, its item under the pointer, its command.
 inline constexpr ULONG kIdDirectoryMenu = 300;

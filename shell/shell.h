@@ -7,6 +7,7 @@
 // are, never converting or trimming.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "check/check.h"
 #include "check/importers.h"
 #include "conversion/conversion.h"
+#include "conversion/review.h"
 #include "mym/mym.h"
 #include "pm/pm.h"
 
@@ -92,7 +94,8 @@ bool SelectFile(HWND owner, const char* title, const char* pattern, std::string*
 // true when files were chosen, every one of them in *paths.
 bool SelectExports(HWND owner, const char* title, std::vector<std::string>* paths);
 // The same with a "Type of file" list: types (null-terminated), the one selected at the start
-// named by *type as an index; the index of the type chosen is put back in *type.
+// named by *type as an index; the index of the type chosen is put back in *type. This is the
+// export's dialog: a Review Accounts button beside Help opens the review over it.
 bool SelectFile(HWND owner, const char* title, const char* pattern, std::string* path,
                 const char* const* types, int* type);
 // The folder the next file dialog opens in; empty for the working folder.
@@ -158,8 +161,13 @@ std::size_t LoadRegistersOfListFolder(HWND client);
 // Files dropped on the window: a folder stands for its .csv files; the account list among them is
 // loaded first while none is; the registers go where their first lines say.
 void LoadDroppedFiles(HWND client, const std::vector<std::string>& paths);
-// Writes the whole report (every finding of the loads and the check, a table per account) to path.
+// Writes the whole report (every finding of the loads and the check, a table per account) to path,
+// its lines wrapped at kReportColumns.
 Status SaveReportToPath(HWND client, const std::string& path);
+inline constexpr std::size_t kReportColumns = 100;
+// Whether the file at path begins as an MYM export does (an account list or a register): the
+// report never replaces one.
+bool LooksLikeMymExport(const std::string& path);
 // Writes every account with its register to path as one QIF file and shows the completion box,
 // which names path (and says that .qif was added to the name given, when extension_added). A
 // path that is one of the loaded files, or read-only, is refused.
@@ -183,6 +191,40 @@ void Choose(const ExportChoice& choice);
 // it), the files it was read from, what the readers noticed. Findings and the report name each
 // file by its name without the folder.
 Conversion& Loaded();
+
+// --- Correcting a mistake
+// -----------------------------------------------------------------------
+//
+// Both ask first, No the default, and leave everything as it was on No.
+
+inline constexpr PCSZ kStartOverCaption = "Start Over";
+inline constexpr PCSZ kRemoveRegisterCaption = "Remove Register";
+
+// Files > Start Over: when something is loaded, asks; Yes puts the account table and every
+// register away, empties both lists and offers Load MYM Accounts again. True when done.
+bool StartOver(HWND client);
+// Files > Remove Register: the register of the selected account is taken out after Yes, with what
+// was found in it; the account can then take another. A box says why when no account is
+// selected or it has no register. True when removed.
+bool RemoveRegister(HWND client);
+
+// --- Reviewing before the export
+// ---------------------------------------------------------------------------
+
+// Checks what is loaded, makes MYM's balances arrive and predicts as the Options menu has chosen,
+// as the export and the report do, and gives the review of every account (conversion/review.h).
+// Fails when no account list is loaded or the check cannot be made.
+Status PrepareReview(Review* review);
+// Files > Review Accounts: the review in a dialog of two lists, the accounts and the selected
+// account's entries, with a button that saves it as the report.
+void ReviewAccounts(HWND client);
+// Files > Save Report: asks for the file's name, then SaveReportToPath.
+void SaveReport(HWND client);
+
+// Help > Getting Started: the road in five steps and what to do in each program, in a dialog.
+void ShowGettingStarted(HWND client);
+extern const char* const kGettingStarted;
+inline constexpr std::size_t kGettingStartedColumns = 70;  // its lines are wrapped at this width
 
 // --- What the boxes add
 // ----------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // platform: loading a register of 65,535 entries (each with a memo and two category lines) until
 // its lines are laid out and painted, View MYM Transactions on that register, into an empty
 // list and into a list that already holds three views (the fourth press), and its export as a
-// QIF file, generic and for GnuCash with MYM's balances.
+// QIF file, generic and for GnuCash with MYM's balances; and the review of every account
+// opened on that register (goal: under 300 ms).
 //
 // Counters: lines, the register list's lines after the command; max_rss_mb, the process's peak
 // resident memory so far.
@@ -167,6 +168,33 @@ void BM_Export(benchmark::State& state) {
   Counters(state);
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
+
+// Files > Review Accounts on the large register: from the command until the review is up with
+// the register's entries in its lower list, laid out and painted (the account with the register
+// is the one selected at the start), then closed.
+void BM_ReviewLargeRegister(benchmark::State& state) {
+  const Program program(state);
+  if (!pellucor::LoadRegisterFromPath(hwndClient, 0, TheFiles().register_file())) {
+    state.SkipWithError("the register did not load");
+  }
+  LONG shown = 0;
+  for (auto _ : state) {
+    pm::test::OnNextModal([&shown](HWND dialog) {
+      const HWND entries = WinWindowFromID(dialog, pellucor::kIdReviewEntries);
+      pm::test::ProcessEvents();
+      benchmark::DoNotOptimize(pm::test::Grab(entries).rgb.data());
+      shown = static_cast<LONG>(WinSendMsg(entries, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+      pm::test::PressButton(dialog, DID_OK);
+    });
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(pellucor::kCmdReviewAccounts),
+               MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  }
+  if (shown != kEntries) {
+    state.SkipWithError("the review did not show every entry");
+  }
+  state.counters["entries_shown"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_ReviewLargeRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -14,7 +14,10 @@ namespace {
 
 constexpr PMMENUITEM kFilesItems[] = {
     {kCmdLoadFolderRegisters, MIS_TEXT, 0, "Load ~Every Register of the List's Folder", nullptr, 0},
+    {kCmdRemoveRegister, MIS_TEXT, 0, "~Remove Register", nullptr, 0},
+    {kCmdReviewAccounts, MIS_TEXT, 0, "Re~view Accounts...", nullptr, 0},
     {kCmdSaveReport, MIS_TEXT, 0, "~Save Report...", nullptr, 0},
+    {kCmdStartOver, MIS_TEXT, 0, "Start ~Over", nullptr, 0},
     {kIdSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr, nullptr, 0},
     {kCmdExit, MIS_TEXT, 0, "E~xit\tF3", nullptr, 0},
 };
@@ -32,6 +35,7 @@ constexpr PMMENUITEM kOptionsItems[] = {
 
 constexpr PMMENUITEM kHelpItems[] = {
     {kCmdInstructions, MIS_TEXT, 0, "~Instructions", nullptr, 0},
+    {kCmdGettingStarted, MIS_TEXT, 0, "~Getting Started", nullptr, 0},
     {kIdSeparator, MIS_SEPARATOR, MIA_DISABLED, nullptr, nullptr, 0},
     {kCmdProductInformation, MIS_TEXT, 0, "~Product Information", nullptr, 0},
 };
@@ -81,12 +85,43 @@ constexpr PMDLGITEM kProductInformationItems[] = {
      DID_OK},
 };
 
+constexpr ULONG kListStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | LS_HORZSCROLL;
+constexpr ULONG kTextStyle = WS_VISIBLE | SS_TEXT | DT_LEFT | DT_WORDBREAK;
+constexpr ULONG kPushButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU;
+
+// The review of the accounts: what it shows, the accounts, the selected one's reason, its entries.
+constexpr PMDLGITEM kReviewItems[] = {
+    {WC_STATIC, "", kTextStyle, 0, 4, 242, 412, 18, kIdReviewText},
+    {WC_LISTBOX, "Accounts", kListStyle, 0, 4, 168, 412, 72, kIdReviewAccounts},
+    {WC_STATIC, "", kTextStyle, 0, 4, 134, 412, 32, kIdReviewReason},
+    {WC_LISTBOX, "Entries", kListStyle, 0, 4, 24, 412, 108, kIdReviewEntries},
+    {WC_BUTTON, "Save as Report...", kPushButtonStyle, 0, 4, 4, 100, 16, kIdReviewSave},
+    {WC_BUTTON, "Close", kPushButtonStyle | BS_DEFAULT, 0, 316, 4, 100, 16, DID_OK},
+};
+
+constexpr PMDLGITEM kGettingStartedItems[] = {
+    {WC_STATIC, "How to take MYM's records into your finance program (arrow keys scroll):",
+     kTextStyle, 0, 4, 212, 332, 12, kIdGettingStartedText},
+    {WC_LISTBOX, "Getting Started", kListStyle, 0, 4, 24, 332, 186, kIdGettingStartedLines},
+    {WC_BUTTON, "OK", kPushButtonStyle | BS_DEFAULT, 0, 145, 4, 50, 16, DID_OK},
+};
+
 constexpr PMDLGTEMPLATE kDialogs[] = {
     {kIdProductInformationDialog,
      {WC_FRAME, "Quorvane - Product Information", kDialogStyle, FCF_TITLEBAR, 85, 40, 235, 140,
       kIdProductInformationDialog},
      kProductInformationItems,
      std::size(kProductInformationItems)},
+    {kIdReviewDialog,
+     {WC_FRAME, "Review Accounts", kDialogStyle, kFrameFlags, 0, 0, 420, 264, kIdReviewDialog},
+     kReviewItems,
+     std::size(kReviewItems)},
+    {kIdGettingStartedDialog,
+     {WC_FRAME, "Getting Started", kDialogStyle, kFrameFlags, 0, 0, 340, 230,
+      kIdGettingStartedDialog},
+     kGettingStartedItems,
+     std::size(kGettingStartedItems)},
 };
 
 constexpr PMICONIMAGE kIconImages[] = {

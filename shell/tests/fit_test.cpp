@@ -195,5 +195,73 @@ TEST_F(WindowFit, TheFileDialogIsWholeOnTheScreen) {
   ExpectWholeOnTheScreen(seen, 10);
 }
 
+// Every label and button of the main window shows its whole text.
+TEST_F(WindowFit, NoTextOfTheWindowIsCut) {
+  for (const PlacedControl& control : kControlLayout) {
+    SCOPED_TRACE(control.text);
+    EXPECT_TRUE(pm::test::ShowsWhole(Control(control.id)));
+  }
+}
+
+// The review of the samples' accounts: whole on the screen, every text in it whole, and the
+// lines of both lists whole without scrolling sideways (at 640 x 480 the lists may scroll).
+TEST_F(WindowFit, TheReviewIsWholeOnTheScreenWithNothingCut) {
+  LoadAccounts();
+  pm::test::ActivateMenuItem(hwndFrame, kCmdLoadFolderRegisters);
+  pm::test::ProcessEvents();
+  Choose({Program::kGnuCash, false});
+  DialogSeen seen;
+  std::vector<std::pair<ULONG, bool>> whole;
+  pm::test::OnNextModal([&](HWND dialog) {
+    const auto ids = {kIdReviewText,    kIdReviewAccounts, kIdReviewReason,
+                      kIdReviewEntries, kIdReviewSave,     DID_OK};
+    Look(dialog, ids, &seen);
+    for (const ULONG id : ids) {
+      whole.emplace_back(id, pm::test::ShowsWhole(WinWindowFromID(dialog, id)));
+    }
+    pm::test::PressButton(dialog, DID_OK);
+  });
+  pm::test::ActivateMenuItem(hwndFrame, kCmdReviewAccounts);
+  pm::test::ProcessEvents();
+  ExpectWholeOnTheScreen(seen, 6);
+  const RECTL screen = pm::test::AvailableDesktopRect();
+  const bool small = Width(screen) < 640;  // Qt's pixels: 640 x 480 at 144 dpi
+  for (const auto& [id, is_whole] : whole) {
+    SCOPED_TRACE(id);
+    if (!small || (id != kIdReviewAccounts && id != kIdReviewEntries)) {
+      EXPECT_TRUE(is_whole);
+    }
+  }
+}
+
+TEST_F(WindowFit, GettingStartedIsWholeOnTheScreen) {
+  DialogSeen seen;
+  bool text_whole = false;
+  pm::test::OnNextModal([&](HWND dialog) {
+    Look(dialog, {kIdGettingStartedText, kIdGettingStartedLines, DID_OK}, &seen);
+    text_whole = pm::test::ShowsWhole(WinWindowFromID(dialog, kIdGettingStartedText));
+    pm::test::PressButton(dialog, DID_OK);
+  });
+  pm::test::ActivateMenuItem(hwndFrame, kCmdGettingStarted);
+  pm::test::ProcessEvents();
+  ExpectWholeOnTheScreen(seen, 3);
+  EXPECT_TRUE(text_whole);
+}
+
+// The file dialog says which file it wants on its own line, not only in its title bar.
+TEST_F(WindowFit, TheFileDialogSaysWhichFileItWants) {
+  std::string prompt;
+  bool whole = false;
+  pm::test::OnNextModal([&](HWND dialog) {
+    const HWND line = WinWindowFromID(dialog, DID_FILENAME_TXT);
+    prompt = pm::test::ShownText(line);
+    whole = pm::test::ShowsWhole(line);
+    pm::test::PressButton(dialog, DID_CANCEL);
+  });
+  Press(kIdLoadAccounts);
+  EXPECT_EQ(prompt, "File name of the MYM account list export:");
+  EXPECT_TRUE(whole);
+}
+
 }  // namespace
 }  // namespace pellucor::testing

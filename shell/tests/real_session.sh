@@ -115,7 +115,8 @@ quit_with_f3() {
 }
 
 # Files > Save Report (Alt+F, then S) to ~/report.txt; it must be what pellucor-convert --report
-# writes for the samples' whole export, or fail says why.
+# writes for the samples' whole export (its lines wrapped at 100 columns: the same words in the
+# same order, and no line longer), or fail says why.
 saved_report_is_converts() {
   keys alt+f
   keys s
@@ -127,5 +128,8 @@ saved_report_is_converts() {
   wait_gone "Report"
   (cd "$home/data" && "$convert" accounts.csv household-checking.csv gold-card.csv wallet.csv \
     --check --report - >"$work/expected-report.txt" 2>/dev/null)
-  cmp "$work/expected-report.txt" "$home/report.txt" || fail "$1"
+  words() { tr -s ' \n' '  ' <"$1"; }
+  [ "$(words "$work/expected-report.txt")" = "$(words "$home/report.txt")" ] || fail "$1"
+  [ "$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' "$home/report.txt")" -le 100 ] ||
+    fail "$1: a line of the saved report is longer than 100 columns"
 }

@@ -43,7 +43,10 @@ TEST(ResourcesTest, MainMenuHasFilesOptionsAndHelp) {
   EXPECT_EQ(Describe(menu->items, menu->itemCount),
             "257 17 0 ~Files\n"
             "  264 1 0 Load ~Every Register of the List's Folder\n"
+            "  274 1 0 ~Remove Register\n"
+            "  275 1 0 Re~view Accounts...\n"
             "  265 1 0 ~Save Report...\n"
+            "  273 1 0 Start ~Over\n"
             "  65535 4 16384 (none)\n"
             "  258 1 0 E~xit\tF3\n"
             "266 17 0 ~Options\n"
@@ -56,6 +59,7 @@ TEST(ResourcesTest, MainMenuHasFilesOptionsAndHelp) {
             "  272 1 0 Make MYM's ~Balances Arrive\n"
             "261 17 0 ~Help\n"
             "  262 1 0 ~Instructions\n"
+            "  276 1 0 ~Getting Started\n"
             "  65535 4 16384 (none)\n"
             "  263 1 0 ~Product Information\n");
   const PMMENU* view = FindMenu(257);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/report.h"
 #include "shell/tests/session.h"
 #include "testing/other_user.h"
 
@@ -267,8 +268,11 @@ TEST_F(WholeExport, TheWholeReportCanBeSavedFromTheWindow) {
   pm::test::ProcessEvents();
   ASSERT_THAT(pm::test::MessageBoxes(), SizeIs(1));
   EXPECT_EQ(pm::test::MessageBoxes()[0].text, "The report has been saved as " + report + ".");
+  // The command line's report, its lines wrapped to fit 100 columns.
   EXPECT_EQ(ReadFile(report),
-            ReadFile(fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata" / "samples-report.txt"));
+            WrappedLines(ReadFile(fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata" /
+                                  "samples-report.txt"),
+                         kReportColumns));
 }
 
 // At the layout size the controls keep their places (see the fit tests); made larger, the lists

@@ -1,9 +1,12 @@
 // pellucor-screenshot: runs the desktop program, loads the sample account list and then every
 // register of its folder as a user would (button, file dialog, menu), views Household Checking's
-// entries in a window made wider, and writes a picture of the main window.
+// entries in a window made wider, and writes a picture of the main window; then, given a second
+// picture's name, chooses GnuCash in the Options menu and writes a picture of Files > Review
+// Accounts as it opens.
 //
-// Usage: pellucor-screenshot SAMPLES_DIR OUTPUT.ppm
-// The picture is a binary PPM; scripts/screenshot.sh turns it into docs/main-window.png.
+// Usage: pellucor-screenshot SAMPLES_DIR OUTPUT.ppm [REVIEW.ppm]
+// The pictures are binary PPM; scripts/screenshot.sh turns them into docs/main-window.png and
+// docs/review-window.png.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -46,8 +49,8 @@ bool WritePpm(const pm::test::Pixels& pixels, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: pellucor-screenshot SAMPLES_DIR OUTPUT.ppm\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: pellucor-screenshot SAMPLES_DIR OUTPUT.ppm [REVIEW.ppm]\n");
     return 2;
   }
   const std::string samples = argv[1];
@@ -69,11 +72,22 @@ int main(int argc, char** argv) {
   pm::test::ResizeWindow(hwndFrame, frame.xRight - frame.xLeft + 300, frame.yTop - frame.yBottom);
   pm::test::ProcessEvents();
 
-  const bool written = WritePpm(pm::test::Grab(hwndFrame), argv[2]);
+  bool written = WritePpm(pm::test::Grab(hwndFrame), argv[2]);
+  if (written && argc == 4) {
+    pm::test::ActivateMenuItem(hwndFrame, pellucor::kCmdForGnuCash);
+    pm::test::ProcessEvents();
+    pm::test::OnNextModal([&written, &argv](HWND dialog) {
+      pm::test::ProcessEvents();
+      written = WritePpm(pm::test::Grab(dialog), argv[3]);
+      pm::test::PressButton(dialog, DID_OK);
+    });
+    pm::test::ActivateMenuItem(hwndFrame, pellucor::kCmdReviewAccounts);
+    pm::test::ProcessEvents();
+  }
   pellucor::ReleaseAccountTable();
   pellucor::EndProgram();
   if (!written) {
-    std::fprintf(stderr, "pellucor-screenshot: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "pellucor-screenshot: cannot write its pictures\n");
     return 1;
   }
   return 0;
