@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Correcting mistakes and reviewing the accounts, driven by a person's keys alone: real X key
+# events (XTEST, through xdotool) on a virtual X server (Xvfb) with no window manager.
+#
+# - A QIF file (notes.txt) taken as the account list after "load it anyway?" (Y for Yes) is put away by
+#   Files > Start Over (Alt+F, O; Y), and Load MYM Accounts works again.
+# - The account list chosen as a register is asked about; Enter answers No, the default.
+# - Wallet's register put into Household Checking (N: the selected account) is taken out by
+#   Files > Remove Register (Alt+F, R; Y); every register of the folder then goes where its first
+#   line says, and the QIF file exported is the one pellucor-convert writes for a clean run.
+# - With GnuCash and MYM's balances chosen (Alt+O, C; Alt+O, B), Files > Review Accounts (Alt+F,
+#   V) opens with the keys: the arrow keys move in the accounts, Tab to the entries and to Save
+#   as Report, which saves what pellucor-convert --for gnucash --balances mym --report writes;
+#   Escape closes the review.
+#
+# Usage: real_review_test.sh PELLUCOR PELLUCOR_CONVERT SAMPLES_DIR
+# Exit 77 (skipped) when Xvfb or xdotool is missing or no X server starts.
+set -euo pipefail
+
+pellucor="$(realpath "$1")"
+convert="$(realpath "$2")"
+samples="$(realpath "$3")"
+
+# shellcheck source=shell/tests/real_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/real_session.sh"
+need_tools Xvfb xdotool
+start_session 113
+printf '!Option:AutoSwitch\r\n!Account\r\nNCash\r\nTCash\r\n^\r\n' >"$home/notes.txt"
+
+start_program
+
+# A QIF file taken as the account list: asked about, and Y answers Yes.
+keys Tab Tab Return
+wait_for "Open MYM File"
+type_text "~/notes.txt"
+keys Return
+wait_for "MYM Account List"
+keys y
+wait_gone "MYM Account List"
+
+# Start Over: asked about (something is loaded); Y answers Yes. Load MYM Accounts works again.
+keys alt+f
+keys o
+wait_for "Start Over"
+keys y
+wait_gone "Start Over"
+keys Tab Tab Return
+wait_for "Open MYM File"
+type_text "~/data/accounts.csv"
+keys Return
+wait_gone "Open MYM File"
+
+# Household Checking (Down, Up), Load MYM Transactions: the account list is no register; Enter
+# answers No, the default, and nothing is loaded (Load MYM Transactions stays offered).
+keys Down Up Tab Tab Return
+wait_for "Open MYM Transaction File"
+type_text "accounts.csv"
+keys Return
+wait_for "MYM Registers"
+keys Return
+wait_gone "MYM Registers"
+
+# Wallet's register for Household Checking: N loads it there all the same.
+keys Down Up Tab Tab Return
+wait_for "Open MYM Transaction File"
+type_text "wallet.csv"
+keys Return
+wait_for "MYM Registers"
+keys n
+wait_gone "MYM Registers"
+
+# Remove Register (Alt+F, R), Y; then every register of the folder (Alt+F, E), and its box.
+keys alt+f
+keys r
+wait_for "Remove Register"
+keys y
+wait_gone "Remove Register"
+keys alt+f
+keys e
+wait_for "MYM Registers"
+keys Return
+wait_gone "MYM Registers"
+
+# Export: Tab past the register list and View to Export to QIF; "~/out" becomes ~/out.qif.
+keys Tab Tab Tab Return
+wait_for "Select QIF Export File"
+type_text "~/out"
+keys Return
+wait_for "QIF Export Results"
+keys Return
+wait_gone "QIF Export Results"
+"$convert" "$home/data/accounts.csv" \
+  -r "Household Checking" "$home/data/household-checking.csv" \
+  -r "Gold Card" "$home/data/gold-card.csv" \
+  -r Wallet "$home/data/wallet.csv" -o "$work/expected.qif" 2>"$work/convert.log"
+cmp "$work/expected.qif" "$home/out.qif" ||
+  fail "after Remove Register and the right register, the QIF differs from a clean run's"
+
+# GnuCash and MYM's balances, then the review, with the keys alone.
+keys alt+o
+keys c
+keys alt+o
+keys b
+keys alt+f
+keys v
+wait_for "Review Accounts"
+keys Down Up Tab Down Down Tab Return
+wait_for "Save Report"
+type_text "~/review"
+keys Return
+wait_for "Report"
+keys Return
+wait_gone "Report"
+visible "Review Accounts" || fail "the review closed when its report was saved"
+keys Escape
+wait_gone "Review Accounts"
+(cd "$home/data" && "$convert" accounts.csv household-checking.csv gold-card.csv wallet.csv \
+  --for gnucash --balances mym -o "$work/gnucash.qif" --report - >"$work/expected-report.txt" \
+  2>/dev/null)
+words() { tr -s ' \n' '  ' <"$1"; }
+[ "$(words "$work/expected-report.txt")" = "$(words "$home/review.txt")" ] ||
+  fail "the review's Save as Report differs from pellucor-convert --for gnucash --balances mym"
+
+quit_with_f3
+echo "PASSED: Start Over, the register question, Remove Register and the review, with keys only"
