@@ -544,7 +544,7 @@ TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
   ASSERT_TRUE(LoadAccountsFromPath(hwndClient, Sample("accounts.csv")));
   EXPECT_THAT(pm::test::MessageBoxes(), IsEmpty());
   const std::string path = PathOf("wallet.csv");
-  std::string text = "H1\r\nH2\r\n";
+  std::string text = "\"Wallet\",\"Register\"\r\nH2\r\n";
   for (int i = 0; i < 7; ++i) {
     text += "\"\",\"1/1/98\",\"Payee\",\"\",\"$" + std::to_string(i) + "\",\"\",\"\",\r\n";
   }
