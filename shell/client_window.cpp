@@ -58,8 +58,7 @@ constexpr ControlSpec kControls[] = {
      45},
     {WC_BUTTON, "Export to QIF", kIdExportQif, kDisabledButtonStyle, 640, 20, 250, 45},
     {WC_STATIC, "Accounts (name - number)", kIdAccountsLabel, kLabelStyle, 20, 504, 300, 20},
-    {WC_STATIC, "Entries: date, payee, payment, deposit", kIdRegisterLabel, kLabelStyle, 590, 504,
-     300, 20},
+    {WC_STATIC, "Date, payee, payment, deposit", kIdRegisterLabel, kLabelStyle, 590, 504, 300, 20},
 };
 
 // The client's size that the positions above are for. A larger client gives the lists its extra

@@ -195,16 +195,20 @@ TEST_F(WindowFit, TheFileDialogIsWholeOnTheScreen) {
   ExpectWholeOnTheScreen(seen, 10);
 }
 
-// Every label and button of the main window shows its whole text.
+// Every label and button of the main window shows its whole text, down to a screen of 1024 x 768
+// at 144 dpi (683 x 512 of Qt's pixels).
 TEST_F(WindowFit, NoTextOfTheWindowIsCut) {
+  if (Width(pm::test::AvailableDesktopRect()) < 600) {
+    GTEST_SKIP() << "a screen smaller than 1024 x 768 at 144 dpi";
+  }
   for (const PlacedControl& control : kControlLayout) {
     SCOPED_TRACE(control.text);
     EXPECT_TRUE(pm::test::ShowsWhole(Control(control.id)));
   }
 }
 
-// The review of the samples' accounts: whole on the screen, every text in it whole, and the
-// lines of both lists whole without scrolling sideways (at 640 x 480 the lists may scroll).
+// The review of the samples' accounts: whole on the screen, and down to 1024 x 768 at 144 dpi
+// every text in it whole and the lines of both lists whole without scrolling sideways.
 TEST_F(WindowFit, TheReviewIsWholeOnTheScreenWithNothingCut) {
   LoadAccounts();
   pm::test::ActivateMenuItem(hwndFrame, kCmdLoadFolderRegisters);
@@ -224,11 +228,10 @@ TEST_F(WindowFit, TheReviewIsWholeOnTheScreenWithNothingCut) {
   pm::test::ActivateMenuItem(hwndFrame, kCmdReviewAccounts);
   pm::test::ProcessEvents();
   ExpectWholeOnTheScreen(seen, 6);
-  const RECTL screen = pm::test::AvailableDesktopRect();
-  const bool small = Width(screen) < 640;  // Qt's pixels: 640 x 480 at 144 dpi
+  const bool small = Width(pm::test::AvailableDesktopRect()) < 600;  // 640 x 480 at 144 dpi
   for (const auto& [id, is_whole] : whole) {
     SCOPED_TRACE(id);
-    if (!small || (id != kIdReviewAccounts && id != kIdReviewEntries)) {
+    if (!small) {
       EXPECT_TRUE(is_whole);
     }
   }

@@ -34,7 +34,7 @@ inline constexpr PlacedControl kControlLayout[] = {
     {kIdViewTransactions, "View MYM Transactions", {330, 325, 580, 370}},
     {kIdExportQif, "Export to QIF", {640, 20, 890, 65}},
     {kIdAccountsLabel, "Accounts (name - number)", {20, 504, 320, 524}},
-    {kIdRegisterLabel, "Entries: date, payee, payment, deposit", {590, 504, 890, 524}},
+    {kIdRegisterLabel, "Date, payee, payment, deposit", {590, 504, 890, 524}},
 };
 
 inline std::string Sample(const std::string& name) {
