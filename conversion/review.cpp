@@ -107,7 +107,7 @@ std::vector<EntryReview> EntriesOf(const Conversion& conversion, std::size_t ind
   }
   const MYM& account = conversion.accounts()[index];
   entries.reserve(account.usMYMAcctNum);
-  std::optional<std::int64_t> running = 0;  // none once an amount cannot be read
+  std::int64_t running = 0;
   bool parted = false;
   for (std::size_t k = 0; k < account.usMYMAcctNum; ++k) {
     const MYMAccount& entry = account.mymaccount[k];
@@ -118,21 +118,21 @@ std::vector<EntryReview> EntriesOf(const Conversion& conversion, std::size_t ind
     row.payment = entry.sOut;
     row.deposit = entry.sIn;
     row.mym_balance = entry.sBalance;
-    const std::optional<std::int64_t> amount = Decimal::ReadHundredths(AmountText(entry));
+    // As the check counts them: an amount too large to be written counts as zero, a balance too
+    // large to compare as none.
+    const std::int64_t amount = Decimal::ReadHundredths(AmountText(entry)).value_or(0);
+    const std::int64_t signed_amount = SignOf(entry) == AmountSign::kNegated ? -amount : amount;
+    const bool has_stated = entry.sBalance[0] != '\0';
     const std::optional<std::int64_t> stated =
-        entry.sBalance[0] != '\0' ? Decimal::ReadHundredths(entry.sBalance) : std::nullopt;
-    if (running && amount) {
-      const std::int64_t signed_amount = SignOf(entry) == AmountSign::kNegated ? -*amount : *amount;
-      // A register that does not start at zero starts from its first balance less its amount.
-      if (k == 0 && stated) {
-        running = *stated - signed_amount;
-      }
-      *running += signed_amount;
-    } else {
-      running.reset();
+        has_stated ? Decimal::ReadHundredths(entry.sBalance) : std::optional<std::int64_t>();
+    const std::int64_t stated_value = stated.value_or(0);
+    // A register that does not start at zero starts from its first balance less its amount.
+    if (k == 0 && stated.has_value()) {
+      running = stated_value - signed_amount;
     }
-    row.computed = running ? Money(*running) : "?";
-    if (!parted && running && stated && *stated != *running) {
+    running += signed_amount;
+    row.computed = Money(running);
+    if (!parted && stated.has_value() && stated_value != running) {
       row.first_difference = true;
       parted = true;
     }
