@@ -25,8 +25,7 @@ std::string ActionFor(const AccountCheck& account, bool appears) {
     return appears ? "load its register, or enter MYM's balance by hand after the import"
                    : "load its register, or create it and enter MYM's balance by hand";
   }
-  return "check it first after the import; Options > Make MYM's Balances Arrive writes the "
-         "file so that MYM's balance arrives";
+  return "check it first after the import, or choose Options > Make MYM's Balances Arrive";
 }
 
 // The reason without the account's name in front, where the line begins with it.

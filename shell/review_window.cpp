@@ -30,9 +30,9 @@ constexpr std::size_t kBalanceWidth = 14;
 constexpr std::size_t kCountWidth = 8;
 constexpr std::size_t kDateWidth = 8;
 constexpr std::size_t kNumberWidth = 6;
-constexpr std::size_t kPayeeWidth = 24;
+constexpr std::size_t kPayeeWidth = 22;
 constexpr std::size_t kAmountWidth = 10;
-constexpr std::size_t kRunningWidth = 13;
+constexpr std::size_t kRunningWidth = 12;
 constexpr std::string_view kMark = " <<";
 
 // The text followed, or preceded, by blanks up to width; never cut.
@@ -80,7 +80,7 @@ void ShowAccount(HWND dialog, const ReviewState& state, std::size_t row) {
                          ? Escaped(account.name) + ": as MYM shows it, " + account.mym_balance +
                                " in " + account.mym_entries + " entries."
                          : Escaped(account.name) + ": " + Escaped(account.reason) +
-                               ".\nWhat to do: " + account.action + ".";
+                               ". To do: " + account.action + ".";
   const std::vector<EntryReview> entries = EntriesOf(Loaded(), row);
   std::vector<std::string> lines;
   lines.reserve(entries.size());
@@ -98,9 +98,8 @@ void ShowAccount(HWND dialog, const ReviewState& state, std::size_t row) {
     lines.push_back(std::move(line));
   }
   if (marked) {
-    said += "\n" + std::string(kMark.substr(1)) +
-            " marks the first entry whose balance in MYM's "
-            "register differs from the one its amounts give.";
+    said +=
+        "\n" + std::string(kMark.substr(1)) + " marks the first entry whose two balances differ.";
   }
   WinSetWindowText(WinWindowFromID(dialog, kIdReviewReason), said.c_str());
   AddLines(entries_list, lines);

@@ -224,7 +224,7 @@ void SaveReport(HWND client);
 // Help > Getting Started: the road in five steps and what to do in each program, in a dialog.
 void ShowGettingStarted(HWND client);
 extern const char* const kGettingStarted;
-inline constexpr std::size_t kGettingStartedColumns = 70;  // its lines are wrapped at this width
+inline constexpr std::size_t kGettingStartedColumns = 64;  // its lines are wrapped at this width
 
 // --- What the boxes add
 // ----------------------------------------------------------------------------

@@ -92,12 +92,12 @@ constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU;
 
 // The review of the accounts: what it shows, the accounts, the selected one's reason, its entries.
 constexpr PMDLGITEM kReviewItems[] = {
-    {WC_STATIC, "", kTextStyle, 0, 4, 242, 412, 18, kIdReviewText},
-    {WC_LISTBOX, "Accounts", kListStyle, 0, 4, 168, 412, 72, kIdReviewAccounts},
-    {WC_STATIC, "", kTextStyle, 0, 4, 134, 412, 32, kIdReviewReason},
-    {WC_LISTBOX, "Entries", kListStyle, 0, 4, 24, 412, 108, kIdReviewEntries},
+    {WC_STATIC, "", kTextStyle, 0, 4, 252, 452, 18, kIdReviewText},
+    {WC_LISTBOX, "Accounts", kListStyle, 0, 4, 178, 452, 72, kIdReviewAccounts},
+    {WC_STATIC, "", kTextStyle, 0, 4, 134, 452, 42, kIdReviewReason},
+    {WC_LISTBOX, "Entries", kListStyle, 0, 4, 24, 452, 108, kIdReviewEntries},
     {WC_BUTTON, "Save as Report...", kPushButtonStyle, 0, 4, 4, 100, 16, kIdReviewSave},
-    {WC_BUTTON, "Close", kPushButtonStyle | BS_DEFAULT, 0, 316, 4, 100, 16, DID_OK},
+    {WC_BUTTON, "Close", kPushButtonStyle | BS_DEFAULT, 0, 356, 4, 100, 16, DID_OK},
 };
 
 constexpr PMDLGITEM kGettingStartedItems[] = {
@@ -114,7 +114,7 @@ constexpr PMDLGTEMPLATE kDialogs[] = {
      kProductInformationItems,
      std::size(kProductInformationItems)},
     {kIdReviewDialog,
-     {WC_FRAME, "Review Accounts", kDialogStyle, kFrameFlags, 0, 0, 420, 264, kIdReviewDialog},
+     {WC_FRAME, "Review Accounts", kDialogStyle, kFrameFlags, 0, 0, 460, 274, kIdReviewDialog},
      kReviewItems,
      std::size(kReviewItems)},
     {kIdGettingStartedDialog,

@@ -147,23 +147,20 @@ TEST_F(Review, AnAccountsEntriesShowBothRunningBalancesAndTheFirstDifference) {
   WriteFile(odd,
             "\"Wallet\",\"Register\"\n"
             "\"Num\",\"Date\",\"Payee\",\"Status\",\"Spent\",\"Received\",\"Balance\"\n"
-            "\"7\",\"12/01/97\",\"Shop\",\"\",\"1.00\",\"\",\"-1.00\"\n"
-            "\"\",\"12/02/97\",\"Bakery\",\"\",\"2.00\",\"\",\"-3.50\"\n"
-            "\"\",\"12/03/97\",\"Friend\",\"\",\"\",\"5.00\",\"1.50\"\n");
+            "\"7\",\"12/01/97\",\"Shop\",\"\",\"1.00\",\"\",\"-1.00\",\n"
+            "\"\",\"12/02/97\",\"Bakery\",\"\",\"2.00\",\"\",\"-3.50\",\n"
+            "\"\",\"12/03/97\",\"Friend\",\"\",\"\",\"5.00\",\"1.50\",\n");
   LoadAccounts();
   LoadRegister(3, odd);
   const Seen seen = OpenReview(3);
-  EXPECT_EQ(
-      seen.entries_heading,
-      "Date     Number Payee                      Payment   Deposit  MYM balance     Computed");
+  EXPECT_EQ(seen.entries_heading,
+            "Date     Number Payee                    Payment   Deposit MYM balance    Computed");
   EXPECT_THAT(
       seen.entries,
       ElementsAre(
-          "12/01/97 7      Shop                          1.00                  -1.00        -1.00",
-          "12/02/97        Bakery                        2.00                  -3.50        -3.00 "
-          "<<",
-          "12/03/97        Friend                                  5.00         1.50         "
-          "2.00"));
+          "12/01/97 7      Shop                        1.00                 -1.00       -1.00",
+          "12/02/97        Bakery                      2.00                 -3.50       -3.00 <<",
+          "12/03/97        Friend                                5.00        1.50        2.00"));
 }
 
 // A wrong file taken as the account list after "load it anyway" is put away by Start Over, and
@@ -193,7 +190,7 @@ TEST_F(Review, StartOverAfterAWrongListOffersLoadMymAccountsAgain) {
   LoadAccounts();
   EXPECT_THAT(Accounts(), SizeIs(6));
   LoadSampleRegisters();
-  EXPECT_EQ(Buttons(), "-EEE");
+  EXPECT_EQ(Buttons(), "--EE");
 
   pm::test::ClearRecords();
   pm::test::OnNextModal([](HWND box) { pm::test::PressButton(box, MBID_YES); });
@@ -273,6 +270,7 @@ TEST_F(Review, TheReportIsATxtFileOfShortLinesAndNeverReplacesAnExport) {
   fs::copy_file(Sample("accounts.csv"), list_copy);
   pm::test::ClearRecords();
   NextFileDialogChooses(list_copy);
+  pm::test::OnNextModal([](HWND box) { pm::test::PressButton(box, MBID_OK); });
   NextFileDialogChooses(In("report"));
   pm::test::ActivateMenuItem(hwndFrame, kCmdSaveReport);
   pm::test::ProcessEvents();
