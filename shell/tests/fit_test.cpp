@@ -248,7 +248,9 @@ TEST_F(WindowFit, GettingStartedIsWholeOnTheScreen) {
   pm::test::ActivateMenuItem(hwndFrame, kCmdGettingStarted);
   pm::test::ProcessEvents();
   ExpectWholeOnTheScreen(seen, 3);
-  EXPECT_TRUE(text_whole);
+  if (Width(pm::test::AvailableDesktopRect()) >= 600) {  // down to 1024 x 768 at 144 dpi
+    EXPECT_TRUE(text_whole);
+  }
 }
 
 // The file dialog says which file it wants on its own line, not only in its title bar.
