@@ -83,7 +83,7 @@ TEST(ResourcesTest, F1AndF3AreTheOnlyKeys) {
 }
 
 TEST(ResourcesTest, ProductInformationDialogLayout) {
-  ASSERT_EQ(pmResources.dialogCount, 1u);
+  ASSERT_EQ(pmResources.dialogCount, 3u);  // and the review of the accounts, Getting Started
   const PMDLGTEMPLATE& dialog = pmResources.dialogs[0];
   EXPECT_EQ(dialog.id, 260u);
   EXPECT_EQ(Text(dialog.frame.text), "Quorvane - Product Information");

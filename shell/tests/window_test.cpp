@@ -91,6 +91,14 @@ std::string Broken(const TempDir& dir) {
   return path;
 }
 
+// A register that cannot be read: its first line is a register's (of no account of the samples),
+// then a NUL byte.
+std::string BrokenRegister(const TempDir& dir) {
+  std::string path = dir / "broken-register.csv";
+  WriteFile(path, std::string("\"Nobody\",\"Register\"\r\nH2\r\n\"A") + '\0' + "\",\r\n");
+  return path;
+}
+
 using WindowTest = Session;
 
 TEST_F(WindowTest, OpensWithItsSixControlsInPlaceAndOnlyLoadAccountsEnabled) {
@@ -364,7 +372,7 @@ TEST_F(WindowTest, UnreadableAccountListIsReportedAndLoadStaysAvailable) {
 
 // A register that cannot be read: reported, and the account and the buttons stay as they were.
 TEST_F(WindowTest, UnreadableRegisterIsReportedAndNothingChanges) {
-  const std::string broken = Broken(temp_);
+  const std::string broken = BrokenRegister(temp_);
   const std::string too_big = PathOf("too-big.csv");
   WriteFile(too_big, TooManyEntries());
   LoadAccounts();
