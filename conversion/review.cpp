@@ -48,7 +48,7 @@ Review ReviewOf(const Conversion& conversion, const ImportPrediction* predicted)
       const MymFigures mym = FiguresOf(account);
       AccountReview row;
       row.name = account.name;
-      row.mym_balance = Money(mym.balance);
+      row.mym_balance = FormatMoney(mym.balance);
       row.mym_entries = Count(mym.entries);
       const bool has_register = account.verdict != Verdict::kNoRegister;
       row.shown_balance = has_register ? FormatMoney(account.arriving) : "0.00";
@@ -75,14 +75,14 @@ Review ReviewOf(const Conversion& conversion, const ImportPrediction* predicted)
     } else if (!arriving.appears) {
       row.shown_balance = "does not appear";
     } else {
-      row.shown_balance = Money(arriving.balance);
+      row.shown_balance = FormatMoney(arriving.balance);
       row.shown_entries = Count(arriving.splits);
     }
     row.agrees = a < lines.size() && lines[a].as_mym;
     if (!row.created) {
       const AccountCheck& account = check.accounts[a];
       const MymFigures mym = FiguresOf(account);
-      row.mym_balance = Money(mym.balance);
+      row.mym_balance = FormatMoney(mym.balance);
       row.mym_entries = Count(mym.entries);
       review.agreeing += row.agrees ? 1 : 0;
       if (!row.agrees) {

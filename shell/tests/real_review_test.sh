@@ -2,11 +2,12 @@
 # Correcting mistakes and reviewing the accounts, driven by a person's keys alone: real X key
 # events (XTEST, through xdotool) on a virtual X server (Xvfb) with no window manager.
 #
-# - A QIF file (notes.txt) taken as the account list after "load it anyway?" (Y for Yes) is put away by
-#   Files > Start Over (Alt+F, O; Y), and Load MYM Accounts works again.
+# - A QIF file (notes.txt) taken as the account list after "load it anyway?" (Shift+Tab moves
+#   from No, the default, to Yes) is put away by Files > Start Over (Alt+F, O; Yes), and Load MYM
+#   Accounts works again.
 # - The account list chosen as a register is asked about; Enter answers No, the default.
-# - Wallet's register put into Household Checking (N: the selected account) is taken out by
-#   Files > Remove Register (Alt+F, R; Y); every register of the folder then goes where its first
+# - Wallet's register put into Household Checking (Tab to No: the selected account) is taken out
+#   by Files > Remove Register (Alt+F, R; Yes); every register of the folder then goes where its first
 #   line says, and the QIF file exported is the one pellucor-convert writes for a clean run.
 # - With GnuCash and MYM's balances chosen (Alt+O, C; Alt+O, B), Files > Review Accounts (Alt+F,
 #   V) opens with the keys: the arrow keys move in the accounts, Tab to the entries and to Save
@@ -29,20 +30,20 @@ printf '!Option:AutoSwitch\r\n!Account\r\nNCash\r\nTCash\r\n^\r\n' >"$home/notes
 
 start_program
 
-# A QIF file taken as the account list: asked about, and Y answers Yes.
+# A QIF file taken as the account list: asked about; Shift+Tab, Enter answers Yes.
 keys Tab Tab Return
 wait_for "Open MYM File"
 type_text "~/notes.txt"
 keys Return
 wait_for "MYM Account List"
-keys y
+keys shift+Tab Return
 wait_gone "MYM Account List"
 
-# Start Over: asked about (something is loaded); Y answers Yes. Load MYM Accounts works again.
+# Start Over: asked about (something is loaded); Yes. Load MYM Accounts works again.
 keys alt+f
 keys o
 wait_for "Start Over"
-keys y
+keys shift+Tab Return
 wait_gone "Start Over"
 keys Tab Tab Return
 wait_for "Open MYM File"
@@ -60,20 +61,20 @@ wait_for "MYM Registers"
 keys Return
 wait_gone "MYM Registers"
 
-# Wallet's register for Household Checking: N loads it there all the same.
+# Wallet's register for Household Checking: Tab to No, Enter loads it there all the same.
 keys Down Up Tab Tab Return
 wait_for "Open MYM Transaction File"
 type_text "wallet.csv"
 keys Return
 wait_for "MYM Registers"
-keys n
+keys Tab Return
 wait_gone "MYM Registers"
 
-# Remove Register (Alt+F, R), Y; then every register of the folder (Alt+F, E), and its box.
+# Remove Register (Alt+F, R), Yes; then every register of the folder (Alt+F, E), and its box.
 keys alt+f
 keys r
 wait_for "Remove Register"
-keys y
+keys shift+Tab Return
 wait_gone "Remove Register"
 keys alt+f
 keys e
