@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <utility>
@@ -144,7 +145,12 @@ bool Conversion::RemoveRegister(std::size_t index) {
   }
   TableOrigin::File& file = origin_.registers[index];
   std::erase_if(reading_, [&](const Finding& finding) { return finding.file == file.name; });
-  // The file stays an input: no output may replace it.
+  // Findings follow the files in the order their records are loaded, as in a run without this
+  // register; the file stays an input all the same: no output may replace it.
+  if (const auto last = std::find(shown_.rbegin(), shown_.rend(), file.name);
+      last != shown_.rend()) {
+    shown_.erase(std::next(last).base());
+  }
   file = {};
   UnloadRegister(&accounts_[index]);
   predictions_.clear();

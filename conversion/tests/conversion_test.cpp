@@ -207,7 +207,7 @@ TEST_F(ConversionTest, ARemovedRegisterLeavesNoTrace) {
   Conversion conversion;
   ASSERT_TRUE(conversion.LoadAccountList(kSamples / "accounts.csv", "accounts.csv"));
   ASSERT_TRUE(conversion.LoadRegister(0, kSamples / "accounts.csv", "accounts.csv"));  // the list
-  ASSERT_TRUE(conversion.LoadRegister(2, kSamples / "wallet.csv", "wallet.csv"));  // wrong account
+  ASSERT_TRUE(conversion.LoadRegister(2, kSamples / "wallet.csv"));  // the wrong account
   ASSERT_FALSE(conversion.findings().empty());
   ASSERT_TRUE(conversion.Check());
   EXPECT_FALSE(conversion.RemoveRegister(1));  // it has none

@@ -38,6 +38,10 @@ keys Return
 wait_for "MYM Account List"
 keys shift+Tab Return
 wait_gone "MYM Account List"
+# Its lines are no accounts': a box (titled Pellucor, as the window) lists what the reader
+# noticed; Enter closes it.
+sleep 1
+keys Return
 
 # Start Over: asked about (something is loaded); Yes. Load MYM Accounts works again.
 keys alt+f
