@@ -8,12 +8,13 @@
 # Where installing is allowed (CI=true as root, on a machine that is thrown away, or
 # PELLUCOR_PACKAGE_INSTALL=1, as `make package-test` sets it), it then installs the package with
 # apt-get, converts the samples with the installed pellucor-convert (the same bytes as the built
-# one), starts the installed window on a virtual X server and sees it painted, removes the package
-# and checks that nothing of it is left. An installed copy of the package that was there before is
-# left alone: the run fails instead.
+# one), completes its --for with the installed bash completion, starts the installed window on a
+# virtual X server and sees it painted, removes the package and checks that nothing of it is left.
+# An installed copy of the package that was there before is left alone: the run fails instead.
 #
 # Usage: package_test.sh BUILD_DIR   (the two programs built in it)
-# Exit 77 (skipped) when a tool is missing and cannot be installed.
+# Exit 77 (skipped) when a tool is missing and cannot be installed, or no X server starts; where
+# installing is allowed, that fails instead.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,10 +31,24 @@ source "$root/shell/tests/real_session.sh"
 # shellcheck source=scripts/xvfb.sh
 source "$root/scripts/xvfb.sh"
 
-# apt-get as root, or through sudo.
+# apt-get as root, or through sudo. It waits for another apt-get or dpkg to finish (the lock).
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
-apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+apt_get() {
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
+# Where installing is allowed: CI as root on a machine that is thrown away, or when asked.
+install_allowed=""
+if { [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; } || [ "${PELLUCOR_PACKAGE_INSTALL:-}" = 1 ]; then
+  install_allowed=yes
+  # There every tool can be installed and an X server started, so nothing is skipped: what
+  # would be a skip elsewhere fails.
+  skip() {
+    echo "FAILED: $* (nothing is skipped where the package may be installed)" >&2
+    exit 1
+  }
+fi
 
 installed_by_us=""
 cleanup() {
@@ -60,6 +75,8 @@ echo "== package: pellucor $version"
 
 work="$(mktemp -d)"
 trap cleanup EXIT
+# What the window prints (fail shows it); empty until it starts.
+touch "$work/program.log"
 # apt-get reads the package as its own unprivileged user.
 chmod 755 "$work"
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
@@ -122,7 +139,7 @@ grep -o 'https://[^<]*\.png' "${metainfo[0]}" | while read -r picture; do
   [ -f "$root/docs/$(basename "$picture")" ] || fail "the screenshot $picture is not in docs/"
 done
 
-if ! { [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; } && [ "${PELLUCOR_PACKAGE_INSTALL:-}" != 1 ]; then
+if [ -z "$install_allowed" ]; then
   echo "== package: not installed here (CI=true as root, or make package-test, installs it)"
   exit 0
 fi
@@ -145,6 +162,15 @@ for format in qif hledger beancount; do
   cmp "$work/built.$format" "$work/installed.$format" ||
     fail "the installed pellucor-convert writes another $format file than the built one"
 done
+
+echo "== package: the installed completion"
+# Where bash-completion looks for it when pellucor-convert is first completed.
+completion=/usr/share/bash-completion/completions/pellucor-convert
+grep -qx "$completion" "$work/files" || fail "the package puts no completion at $completion"
+offered="$(bash -c 'compopt() { :; }; source "$1"; COMP_WORDS=(pellucor-convert --for "")
+  COMP_CWORD=2; _pellucor_convert; echo "${COMPREPLY[*]}"' - "$completion")"
+[ "$offered" = "gnucash skrooge kmymoney homebank generic" ] ||
+  fail "the installed completion offers '$offered' after --for"
 
 echo "== package: the installed window"
 need_tools Xvfb xdotool import convert
