@@ -56,6 +56,10 @@ struct Finding {
   std::string file;      // the file as messages name it: its path, or "the register"
   std::size_t line = 0;  // line number in file, from 1; 0 when it is not about one line
   std::string what;      // one sentence, with the text involved as the file holds it (bytes)
+  // The check's word on what a plain QIF file of the table as loaded carries (an opening balance
+  // it lacks, a transfer side a program creates): a file written for MYM's balances, or a journal,
+  // books it otherwise, and its report speaks of that instead.
+  bool of_plain_qif = false;
 };
 
 using Findings = std::vector<Finding>;

@@ -163,8 +163,14 @@ std::size_t CheckAndReport(const Loaded& loaded) {
   pellucor::SortInFileOrder({loaded.origin.account_list.name, loaded.origin.registers[0].name,
                              loaded.origin.registers[1].name},
                             &findings);
-  const std::string told = pellucor::FindingsText(findings) + pellucor::SummaryText(check);
-  const std::string report = pellucor::ReportText(loaded.origin.account_list.name, findings, check);
+  pellucor::ReportModel model;
+  model.accounts_file = loaded.origin.account_list.name;
+  model.findings = std::move(findings);
+  model.check = check;
+  pellucor::FillFromCheck(loaded.origin, &model);
+  const std::string told =
+      pellucor::FindingsText(model.findings) + pellucor::AccountLinesText(model);
+  const std::string report = pellucor::ReportText(model);
   benchmark::DoNotOptimize(report.data());
   return told.size() + report.size();
 }

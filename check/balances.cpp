@@ -115,8 +115,9 @@ class Rewriter {
   }
   std::string Name(std::size_t i) const { return table_[i].Account_Name; }
 
-  void Tell(std::string file, std::size_t line, std::string action, std::string text) {
-    rewrites_.push_back({std::move(file), line, std::move(action), std::move(text)});
+  void Tell(std::size_t account, std::string file, std::size_t line, std::string action,
+            std::string text) {
+    rewrites_.push_back({std::move(file), line, std::move(action), std::move(text), account});
   }
 
   std::string EarliestDate() const {
@@ -191,7 +192,7 @@ class Rewriter {
     for (std::size_t i = 0; i < count_; ++i) {
       for (std::size_t first = 0; first < i; ++first) {
         if (Name(first) == Name(i)) {
-          Tell(origin_.account_list.name, ListLine(i), "not written apart",
+          Tell(i, origin_.account_list.name, ListLine(i), "not written apart",
                Name(i) + " (#" + std::to_string(i + 1) + "): " + std::string(rules_.name) +
                    " makes one account of the accounts of this name, #" +
                    std::to_string(first + 1) +
@@ -231,7 +232,7 @@ class Rewriter {
       return;
     }
     Put(mym.Type, "*Checking");
-    Tell(origin_.account_list.name, ListLine(i), "written as a bank account",
+    Tell(i, origin_.account_list.name, ListLine(i), "written as a bank account",
          Name(i) + ": " + std::string(rules_.name) +
              " drops the records of an investment register that have no action lines, so its "
              "account and register are written as a bank account's (TBank, !Type:Bank)");
@@ -244,7 +245,7 @@ class Rewriter {
     }
     const std::int64_t opening = account.opening.WrittenHundredths();
     if (table_[i].usMYMAcctNum >= kMaxEntries || (ReadBackAsItself(i) && !Nameable(i))) {
-      Tell(RegisterName(i), EntryLine(i, 0), "not added",
+      Tell(i, RegisterName(i), EntryLine(i, 0), "not added",
            "the register starts from " + Money(opening) +
                ", but no opening record can be added (the register is full, or the account's "
                "name is too long to be named in a category)");
@@ -252,7 +253,7 @@ class Rewriter {
     }
     const std::size_t first_line = EntryLine(i, 0);
     Insert(i, 0, Opening(i, opening, table_[i].mymaccount[0].sDate));
-    Tell(RegisterName(i), first_line, "added",
+    Tell(i, RegisterName(i), first_line, "added",
          "an opening record of " + Money(opening) + " " + OpeningWords(i) +
              " before this entry: the register starts from " + Money(opening) +
              ", its first balance less its first amount");
@@ -260,7 +261,9 @@ class Rewriter {
 
   // Writes a category with parentheses for its brackets: no longer a transfer, and no category of
   // an account's own name (GnuCash makes one account of the two).
-  void Untransfer(std::size_t i, std::size_t k, std::size_t c, const std::string& why) {
+  // about: the account whose balance it is written for.
+  void Untransfer(std::size_t i, std::size_t k, std::size_t c, std::size_t about,
+                  const std::string& why) {
     MYMCATEGORY& category = table_[i].mymaccount[k].MYMCat[c];
     std::string_view name = category.Name;
     const std::string before(name);
@@ -272,7 +275,7 @@ class Rewriter {
     }
     Put(category.Name, "(" + std::string(name) + ")");
     const std::string plain = category.Name;  // as the field holds it: at most 29 characters
-    Tell(RegisterName(i), EntryLine(i, k), "written as the category " + plain,
+    Tell(about, RegisterName(i), EntryLine(i, k), "written as the category " + plain,
          "the category " + before + " " + why);
   }
 
@@ -294,14 +297,15 @@ class Rewriter {
                                                    target.name + "): " + std::string(rules_.name) +
                                                    " would create an account that MYM lacks";
       at_ = side.account;
-      Untransfer(side.account, side.entry, side.category, why);
+      Untransfer(side.account, side.entry, side.category, target.account.value_or(side.account),
+                 why);
       changed = true;
     }
     if (rules_.self_transfers == SelfTransfers::kFirstRecordOpens) {
       for (const SelfTransfer& self : prediction.self_transfers) {
         if (!self.opens) {
           at_ = self.account;
-          Untransfer(self.account, self.entry, self.category,
+          Untransfer(self.account, self.entry, self.category, self.account,
                      "names its own account after the register's first record: " +
                          std::string(rules_.name) +
                          " would book it against the account itself, adding nothing");
@@ -335,14 +339,14 @@ class Rewriter {
       const std::string words = ": the split lines add up to " + signed_sum(sum) +
                                 ", the entry's amount is " + Money(payment ? -*amount : *amount);
       if (!written) {
-        Tell(RegisterName(i), EntryLine(i, k), "not added",
+        Tell(i, RegisterName(i), EntryLine(i, k), "not added",
              "a split line of the difference" + words +
                  ", and a difference of 10^15 or more cannot be written as an amount");
         continue;
       }
       const std::int64_t difference = *written;
       if (entry.usMYMCatNum >= kMaxEntries) {
-        Tell(RegisterName(i), EntryLine(i, k), "not added",
+        Tell(i, RegisterName(i), EntryLine(i, k), "not added",
              "a split line of " + Money(payment ? -difference : difference) + words +
                  ", but the entry already holds " + std::to_string(kMaxEntries) +
                  " split lines, as many as it can");
@@ -356,7 +360,7 @@ class Rewriter {
       Put(entry.MYMCat[entry.usMYMCatNum].Amount,
           Decimal::FromHundredths(difference).FormatHundredths());
       ++entry.usMYMCatNum;
-      Tell(RegisterName(i), EntryLine(i, k), "added",
+      Tell(i, RegisterName(i), EntryLine(i, k), "added",
            "a split line of " + Money(payment ? -difference : difference) + " without a category" +
                words + ", which every program then books");
     }
@@ -375,7 +379,7 @@ class Rewriter {
     }
     const std::optional<std::int64_t> written = exact_difference.Written();
     if (!written) {
-      Tell(origin_.account_list.name, ListLine(i), "not added",
+      Tell(i, origin_.account_list.name, ListLine(i), "not added",
            Name(i) + ": no opening record can be added (with the " + Money(arriving.balance) +
                " that other registers' transfers give it, it would be one of 10^15 or more, "
                "which cannot be written as an amount)");
@@ -383,7 +387,7 @@ class Rewriter {
     }
     const std::int64_t difference = *written;
     if ((ReadBackAsItself(i) && !Nameable(i)) || !arriving.predicted) {
-      Tell(origin_.account_list.name, ListLine(i), "not added",
+      Tell(i, origin_.account_list.name, ListLine(i), "not added",
            Name(i) + ": no opening record can be added (" +
                (arriving.predicted ? "its name is too long to be named in a category"
                                    : "what arrives there cannot be predicted") +
@@ -392,7 +396,7 @@ class Rewriter {
     }
     Insert(i, 0, Opening(i, difference, date));
     WriteInvestmentAsBank(i);
-    Tell(origin_.account_list.name, ListLine(i), "added",
+    Tell(i, origin_.account_list.name, ListLine(i), "added",
          Name(i) + ": no register; an opening record of " + Money(difference) + " on " + date +
              " " + OpeningWords(i) + ", so that with the " + Money(arriving.balance) +
              " that other registers' transfers give it, it arrives at " + "the list's balance of " +

@@ -33,8 +33,9 @@ namespace pellucor {
 struct BalanceRewrite {
   std::string file;  // the register (or the account list) it is about
   std::size_t line = 0;
-  std::string action;  // "added" or "written as ..."
-  std::string text;    // what and why, one sentence
+  std::string action;       // "added" or "written as ..."
+  std::string text;         // what and why, one sentence
+  std::size_t account = 0;  // the account of the table whose balance it is for
 };
 
 // The balance --balances mym makes an account arrive at, in hundredths: its register's (opening

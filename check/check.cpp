@@ -177,17 +177,21 @@ class Checker {
     return file != nullptr ? file->name : std::string();
   }
 
-  void AddFinding(std::string file, std::size_t line, std::string what) {
+  // Whether a finding speaks of what a plain QIF file carries (Finding::of_plain_qif).
+  enum class Of { kFigures, kPlainQif };
+
+  void AddFinding(std::string file, std::size_t line, std::string what, Of of) {
     if (findings_ != nullptr) {
-      findings_->push_back({FindingKind::kCheck, std::move(file), line, std::move(what)});
+      findings_->push_back(
+          {FindingKind::kCheck, std::move(file), line, std::move(what), of == Of::kPlainQif});
     }
   }
-  void AboutEntry(std::size_t account, std::size_t entry, std::string what) {
-    AddFinding(RegisterName(account), EntryLine(account, entry), std::move(what));
+  void AboutEntry(std::size_t account, std::size_t entry, std::string what, Of of = Of::kFigures) {
+    AddFinding(RegisterName(account), EntryLine(account, entry), std::move(what), of);
   }
-  void AboutAccount(std::size_t account, const std::string& what) {
+  void AboutAccount(std::size_t account, const std::string& what, Of of = Of::kFigures) {
     AddFinding(origin_.account_list.name, AccountLine(account),
-               std::string(table_[account].Account_Name) + ": " + what);
+               std::string(table_[account].Account_Name) + ": " + what, of);
   }
 
   // Records a reason of an account, unless one of its kind is recorded already.
@@ -302,7 +306,8 @@ class Checker {
                          FormatMoney(first) + " less its amount " +
                          FormatMoney(Sum::OfHundredths(amount)) + " is " + FormatMoney(opening) +
                          ", which the QIF cannot carry; finance programs will start the account "
-                         "at zero");
+                         "at zero",
+                     Of::kPlainQif);
         }
         running = opening;
       }
@@ -313,6 +318,7 @@ class Checker {
       if (given && !running_told) {
         if (*given != running) {
           running_told = true;
+          account.running_differs_at = EntryLine(i, k);
           AboutEntry(i, k,
                      "the balance after this entry is " + FormatMoney(running) +
                          " by the amounts; the register says " + FormatMoney(*given));
@@ -428,7 +434,8 @@ class Checker {
         AboutEntry(from, transfer.entry,
                    TransferWords(transfer) +
                        " names no account of the list; finance programs will make a new account "
-                       "of that name");
+                       "of that name",
+                   Of::kPlainQif);
         continue;
       }
       const std::size_t to = transfer.names;
@@ -439,7 +446,8 @@ class Checker {
         AboutEntry(from, transfer.entry,
                    TransferWords(transfer) +
                        ": that account has no register, so finance "
-                       "programs will create its side alone");
+                       "programs will create its side alone",
+                   Of::kPlainQif);
         continue;
       }
       const std::int64_t other_amount = -transfer.amount;
@@ -467,7 +475,7 @@ class Checker {
       what.append(" (no ").append(missing).append(" naming [").append(from_name);
       what.append("] that day); finance programs will create that side, and ").append(to_name);
       what.append(" will differ from MYM's balance by ").append(missing);
-      AboutEntry(from, transfer.entry, std::move(what));
+      AboutEntry(from, transfer.entry, std::move(what), Of::kPlainQif);
       arriving_[to] += other_amount;
       Because(to, kMissingSide,
               "they add the other side of " + std::string(from_name) + "'s transfer of " +
@@ -489,11 +497,11 @@ class Checker {
                                   : std::string("its balance of ")) +
                          FormatMoney(*account.balance) +
                          " will not arrive (the QIF carries no opening balance for it)";
-        AboutAccount(i, "no register: " + account.reason);
+        AboutAccount(i, "no register: " + account.reason, Of::kPlainQif);
       } else if (counted) {
         account.reason =
             "its " + std::to_string(*account.listed_entries) + " entries will not arrive";
-        AboutAccount(i, "no register: " + account.reason);
+        AboutAccount(i, "no register: " + account.reason, Of::kPlainQif);
       } else {
         account.reason = "nothing to carry";
       }
@@ -594,6 +602,10 @@ Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& orig
 
 std::string FormatMoney(const Sum& value) {
   return FormatMoney(value.ToDecimal());
+}
+
+std::string FormatMoney(std::int64_t hundredths) {
+  return FormatMoney(Decimal::FromHundredths(hundredths));
 }
 
 std::string FormatMoney(const Decimal& value) {

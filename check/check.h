@@ -68,6 +68,9 @@ struct AccountCheck {
                      // transfer sides they create for this account
   std::optional<Decimal> balance;          // the list's balance, when given
   std::optional<Decimal> current_balance;  // the list's Cur_Bal, when given
+  // The register line of the first entry whose stated running balance the amounts do not give;
+  // 0 when every stated one follows from them.
+  std::size_t running_differs_at = 0;
 };
 
 // A transfer, a category line "[Name]" naming an account, and the other side the check paired
@@ -104,6 +107,8 @@ Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& orig
 // An amount as the report shows it: two decimals and digit groups ("2,110.57", "-312.40").
 std::string FormatMoney(const Decimal& value);
 std::string FormatMoney(const Sum& value);
+// The same of an amount in hundredths.
+std::string FormatMoney(std::int64_t hundredths);
 
 // One line about an account, as both fronts show it:
 //   "Household Checking: 7 entries, balance 2,110.57 agrees with MYM"

@@ -22,6 +22,32 @@ TypedOption SplitOption(std::string_view arg) {
   return {arg, std::nullopt};
 }
 
+constexpr OptionName kOptions[] = {
+    {"-r", "--register", "ACCOUNT FILE"},
+    {"-o", "--output", "FILE"},
+    {"", "--format", "FORMAT"},
+    {"-l", "--list", ""},
+    {"", "--check", ""},
+    {"", "--report", "FILE"},
+    {"", "--strict", ""},
+    {"-q", "--quiet", ""},
+    {"-e", "--encoding", "NAME"},
+    {"", "--for", "PROGRAM"},
+    {"", "--balances", "mym"},
+    {"", "--report-format", "FORMAT"},
+    {"-h", "--help", ""},
+    {"", "--version", ""},
+};
+
+bool Known(std::string_view name) {
+  for (const OptionName& option : kOptions) {
+    if (name == option.long_name || (!option.short_name.empty() && name == option.short_name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Is(std::string_view name, std::string_view short_name, std::string_view long_name) {
   return name == short_name || name == long_name;
 }
@@ -57,6 +83,10 @@ class Parser {
   bool Option(const TypedOption& option) {
     ConvertOptions& options = result_.options;
     const std::string name(option.name);
+    if (!Known(name)) {
+      Error("unknown option " + Quoted(name));
+      return true;
+    }
     if (Is(name, "-h", "--help") || name == "--version") {
       options.help = name != "--version";
       options.version = name == "--version";
@@ -200,6 +230,10 @@ class Parser {
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   return Parser(args).Parse();
+}
+
+std::span<const OptionName> ParserOptions() {
+  return kOptions;
 }
 
 std::string UsageText() {

@@ -58,4 +58,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args);
 // The text that --help prints.
 std::string UsageText();
 
+// An option the parser takes, as --help and the manual page name it: "-o", "--output", "FILE".
+// The parser refuses every other name.
+struct OptionName {
+  std::string_view short_name;  // empty: none
+  std::string_view long_name;
+  std::string_view value;  // what follows it ("ACCOUNT FILE"); empty: a flag
+};
+std::span<const OptionName> ParserOptions();
+
 }  // namespace pellucor

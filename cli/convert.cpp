@@ -130,33 +130,30 @@ class Run {
       }
     }
     if (options_.list) {
-      TellFindings();
-      return Strict() ? List() : kExitFileError;
+      TellFindings(conversion_.findings());
+      std::vector<std::string> found;
+      for (const Finding& finding : conversion_.findings()) {
+        found.push_back(FindingLine(finding));
+      }
+      return Strict(found) ? List() : kExitFileError;
     }
     // The report and the QIF file lead to none of the inputs nor to each other, by any name:
     // refused before either is written.
     if (const Status status = CheckOutputsApart(Outputs(), Inputs()); !status) {
       return FileError(status.message);
     }
-    if (const Status status = conversion_.Check(); !status) {
-      return FileError(status.message);
-    }
     const ImporterRules* for_program =
         options_.for_program ? RulesNamed(*options_.for_program) : nullptr;
-    if (options_.balances_mym) {
-      if (const Status status = conversion_.MakeBalancesArrive(
-              for_program != nullptr ? *for_program : RulesFor(Program::kGeneric));
-          !status) {
-        return FileError(status.message);
-      }
+    if (const Status status = conversion_.Prepare({.format = options_.format,
+                                                   .program = for_program,
+                                                   .balances_mym = options_.balances_mym,
+                                                   .converter = converter_.get()});
+        !status) {
+      return FileError(status.message);
     }
-    // One program in mind: its figures also make the line per account.
-    speaks_of_one_ = for_program != nullptr && for_program->program != Program::kGeneric;
-    if (options_.report || speaks_of_one_) {
-      conversion_.Predict(for_program);
-    }
-    TellFindings();
-    if (!TellAccounts() || !Strict()) {
+    model_ = conversion_.Model();
+    TellFindings(model_.findings);
+    if (!TellAccounts() || !Strict(model_.StrictFailures())) {
       return kExitFileError;
     }
     return options_.check ? kExitSuccess : Convert();
@@ -290,25 +287,21 @@ class Run {
   const MYM* Accounts() const { return conversion_.accounts(); }
 
   // Tells the findings of the run in file order on standard error (unless quiet).
-  void TellFindings() {
+  void TellFindings(const Findings& findings) {
     if (!options_.quiet) {
-      PrintPlain(FindingsText(conversion_.findings(), converter_.get()));
+      PrintPlain(FindingsText(findings, converter_.get()));
     }
   }
 
   // Tells the line of each account on standard error, and writes the whole report where --report
   // asks. False when the report could not be written.
   bool TellAccounts() {
-    const TableCheck& check = conversion_.check();
-    PrintPlain(speaks_of_one_
-                   ? ArrivalSummaryText(check, conversion_.predictions().front(), converter_.get())
-                   : SummaryText(check, converter_.get()));
+    PrintPlain(AccountLinesText(model_, converter_.get()));
     return !options_.report || WriteReport();
   }
 
-  // False, said, when --strict and there are findings.
-  bool Strict() {
-    const Findings& findings = conversion_.findings();
+  // False, said, when --strict and the model holds what it fails on (ReportModel::StrictFailures).
+  bool Strict(const std::vector<std::string>& findings) {
     if (options_.strict && !findings.empty()) {
       FileError(std::to_string(findings.size()) +
                 (findings.size() == 1 ? " finding" : " findings") +
@@ -322,9 +315,7 @@ class Run {
 
   // The report, like the QIF file, never replaces or joins one of the inputs.
   bool WriteReport() {
-    const ReportOptions report = {.json = options_.report_json,
-                                  .converter = converter_.get(),
-                                  .journal = IsJournal() ? &output_options_ : nullptr};
+    const ReportOptions report = {.json = options_.report_json, .converter = converter_.get()};
     if (*options_.report == "-" || DescriptorOf(*options_.report) == STDOUT_FILENO) {
       if (const Status status = CheckOutputIsNoInput(out_fd_, "standard output", Inputs());
           !status) {
@@ -394,8 +385,6 @@ class Run {
 
   // The files this run has read: the output may be none of them.
   const std::vector<std::string>& Inputs() const { return conversion_.inputs(); }
-
-  bool IsJournal() const { return options_.format != OutputFormat::kQif && options_.output; }
 
   int Convert() {
     const std::vector<std::string>& inputs = Inputs();
@@ -524,7 +513,7 @@ class Run {
   std::vector<std::pair<std::size_t, std::string>> registers_;
   Conversion conversion_;
   OutputOptions output_options_;  // --format, and the code page of --encoding
-  bool speaks_of_one_ = false;    // --for names a program: the lines per account speak of it
+  ReportModel model_;             // what the run writes, as the report tells it
 };
 
 }  // namespace

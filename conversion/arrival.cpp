@@ -6,6 +6,7 @@
 
 #include "base/quoted.h"
 #include "conversion/report.h"
+#include "journal/journal.h"
 #include "money/decimal.h"
 
 namespace pellucor {
@@ -19,16 +20,12 @@ std::string Plain(const Sum& sum) {
   return sum.PlainText();
 }
 
-std::string Entries(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+std::string Plain(std::int64_t hundredths) {
+  return Decimal::FromHundredths(hundredths).FormatHundredths();
 }
 
-// A row with the label in a column of its own, as the report's account tables have them.
-void Row(std::string_view label, std::string_view value, std::string* text) {
-  constexpr std::size_t kLabelWidth = 20;
-  text->append("  ").append(label);
-  text->append(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ');
-  text->append(value).append("\n");
+std::string Entries(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
 std::string Location(const std::string& file, std::size_t line) {
@@ -86,6 +83,27 @@ std::vector<std::string> MymCauses(std::string_view accounts_file, const Account
   return causes;
 }
 
+// The JSON report's key of a cause.
+std::string_view CauseKey(Cause cause) {
+  switch (cause) {
+    case Cause::kNoRegister:
+      return "no_register";
+    case Cause::kOpening:
+      return "opening";
+    case Cause::kMissingSide:
+      return "missing_side";
+    case Cause::kMymDisagrees:
+      return "mym_disagrees";
+    case Cause::kProgramRule:
+      return "program";
+    case Cause::kCreated:
+      return "created";
+    case Cause::kEntries:
+      return "entries";
+  }
+  return "program";
+}
+
 }  // namespace
 
 std::vector<const ImporterRules*> ReportedPrograms(const ImporterRules* for_program) {
@@ -128,7 +146,7 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
     text += "\n" + ShownText(name, converter) + "\n";
     std::vector<std::pair<std::string, std::vector<std::string>>> lines;
     if (mym) {
-      lines.push_back({Money(mym->balance) + " in " + Entries(mym->entries) +
+      lines.push_back({FormatMoney(mym->balance) + " in " + Entries(mym->entries) +
                            (mym->has_register ? "" : " (no register)"),
                        {"MYM"}});
     } else {
@@ -156,7 +174,7 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
       for (std::size_t s = 0; s < shared.size(); ++s) {
         label += (s == 0 ? "" : ", ") + shared[s];
       }
-      Row(label, words, &text);
+      AppendRow(label, words, &text);
     }
     for (const std::string& cause : mym_causes) {
       text += "    " + ShownText(cause, converter) + "\n";
@@ -213,59 +231,8 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
   return text;
 }
 
-std::vector<ArrivalLine> ArrivalSummaryLines(const TableCheck& check,
-                                             const ImportPrediction& prediction) {
-  const std::string program(prediction.rules->name);
-  const auto first_cause = [&](std::size_t index) -> std::string {
-    for (const ArrivalCause& cause : prediction.causes) {
-      if (cause.account == index) {
-        return ": " + cause.text + " (" + Location(cause.file, cause.line) + ")";
-      }
-    }
-    return "";
-  };
-  const auto shows = [&](const ArrivingAccount& account) {
-    if (!account.predicted) {
-      return "what " + program + " will show is not predicted";
-    }
-    if (!account.appears) {
-      return program + " will not show it";
-    }
-    return program + " will show " + ArrivalWords(account);
-  };
-  std::vector<ArrivalLine> lines;
-  for (std::size_t a = 0; a < prediction.accounts.size(); ++a) {
-    const ArrivingAccount& account = prediction.accounts[a];
-    ArrivalLine line{account.name, false, a < check.accounts.size()};
-    if (line.listed) {
-      const MymFigures mym = FiguresOf(check.accounts[a]);
-      line.as_mym = account.predicted && account.appears && account.balance == mym.balance &&
-                    account.splits == mym.entries;
-      line.text += ": " + shows(account) +
-                   (line.as_mym ? ", as MYM"
-                                : "; MYM says " + Money(mym.balance) + " in " +
-                                      Entries(mym.entries) + first_cause(a));
-    } else {
-      line.text += " (created by the import): " + shows(account) + first_cause(a);
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-std::string ArrivalSummaryText(const TableCheck& check, const ImportPrediction& prediction,
-                               const TextConverter* converter) {
-  std::string text;
-  for (const ArrivalLine& line : ArrivalSummaryLines(check, prediction)) {
-    text += ShownText(line.text, converter) + "\n";
-  }
-  return text;
-}
-
-std::string ReportJson(std::string_view accounts_file, const Findings& findings,
-                       const TableCheck& check, std::span<const ImportPrediction> predictions,
-                       std::span<const BalanceRewrite> rewrites, const TextConverter* converter,
-                       std::string_view journal) {
+std::string ReportJson(const ReportModel& model, const TextConverter* converter) {
+  const std::span<const ImportPrediction> predictions = model.predictions;
   const HighBytes shown = converter != nullptr ? HighBytes::kUtf8 : HighBytes::kLatin1;
   const auto text = [&](std::string_view value) {
     return JsonString(ShownText(value, converter), shown);
@@ -274,7 +241,27 @@ std::string ReportJson(std::string_view accounts_file, const Findings& findings,
   const auto name = [&](std::string_view value) {
     return JsonString(value, HighBytes::kUtf8WhenValid);
   };
-  std::string json = "{\n  \"accounts_file\": " + name(accounts_file) + ",\n  \"programs\": [";
+  const auto notes = [&](const std::vector<ReportNote>& list, bool kinds) {
+    std::string json = "[";
+    for (std::size_t n = 0; n < list.size(); ++n) {
+      const ReportNote& note = list[n];
+      json += std::string(n == 0 ? "" : ", ") + "{\"file\": " + name(note.file) +
+              ", \"line\": " + std::to_string(note.line) +
+              (kinds ? ", \"cause\": \"" + std::string(CauseKey(note.cause)) + "\"" : "") +
+              ", \"text\": " + text(note.text) + "}";
+    }
+    return json + "]";
+  };
+  std::string json =
+      "{\n  \"version\": " + std::to_string(ReportModel::kVersion) +
+      ",\n  \"accounts_file\": " + name(model.accounts_file) + ",\n  \"target\": {\"format\": \"" +
+      std::string(FormatOf(model.format).key) + "\", \"program\": " +
+      (model.target == ReportTarget::kProgram ? "\"" + std::string(model.program->key) + "\""
+                                              : std::string("null")) +
+      ", \"name\": " + text(TargetName(model)) +
+      ", \"balances_mym\": " + (model.balances_mym ? "true" : "false") +
+      "},\n  \"arriving\": " + std::to_string(model.Arriving()) +
+      ", \"listed\": " + std::to_string(model.listed) + ",\n  \"programs\": [";
   for (std::size_t p = 0; p < predictions.size(); ++p) {
     const ImporterRules& rules = *predictions[p].rules;
     json += std::string(p == 0 ? "" : ",") + "\n    {\"key\": \"" + std::string(rules.key) +
@@ -293,27 +280,61 @@ std::string ReportJson(std::string_view accounts_file, const Findings& findings,
     return "{\"predicted\": true, \"appears\": true, \"balance\": \"" + Plain(account.balance) +
            "\", \"splits\": " + std::to_string(account.splits) + "}";
   };
+  const auto shows = [&](const AccountReport& account) {
+    switch (account.shown) {
+      case Shown::kAbsent:
+        return std::string("{\"state\": \"absent\"}");
+      case Shown::kUnpredicted:
+        return std::string("{\"state\": \"unpredicted\"}");
+      case Shown::kFileRefused:
+        return std::string("{\"state\": \"refused\"}");
+      case Shown::kFigure:
+        break;
+    }
+    return "{\"state\": \"figure\", \"balance\": \"" + Plain(account.balance) +
+           "\", \"splits\": " + (account.splits ? std::to_string(*account.splits) : "null") + "}";
+  };
   json += "  \"accounts\": [";
   bool first = true;
-  for (std::size_t a = 0; a < check.accounts.size(); ++a) {
-    const AccountCheck& account = check.accounts[a];
-    const MymFigures mym = FiguresOf(account);
+  for (const AccountReport& account : model.accounts) {
     json += std::string(first ? "" : ",") + "\n    {\"name\": " + text(account.name) +
-            ", \"created\": false, \"register\": " +
+            ", \"created\": " + (account.account ? "false" : "true") + ", \"register\": " +
             (account.register_file.empty() ? "null" : name(account.register_file)) +
-            ",\n     \"mym\": {\"balance\": \"" + Plain(mym.balance) +
-            "\", \"entries\": " + std::to_string(mym.entries) +
-            ", \"agrees\": " + (account.verdict == Verdict::kAgrees ? "true" : "false") + "}";
+            ",\n     \"mym\": ";
     first = false;
+    if (account.account) {
+      json +=
+          "{\"balance\": \"" + Plain(account.mym_balance) +
+          "\", \"entries\": " + std::to_string(account.mym_entries) + ", \"agrees\": " +
+          (model.check.accounts[*account.account].verdict == Verdict::kAgrees ? "true" : "false") +
+          "}";
+    } else {
+      json += "null";
+    }
+    json += ",\n     \"shows\": " + shows(account) +
+            ", \"arrives\": " + (account.arrives ? "true" : "false") +
+            ",\n     \"causes\": " + notes(account.causes, true) +
+            ",\n     \"fixes\": " + notes(account.fixes, false);
     for (const ImportPrediction& prediction : predictions) {
-      json += ",\n     \"" + std::string(prediction.rules->key) +
-              "\": " + program_figures(prediction.accounts[a]);
+      std::optional<std::size_t> index = account.account;
+      if (!index) {
+        index = IndexNamed(prediction, account.name);
+      }
+      json += ",\n     \"" + std::string(prediction.rules->key) + "\": " +
+              (index ? program_figures(prediction.accounts[*index])
+                     : std::string("{\"predicted\": true, \"appears\": false}"));
     }
     json += "}";
   }
+  // Accounts that the programs of the last section create, beyond those of the model's.
   for (const std::string& created : CreatedNames(predictions)) {
+    if (std::any_of(model.accounts.begin(), model.accounts.end(),
+                    [&](const AccountReport& a) { return !a.account && a.name == created; })) {
+      continue;
+    }
     json += std::string(first ? "" : ",") + "\n    {\"name\": " + text(created) +
-            ", \"created\": true, \"register\": null, \"mym\": null";
+            ", \"created\": true, \"register\": null, \"mym\": null, \"shows\": null, "
+            "\"arrives\": false, \"causes\": [], \"fixes\": []";
     first = false;
     for (const ImportPrediction& prediction : predictions) {
       const std::optional<std::size_t> index = IndexNamed(prediction, created);
@@ -334,7 +355,7 @@ std::string ReportJson(std::string_view accounts_file, const Findings& findings,
             ", \"text\": " + text(what) + "}";
     first = false;
   };
-  for (const Finding& found : findings) {
+  for (const Finding& found : model.findings) {
     finding(FindingKindKey(found.kind), found.file, found.line, found.what, "");
   }
   for (const ImportPrediction& prediction : predictions) {
@@ -346,16 +367,18 @@ std::string ReportJson(std::string_view accounts_file, const Findings& findings,
   json += first ? "],\n" : "\n  ],\n";
   json += "  \"balances\": [";
   first = true;
-  for (const BalanceRewrite& rewrite : rewrites) {
+  for (const BalanceRewrite& rewrite : model.rewrites) {
     json += std::string(first ? "" : ",") + "\n    {\"file\": " + name(rewrite.file) +
             ", \"line\": " + std::to_string(rewrite.line) +
             ", \"action\": " + text(rewrite.action) + ", \"text\": " + text(rewrite.text) + "}";
     first = false;
   }
   json += first ? "]" : "\n  ]";
-  if (!journal.empty()) {
+  if (model.journal) {
     json += ",\n  \"journal\": ";
-    json += journal;
+    json += JournalNotesJson(*model.journal, model.format == OutputFormat::kBeancount
+                                                 ? JournalFormat::kBeancount
+                                                 : JournalFormat::kLedger);
   }
   return json + "\n}\n";
 }

@@ -17,10 +17,13 @@
 namespace pellucor {
 namespace {
 
+JournalOptions JournalFor(OutputFormat format, const TextConverter* converter) {
+  return {format == OutputFormat::kBeancount ? JournalFormat::kBeancount : JournalFormat::kLedger,
+          converter};
+}
+
 JournalOptions JournalFor(const OutputOptions& options) {
-  return {options.format == OutputFormat::kBeancount ? JournalFormat::kBeancount
-                                                     : JournalFormat::kLedger,
-          options.converter};
+  return JournalFor(options.format, options.converter);
 }
 
 // A copy of the table with every register and category line, in blocks of AllocBlock, so that
@@ -71,6 +74,8 @@ void Conversion::Release() {
   checked_ = false;
   kept_predictions_.clear();
   predictions_.clear();
+  choice_ = {};
+  caller_.clear();
 }
 
 void Conversion::ForgetRewrite() {
@@ -159,6 +164,7 @@ bool Conversion::RemoveRegister(std::size_t index) {
 }
 
 void Conversion::AddFinding(Finding finding) {
+  caller_.push_back(finding);
   reading_.push_back(std::move(finding));
   Changed();
 }
@@ -231,7 +237,79 @@ Status Conversion::MakeBalancesArrive(const ImporterRules& rules) {
   return Status::Success();
 }
 
+Status Conversion::Prepare(const RunChoice& choice) {
+  choice_ = choice;
+  if (Status status = Check(); !status) {
+    return status;
+  }
+  const bool journal = FormatOf(choice.format).journal;
+  if (choice.balances_mym && !journal) {
+    if (Status status = MakeBalancesArrive(choice.program != nullptr ? *choice.program
+                                                                     : RulesFor(Program::kGeneric));
+        !status) {
+      return status;
+    }
+  }
+  if (journal) {
+    predictions_.clear();  // no QIF file is written: no program imports one
+  } else {
+    Predict(choice.program);
+  }
+  return Status::Success();
+}
+
+ReportModel Conversion::Model() const {
+  ReportModel model;
+  model.accounts_file = origin_.account_list.name;
+  model.format = choice_.format;
+  model.findings = findings_;
+  model.caller = caller_;
+  model.check = check_;
+  model.predictions = predictions_;
+  model.rewrites = rewrites_;
+  model.balances_mym = rewritten_ != nullptr;
+  if (model.balances_mym || FormatOf(choice_.format).journal) {
+    // The check's words on what a plain QIF file would carry do not describe this file: its
+    // accounts below say what arrives, and the rewrite's or the journal's notes what was booked.
+    std::erase_if(model.findings, [](const Finding& finding) { return finding.of_plain_qif; });
+  }
+  const ImporterRules* program = choice_.program;
+  if (FormatOf(choice_.format).journal) {
+    model.target = ReportTarget::kJournal;
+    JournalNotes notes;
+    if (PlanJournal(Written(), count_, check_, WrittenOrigin(),
+                    JournalFor(choice_.format, choice_.converter), &notes)) {
+      model.journal = std::move(notes);
+    }
+    FillFromJournal(origin_, &model);
+    return model;
+  }
+  if (program == nullptr || program->program == Program::kGeneric) {
+    model.target = ReportTarget::kFinancePrograms;
+    model.program = &RulesFor(Program::kGeneric);
+    if (!model.balances_mym) {
+      // The check's figures are those of the file as loaded.
+      const ImportPrediction generic =
+          PredictImport(Written(), count_, WrittenOrigin(), *model.program);
+      FillFromCheck(origin_, &model, &generic);
+      return model;
+    }
+    FillFromPrediction(WrittenOrigin(),
+                       PredictImport(Written(), count_, WrittenOrigin(), *model.program), &model);
+    return model;
+  }
+  model.target = ReportTarget::kProgram;
+  model.program = program;
+  FillFromPrediction(WrittenOrigin(),
+                     !predictions_.empty() && predictions_.front().rules == program
+                         ? predictions_.front()
+                         : PredictImport(Written(), count_, WrittenOrigin(), *program),
+                     &model);
+  return model;
+}
+
 void Conversion::Predict(const ImporterRules* for_program) {
+  choice_.program = for_program;
   std::optional<ImporterRules> program;
   if (for_program != nullptr) {
     program = *for_program;
@@ -254,27 +332,11 @@ void Conversion::Predict(const ImporterRules* for_program) {
 }
 
 std::string Conversion::Report(const ReportOptions& options) const {
-  const std::string& list = origin_.account_list.name;
-  // A journal's account names and how it books what the records leave open (none when it
-  // cannot be laid out: writing it says why).
-  std::optional<JournalNotes> notes;
-  if (options.journal != nullptr && options.journal->format != OutputFormat::kQif) {
-    notes.emplace();
-    if (!PlanJournal(Written(), count_, check_, WrittenOrigin(), JournalFor(*options.journal),
-                     &*notes)) {
-      notes.reset();
-    }
-  }
+  const ReportModel model = Model();
   if (options.json) {
-    return ReportJson(
-        list, findings_, check_, predictions_, rewrites_, options.converter,
-        notes ? JournalNotesJson(*notes, JournalFor(*options.journal).format) : std::string());
+    return ReportJson(model, options.converter);
   }
-  std::string text = ReportText(list, findings_, check_, options.converter) +
-                     ArrivalText(list, check_, predictions_, rewrites_, options.converter);
-  if (notes) {
-    text += "\n" + JournalNotesText(*notes, JournalFor(*options.journal).format);
-  }
+  const std::string text = ReportText(model, options.converter);
   return options.wrap != 0 ? WrappedLines(text, options.wrap) : text;
 }
 

@@ -17,15 +17,13 @@
 #include "check/balances.h"
 #include "check/check.h"
 #include "check/importers.h"
+#include "conversion/formats.h"
+#include "conversion/report_model.h"
 #include "io/line_sink.h"
 #include "io/safe_file.h"
 #include "mym/mym.h"
 
 namespace pellucor {
-
-// What a conversion writes: a QIF file (the default), a journal that hledger and ledger both
-// read, or a beancount file.
-enum class OutputFormat { kQif, kHledger, kBeancount };
 
 // How the output is written.
 struct OutputOptions {
@@ -37,10 +35,18 @@ struct OutputOptions {
 struct ReportOptions {
   bool json = false;                         // the JSON form instead of the text
   const TextConverter* converter = nullptr;  // record texts shown in UTF-8 when given
-  // The journal whose account names and choices the text report lists; null: none (a QIF).
-  const OutputOptions* journal = nullptr;
   // The text report's lines wrapped at this many columns (WrappedLines); 0: as long as they are.
   std::size_t wrap = 0;
+};
+
+// What a run writes and for whom, as Prepare makes it ready and the report speaks of it.
+struct RunChoice {
+  OutputFormat format = OutputFormat::kQif;
+  // The program the QIF file is for (--for); null: none named, and the report's last section
+  // speaks of GnuCash and skrooge. Not used for a journal.
+  const ImporterRules* program = nullptr;
+  bool balances_mym = false;                 // the QIF file written so that MYM's balances arrive
+  const TextConverter* converter = nullptr;  // a journal's texts converted from this code page
 };
 
 class Conversion {
@@ -100,6 +106,15 @@ class Conversion {
   void Predict(const ImporterRules* for_program);
   const std::vector<ImportPrediction>& predictions() const { return predictions_; }
 
+  // The steps before writing, in their one order, for both fronts: Check(), then (with
+  // balances_mym) MakeBalancesArrive for the program, then Predict. A failure of any step (the
+  // memory running out) leaves nothing that may be written: the caller tells it and writes
+  // nothing, since a file whose check could not be made would go out unproven.
+  Status Prepare(const RunChoice& choice);
+  const RunChoice& choice() const { return choice_; }
+  // The report model of what the choice writes (conversion/report_model.h), after Prepare.
+  ReportModel Model() const;
+
   // --- Telling and writing.
   // The whole report: findings, a table per account, how the accounts arrive (after Check()).
   std::string Report(const ReportOptions& options = {}) const;
@@ -148,6 +163,8 @@ class Conversion {
   };
   std::vector<KeptPrediction> kept_predictions_;
   std::vector<ImportPrediction> predictions_;
+  RunChoice choice_;
+  Findings caller_;  // the caller's own findings (AddFinding)
 };
 
 }  // namespace pellucor

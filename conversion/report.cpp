@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "base/place.h"
 #include "base/quoted.h"
+#include "conversion/arrival.h"
+#include "journal/journal.h"
 
 namespace pellucor {
 namespace {
@@ -34,14 +37,6 @@ std::string KindWords(FindingKind kind, std::size_t count) {
       break;
   }
   return words;
-}
-
-// A row of an account's table: the label in a column of its own.
-void Row(std::string_view label, std::string_view value, std::string* text) {
-  constexpr std::size_t kLabelWidth = 20;
-  text->append("  ").append(label);
-  text->append(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ');
-  text->append(value).append("\n");
 }
 
 // Converts text to UTF-8; where a piece cannot be converted, that byte is shown as \xHH and the
@@ -144,22 +139,99 @@ std::string FindingsText(const Findings& findings, const TextConverter* converte
   return text;
 }
 
-std::string SummaryText(const TableCheck& check, const TextConverter* converter) {
+void AppendRow(std::string_view label, std::string_view value, std::string* text) {
+  constexpr std::size_t kLabelWidth = 20;
+  text->append("  ").append(label);
+  text->append(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ');
+  text->append(value).append("\n");
+}
+
+namespace {
+
+// Whether the model's figures are the check's: a QIF file for no program, written as loaded.
+bool FromCheck(const ReportModel& model) {
+  return model.target == ReportTarget::kFinancePrograms && !model.balances_mym;
+}
+
+// "2,050.57 in 8 splits", "2,110.57" (a journal counts no splits).
+std::string Figure(const AccountReport& account) {
+  std::string figure = FormatMoney(account.balance);
+  if (account.splits) {
+    figure +=
+        " in " + std::to_string(*account.splits) + (*account.splits == 1 ? " split" : " splits");
+  }
+  return figure;
+}
+
+// A cause with its place: "<text> (FILE:LINE)".
+std::string Placed(const ReportNote& note) {
+  return note.file.empty() ? note.text : note.text + " (" + Place(note.file, note.line) + ")";
+}
+
+// What the target will show of an account, in the line per account.
+std::string Shows(const ReportModel& model, const AccountReport& account) {
+  const std::string target = TargetName(model);
+  switch (account.shown) {
+    case Shown::kAbsent:
+      return target + " will not show it";
+    case Shown::kUnpredicted:
+      return "what " + target + " will show is not predicted";
+    case Shown::kFileRefused:
+      return target + " will refuse the file";
+    case Shown::kFigure:
+      break;
+  }
+  return target + " will show " + Figure(account);
+}
+
+std::string AccountLine(const ReportModel& model, const AccountReport& account) {
+  if (FromCheck(model)) {
+    // The check's own figures: its entries and computed balance, and its first disagreement.
+    const AccountCheck& checked = model.check.accounts[*account.account];
+    if (checked.verdict == Verdict::kNoRegister) {
+      return account.name + ": no register; " + checked.reason;
+    }
+    std::string line = account.name + ": " + std::to_string(checked.entries) +
+                       (checked.entries == 1 ? " entry" : " entries") + ", balance " +
+                       FormatMoney(checked.computed);
+    return account.causes.empty() ? line + " agrees with MYM"
+                                  : line + "; " + account.causes.front().text;
+  }
+  if (!account.account) {
+    return account.name + " (created by the import): " + Shows(model, account) +
+           (account.causes.empty() ? "" : ": " + Placed(account.causes.front()));
+  }
+  std::string line = account.name + ": " + Shows(model, account);
+  if (account.arrives) {
+    const bool same_count = !account.splits || *account.splits == account.mym_entries;
+    return line + (same_count ? ", as MYM" : ", MYM's balance");
+  }
+  line += "; MYM says " + FormatMoney(account.mym_balance);
+  if (account.splits) {
+    line += " in " + std::to_string(account.mym_entries) +
+            (account.mym_entries == 1 ? " entry" : " entries");
+  }
+  return account.causes.empty() ? line : line + ": " + Placed(account.causes.front());
+}
+
+}  // namespace
+
+std::string AccountLinesText(const ReportModel& model, const TextConverter* converter) {
   std::string text;
-  for (const AccountCheck& account : check.accounts) {
-    text += ShownText(SummaryLine(account), converter) + "\n";
+  for (const AccountReport& account : model.accounts) {
+    text += ShownText(AccountLine(model, account), converter) + "\n";
   }
   return text;
 }
 
-std::string ReportText(std::string_view accounts_file, const Findings& findings,
-                       const TableCheck& check, const TextConverter* converter) {
-  std::string text = "Pellucor report on " + ShownName(accounts_file, converter) + "\n";
-  text += std::to_string(check.accounts.size()) +
-          (check.accounts.size() == 1 ? " account, " : " accounts, ") +
-          std::to_string(check.Agreeing()) + " of them agreeing with MYM's figures; " +
-          std::to_string(findings.size()) + (findings.size() == 1 ? " finding" : " findings") +
-          "\n";
+std::string ReportText(const ReportModel& model, const TextConverter* converter) {
+  const Findings& findings = model.findings;
+  const TableCheck& check = model.check;
+  std::string text = "Pellucor report on " + ShownName(model.accounts_file, converter) + "\n";
+  text += std::to_string(model.listed) + (model.listed == 1 ? " account, " : " accounts, ") +
+          std::to_string(model.Arriving()) + " of them arriving with MYM's balance in " +
+          TargetName(model) + "; " + std::to_string(findings.size()) +
+          (findings.size() == 1 ? " finding" : " findings") + "\n";
 
   text += "\nFindings\n";
   if (findings.empty()) {
@@ -169,41 +241,55 @@ std::string ReportText(std::string_view accounts_file, const Findings& findings,
     text += "  " + ShownFinding(finding, converter) + "\n";
   }
 
-  for (const AccountCheck& account : check.accounts) {
+  for (std::size_t a = 0; a < model.listed; ++a) {
+    const AccountCheck& account = check.accounts[a];
+    const AccountReport& report = model.accounts[a];
+    const bool no_register = account.verdict == Verdict::kNoRegister;
     text += "\n" + ShownText(account.name, converter) + "\n";
-    if (account.verdict == Verdict::kNoRegister) {
-      Row("register", "none", &text);
-    } else {
-      Row("register", ShownName(account.register_file, converter), &text);
-    }
+    AppendRow("register", no_register ? "none" : ShownName(account.register_file, converter),
+              &text);
     std::string entries = std::to_string(account.entries);
     if (account.listed_entries) {
       entries += " (MYM's list: " + std::to_string(*account.listed_entries) + ")";
     }
-    Row("entries", entries, &text);
-    if (account.verdict != Verdict::kNoRegister) {
-      Row("payments", FormatMoney(account.payments), &text);
-      Row("deposits", FormatMoney(account.deposits), &text);
+    AppendRow("entries", entries, &text);
+    if (!no_register) {
+      AppendRow("payments", FormatMoney(account.payments), &text);
+      AppendRow("deposits", FormatMoney(account.deposits), &text);
       if (!account.opening.IsZero()) {
-        Row("opening balance", FormatMoney(account.opening), &text);
+        AppendRow("opening balance", FormatMoney(account.opening), &text);
       }
-      Row("computed balance", FormatMoney(account.computed), &text);
+      AppendRow("computed balance", FormatMoney(account.computed), &text);
     }
-    Row("MYM's balance", Balances(account), &text);
-    if (account.verdict != Verdict::kNoRegister && account.arriving != account.computed) {
-      Row("arrives as", FormatMoney(account.arriving), &text);
+    AppendRow("MYM's balance", Balances(account), &text);
+    if (FromCheck(model)) {
+      if (!no_register && account.arriving != account.computed) {
+        AppendRow("arrives as", FormatMoney(account.arriving), &text);
+      }
+      AppendRow("verdict",
+                report.causes.empty() ? "agrees with MYM"
+                : no_register         ? "no register: " + ShownText(account.reason, converter)
+                              : "differs: " + ShownText(report.causes.front().text, converter),
+                &text);
+      continue;
     }
-    switch (account.verdict) {
-      case Verdict::kAgrees:
-        Row("verdict", "agrees with MYM", &text);
-        break;
-      case Verdict::kDiffers:
-        Row("verdict", "differs: " + ShownText(account.reason, converter), &text);
-        break;
-      case Verdict::kNoRegister:
-        Row("verdict", "no register: " + ShownText(account.reason, converter), &text);
-        break;
-    }
+    AppendRow("arrives as",
+              report.shown == Shown::kFigure ? Figure(report) + " in " + TargetName(model)
+                                             : ShownText(Shows(model, report), converter),
+              &text);
+    AppendRow("verdict",
+              report.arrives
+                  ? "arrives with MYM's balance"
+                  : "differs: " + (report.causes.empty()
+                                       ? std::string("MYM's balance does not arrive")
+                                       : ShownText(Placed(report.causes.front()), converter)),
+              &text);
+  }
+  text += ArrivalText(model.accounts_file, check, model.predictions, model.rewrites, converter);
+  if (model.journal) {
+    text += "\n" + JournalNotesText(*model.journal, model.format == OutputFormat::kBeancount
+                                                        ? JournalFormat::kBeancount
+                                                        : JournalFormat::kLedger);
   }
   return text;
 }

@@ -1,5 +1,6 @@
-// What pellucor-convert tells about a run: the findings of the readers and of the check, and one
-// line per account, on standard error; the whole report in a file (--report).
+// The renderers of the report model (conversion/report_model.h) for pellucor-convert and the
+// saved report: the findings and one line per account on standard error; the whole report as
+// text or JSON (--report). The window's boxes render the same model (shell/).
 //
 // Record texts are shown with their control characters escaped (\xHH), so that a payee cannot
 // act on the terminal. Given the converter of --encoding, they are shown in UTF-8, as the QIF
@@ -14,6 +15,7 @@
 
 #include "base/findings.h"
 #include "check/check.h"
+#include "conversion/report_model.h"
 #include "io/line_sink.h"
 
 namespace pellucor {
@@ -29,12 +31,24 @@ void SortInFileOrder(const std::vector<std::string>& files, Findings* findings);
 // kFindingsPerKind of each kind, then "and N more ..." for each kind that had more.
 std::string FindingsText(const Findings& findings, const TextConverter* converter = nullptr);
 
-// One summary line per account.
-std::string SummaryText(const TableCheck& check, const TextConverter* converter = nullptr);
+// One line per account, then one per account the import creates:
+//   "Household Checking: 7 entries, balance 2,110.57; <the check's first disagreement>" (a QIF
+//   for no program, as loaded: the check's figures are what arrives),
+//   "Household Checking: GnuCash will show 2,050.57 in 8 splits; MYM says 2,110.57 in 7 entries:
+//    <the first cause> (FILE:LINE)", "Gold Card: GnuCash will show -312.40 in 3 splits, as MYM",
+//   "House: hledger and ledger will show 120,000.00, as MYM".
+std::string AccountLinesText(const ReportModel& model, const TextConverter* converter = nullptr);
 
-// The whole report: every finding, then a table per account.
-std::string ReportText(std::string_view accounts_file, const Findings& findings,
-                       const TableCheck& check, const TextConverter* converter = nullptr);
+// The whole report: a heading with how many accounts arrive with MYM's balance, every finding, a
+// table per account, what --balances mym changed, how the accounts arrive in the programs of the
+// model's predictions, and a journal's names and choices.
+std::string ReportText(const ReportModel& model, const TextConverter* converter = nullptr);
+
+// The whole report as one JSON object (fields in README, "The report as JSON").
+std::string ReportJson(const ReportModel& model, const TextConverter* converter = nullptr);
+
+// A row of an account's table: the label in a column of its own.
+void AppendRow(std::string_view label, std::string_view value, std::string* text);
 
 // The text with every line longer than width columns broken at blanks: each piece at most width
 // columns where the words allow (a longer word stays whole), the pieces after the first indented

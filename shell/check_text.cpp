@@ -9,21 +9,24 @@
 
 #include "base/place.h"
 #include "base/quoted.h"
-#include "conversion/arrival.h"
+#include "check/check.h"
+#include "conversion/report_model.h"
 #include "shell/shell.h"
 
 namespace pellucor {
 namespace {
 
-// A line longer than this is cut, so that the box stays narrower than the screen.
+// A finding's line, or an account's name, longer than this is cut, so that the box stays narrower
+// than the screen.
 constexpr std::size_t kMaxLineLength = 200;
+constexpr std::size_t kMaxNameLength = 60;
 
 constexpr std::string_view kReportHint = "Files > Save Report lists them all";
 
-std::string Fitted(const std::string& line) {
+std::string Fitted(const std::string& line, std::size_t length = kMaxLineLength) {
   std::string fitted = Escaped(line);
-  if (fitted.size() > kMaxLineLength) {
-    fitted.resize(kMaxLineLength - 3);
+  if (fitted.size() > length) {
+    fitted.resize(length - 3);
     fitted += "...";
   }
   return fitted;
@@ -49,24 +52,6 @@ std::string FindingWords(const Finding& finding) {
     ReplaceFirst(&what, " dropped: ", " left out: ");
   }
   return what;
-}
-
-// The account's line in the completion box: what the person will see, and what to do.
-std::string ActionLine(const AccountCheck& account) {
-  if (account.verdict == Verdict::kNoRegister) {
-    return account.name + " has no register: " + account.reason + "; enter that balance by hand";
-  }
-  if (account.balance && account.balance->InRange() && account.arriving != *account.balance) {
-    // The reason tells what finance programs will show, then why after a colon.
-    std::string because = account.reason;
-    const std::string shown = "finance programs will show " + FormatMoney(account.arriving) + ": ";
-    if (because.starts_with(shown)) {
-      because.erase(0, shown.size());
-    }
-    return account.name + " will show " + FormatMoney(account.arriving) +
-           " in GnuCash instead of " + FormatMoney(*account.balance) + ", because " + because;
-  }
-  return account.name + ": " + account.reason;
 }
 
 struct Meaning {
@@ -105,89 +90,155 @@ std::string PersonWords(const std::string& message) {
   return text;
 }
 
-std::string CheckLines(const TableCheck& check) {
-  const std::size_t count = check.accounts.size();
-  const std::size_t agreeing = check.Agreeing();
-  if (agreeing == count) {
-    return count == 1 ? "The account agrees with MYM's balances."
-                      : "All " + std::to_string(count) + " accounts agree with MYM's balances.";
-  }
-  std::string text;
-  std::size_t shown = 0;
-  for (const AccountCheck& account : check.accounts) {
-    if (account.verdict == Verdict::kAgrees) {
-      continue;
-    }
-    if (shown == kBoxAccounts) {
-      const std::size_t left = count - agreeing - shown;
-      text += "And " + std::to_string(left) + (left == 1 ? " more account" : " more accounts") +
-              " (" + std::string(kReportHint) + ").\n";
-      break;
-    }
-    ++shown;
-    text += Fitted(ActionLine(account)) + ".\n";
-  }
-  return text + std::to_string(agreeing) + " of " + std::to_string(count) +
-         (count == 1 ? " account agrees" : " accounts agree") + " with MYM's balances.";
+namespace {
+
+std::string Money(std::int64_t hundredths) {
+  return FormatMoney(hundredths);
 }
 
-std::string ArrivalLines(const TableCheck& check, const ImportPrediction& prediction,
-                         bool* all_agree) {
-  const std::string program(prediction.rules->name);
-  const std::vector<ArrivalLine> lines = ArrivalSummaryLines(check, prediction);
-  const std::size_t count = check.accounts.size();
-  const std::size_t agreeing = static_cast<std::size_t>(std::count_if(
-      lines.begin(), lines.end(), [](const ArrivalLine& line) { return line.as_mym; }));
-  const std::size_t differing = lines.size() - agreeing;  // with the accounts created
-  if (all_agree != nullptr) {
-    *all_agree = differing == 0;
-  }
-  if (differing == 0) {
-    return count == 1 ? "The account agrees with MYM's balances in " + program + "."
-                      : "All " + std::to_string(count) + " accounts agree with MYM's balances in " +
-                            program + ".";
-  }
-  std::string text;
-  std::size_t shown = 0;
-  for (const ArrivalLine& line : lines) {
-    if (line.as_mym) {
-      continue;
-    }
-    if (shown == kBoxAccounts) {
-      const std::size_t left = differing - shown;
-      text += "And " + std::to_string(left) + (left == 1 ? " more account" : " more accounts") +
-              " (" + std::string(kReportHint) + ").\n";
+// Why an account will not show MYM's balance, in a person's words.
+std::string Why(const ReportModel& model, const AccountReport& account) {
+  const Cause cause = account.causes.empty() ? Cause::kProgramRule : account.causes.front().cause;
+  switch (cause) {
+    case Cause::kNoRegister:
+      return "its register was not converted";
+    case Cause::kOpening:
+      return "its register does not start at zero, and the file carries no opening balance";
+    case Cause::kMissingSide:
+      return "another account's register holds a transfer that its own register does not";
+    case Cause::kMymDisagrees:
+      return "MYM's own figures for it do not agree with each other";
+    case Cause::kCreated:
+      return "a transfer names an account that MYM's list does not have";
+    case Cause::kEntries:
+    case Cause::kProgramRule:
       break;
-    }
-    ++shown;
-    text += Fitted(line.text) + ".\n";
   }
-  return text + std::to_string(agreeing) + " of " + std::to_string(count) +
-         (count == 1 ? " account agrees" : " accounts agree") + " with MYM's balances in " +
-         program + ".";
+  return model.target == ReportTarget::kProgram
+             ? TargetName(model) + " imports some of its records in its own way"
+             : TargetName(model) + " import some of its records in their own way";
 }
 
-std::string RewriteLines(const std::vector<BalanceRewrite>& rewrites) {
+// What the person can do about it.
+std::string ToDo(const ReportModel& model, const AccountReport& account) {
+  const Cause cause = account.causes.empty() ? Cause::kProgramRule : account.causes.front().cause;
+  if (cause == Cause::kMymDisagrees) {
+    return "Look at the account in MYM, correct it there and export it again.";
+  }
+  if (model.target != ReportTarget::kJournal && !model.balances_mym) {
+    return cause == Cause::kNoRegister
+               ? "Load its register, or choose Options > Make MYM's Balances Arrive, and export "
+                 "again."
+               : "Choose Options > Make MYM's Balances Arrive and export again.";
+  }
+  if (account.shown == Shown::kFigure) {
+    return "After the import, enter " + Money(account.mym_balance - account.balance) +
+           " there by hand.";
+  }
+  return "After the import, check the account there against MYM's balance.";
+}
+
+// The account's line in the completion box: what the person will see there, and what to do.
+std::string AccountWords(const ReportModel& model, AccountReport account) {
+  const std::string target = TargetName(model);
+  account.name = Fitted(account.name, kMaxNameLength);
+  if (!account.account) {
+    return target + " will make an account " + account.name +
+           ", which MYM does not have: " + Why(model, account) + ". " +
+           (model.balances_mym || model.target == ReportTarget::kJournal
+                ? std::string("Check it after the import.")
+                : std::string("Choose Options > Make MYM's Balances Arrive and export again."));
+  }
+  if (!account.mym_given && account.shown == Shown::kFigure) {
+    return account.name + " will show " + Money(account.balance) + " in " + target +
+           "; MYM's figure for it is too large to compare. Look at the account in MYM.";
+  }
+  switch (account.shown) {
+    case Shown::kFileRefused:
+      return target + " will refuse the file at " + account.name + ": " + Why(model, account) +
+             ". " + ToDo(model, account);
+    case Shown::kUnpredicted:
+      return "What " + target + " will show for " + account.name +
+             " cannot be told beforehand: compare it with MYM's " + Money(account.mym_balance) +
+             " after the import.";
+    case Shown::kAbsent:
+      return account.name + " will not appear in " + target +
+             " (MYM: " + Money(account.mym_balance) + "): " + Why(model, account) + ". " +
+             ToDo(model, account);
+    case Shown::kFigure:
+      break;
+  }
+  return account.name + " will show " + Money(account.balance) + " in " + target +
+         " instead of MYM's " + Money(account.mym_balance) + ": " + Why(model, account) + ". " +
+         ToDo(model, account);
+}
+
+// What making MYM's balances arrive added and changed, counted.
+std::string RewriteWords(const std::vector<BalanceRewrite>& rewrites) {
   std::size_t added = 0;
-  std::size_t written = 0;
+  std::size_t changed = 0;
   for (const BalanceRewrite& rewrite : rewrites) {
     if (rewrite.action == "added") {
       ++added;
     } else if (rewrite.action.starts_with("written")) {
-      ++written;
+      ++changed;
     }
   }
-  const std::size_t left = rewrites.size() - added - written;
+  const std::size_t left = rewrites.size() - added - changed;
   if (rewrites.empty()) {
-    return "To make MYM's balances arrive, nothing had to be added or written otherwise.";
+    return "To make MYM's balances arrive, nothing had to be added or changed.";
   }
   std::string text = "To make MYM's balances arrive, " + std::to_string(added) +
                      (added == 1 ? " record was" : " records were") + " added and " +
-                     std::to_string(written) + " written otherwise";
+                     std::to_string(changed) + " changed";
   if (left != 0) {
-    text += "; " + std::to_string(left) + " could not be added";
+    text += "; " + std::to_string(left) + (left == 1 ? " could" : " could") +
+            " not be added, so the accounts named above do not show MYM's balance";
   }
-  return text + " (Files > Save Report lists them).";
+  return text + " (Files > Save Report lists each).";
+}
+
+}  // namespace
+
+std::string ExportLines(const ReportModel& model, bool* all_arrive) {
+  const std::string target = TargetName(model);
+  const std::size_t count = model.listed;
+  const std::size_t arriving = model.Arriving();
+  std::size_t differing = 0;
+  for (const AccountReport& account : model.accounts) {
+    differing += account.arrives ? 0 : 1;
+  }
+  if (all_arrive != nullptr) {
+    *all_arrive = differing == 0;
+  }
+  std::string text;
+  if (differing == 0) {
+    text = count == 1 ? "The account arrives with MYM's balance in " + target + "."
+                      : "All " + std::to_string(count) +
+                            " accounts arrive with MYM's balances in " + target + ".";
+  } else {
+    std::size_t shown = 0;
+    for (const AccountReport& account : model.accounts) {
+      if (account.arrives) {
+        continue;
+      }
+      if (shown == kBoxAccounts) {
+        const std::size_t left = differing - shown;
+        text += "And " + std::to_string(left) + (left == 1 ? " more account" : " more accounts") +
+                " (" + std::string(kReportHint) + ").\n";
+        break;
+      }
+      ++shown;
+      text += AccountWords(model, account) + "\n";
+    }
+    text += std::to_string(arriving) + " of " + std::to_string(count) +
+            (count == 1 ? " account arrives" : " accounts arrive") + " with MYM's balance in " +
+            target + ".";
+  }
+  if (model.balances_mym) {
+    text += "\n" + RewriteWords(model.rewrites);
+  }
+  return text;
 }
 
 std::string ReadFindingsText(const std::string& path, const Findings& findings) {

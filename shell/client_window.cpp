@@ -336,11 +336,13 @@ void ExportToQif(HWND client) {
   bool extension_added = false;
   int type = static_cast<int>(ExportFormat::kQif);
   for (;;) {
-    if (!SelectFile(hwndFrame, "Select QIF Export File", "*.QIF", &path, kExportTypes, &type)) {
+    const FormatRow& format = FormatOf(static_cast<ExportFormat>(type));
+    if (!SelectFile(hwndFrame, "Select QIF Export File", format.pattern.data(), &path, kExportTypes,
+                    &type)) {
       return;
     }
-    constexpr const char* kExtensions[] = {".qif", ".journal", ".beancount"};
-    extension_added = AddExtension(&path, kExtensions[type]);
+    extension_added =
+        AddExtension(&path, FormatOf(static_cast<ExportFormat>(type)).extension.data());
     if (!ReplacesAFile(path) || ConfirmReplace(client, path)) {
       break;
     }
@@ -633,6 +635,12 @@ Status LoadChosenRegister(HWND client, std::uint16_t selected, const std::string
   return LoadRegisterFromPath(client, selected, path);
 }
 
+RunChoice RunChoiceOf(const ExportChoice& choice, ExportFormat format) {
+  return {.format = format,
+          .program = choice.program != Program::kGeneric ? &RulesFor(choice.program) : nullptr,
+          .balances_mym = choice.balances_mym};
+}
+
 Status ExportQifToPath(HWND client, const std::string& path, bool extension_added) {
   return ExportToPath(client, path, ExportFormat::kQif, extension_added);
 }
@@ -645,25 +653,15 @@ Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
   Status status;
   bool written = false;
   std::vector<std::string> notes;  // what the new file could not keep of the old one
-  const char* const what = format == ExportFormat::kQif       ? "QIF file"
-                           : format == ExportFormat::kHledger ? "journal"
-                                                              : "beancount file";
-  Status checked;  // what arrives, checked against MYM's own figures
+  const std::string what(FormatOf(format).what);
   // The Options menu speaks of programs that import a QIF file; a journal is written as always.
   const ExportChoice choice = format == ExportFormat::kQif ? Chosen() : ExportChoice{};
-  const ImporterRules& rules = RulesFor(choice.program);
-  const bool for_program = choice.program != Program::kGeneric;
   {
     const BusyPointer busy;
-    checked = Loaded().Check();
-    // A file meant to make MYM's balances arrive is written so or not at all.
-    if (choice.balances_mym) {
-      status = Loaded().MakeBalancesArrive(rules);
-    }
+    // Check, rewrite and predict, as the command line does: a step that cannot be made leaves
+    // nothing to write.
+    status = Loaded().Prepare(RunChoiceOf(choice, format));
     if (status) {
-      if (checked && for_program) {
-        Loaded().Predict(&rules);  // what that program will show
-      }
       // Neither the account list nor a register it was made from may be replaced by it.
       status = Loaded().WriteFile(path, {.format = format}, nullptr, &notes);
     }
@@ -678,24 +676,16 @@ Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
     for (const std::string& note : notes) {
       done += "\n" + Escaped(note);
     }
-    // A check that cannot be completed is told instead, and the table stays loaded.
-    const TableCheck& check = Loaded().check();
-    bool all_agree = !checked || check.Agreeing() == check.accounts.size();
-    std::string lines = !checked ? Escaped(checked.message)
-                        : for_program
-                            ? ArrivalLines(check, Loaded().predictions().front(), &all_agree)
-                            : CheckLines(check);
-    if (choice.balances_mym) {
-      lines += "\n" + RewriteLines(Loaded().rewrites());
-    }
-    const std::string text = all_agree ? done + "\n\n" + lines : lines + "\n\n" + done;
+    bool all_arrive = true;
+    const std::string lines = ExportLines(Loaded().Model(), &all_arrive);
+    const std::string text = all_arrive ? done + "\n\n" + lines : lines + "\n\n" + done;
     WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId,
                   MB_OK | MB_INFORMATION);
     ReturnFocus(client);
     return Status::Success();
   }
   const std::string text =
-      FailureText(what, path, "was not written", {false, PersonWords(status.message)});
+      FailureText(what.c_str(), path, "was not written", {false, PersonWords(status.message)});
   WinMessageBox(HWND_DESKTOP, client, text.c_str(), kExportCaption, kExportBoxId, MB_OK | MB_ERROR);
   ReturnFocus(client);
   return status;
@@ -709,24 +699,10 @@ Status SaveReportToPath(HWND client, const std::string& path) {
     return Status::Failure("no account list is loaded");
   }
   WinUpdateWindow(client);
-  if (Status checked = Loaded().Check(); !checked) {
-    const std::string said =
-        FailureText("report", path, "was not saved", {false, PersonWords(checked.message)});
-    WinMessageBox(HWND_DESKTOP, client, said.c_str(), kReportCaption, kExportBoxId,
-                  MB_OK | MB_ERROR);
-    ReturnFocus(client);
-    return checked;
-  }
   // How the accounts arrive in finance programs, or in the program the file is for, and what
   // making MYM's balances arrive there adds and rewrites.
-  const ExportChoice choice = Chosen();
-  const ImporterRules& rules = RulesFor(choice.program);
-  Status status;
-  if (choice.balances_mym) {
-    status = Loaded().MakeBalancesArrive(rules);
-  }
+  Status status = Loaded().Prepare(RunChoiceOf(Chosen(), ExportFormat::kQif));
   if (status) {
-    Loaded().Predict(choice.program != Program::kGeneric ? &rules : nullptr);
     status = Loaded().WriteReportFile(path, {.wrap = kReportColumns});
   }
   const std::string said =

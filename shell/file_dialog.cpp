@@ -109,8 +109,9 @@ bool AddExtension(std::string* name, const char* extension) {
   return false;
 }
 
-const char* const kExportTypes[] = {"QIF file (*.qif)", "hledger/ledger journal (*.journal)",
-                                    "beancount file (*.beancount)", nullptr};
+const char* const kExportTypes[] = {FormatOf(OutputFormat::kQif).type.data(),
+                                    FormatOf(OutputFormat::kHledger).type.data(),
+                                    FormatOf(OutputFormat::kBeancount).type.data(), nullptr};
 
 namespace {
 

@@ -185,6 +185,8 @@ struct ExportChoice {
   bool balances_mym = false;
 };
 ExportChoice& Chosen();
+// The run that a choice of the Options menu makes for an export in format (or a saved report).
+RunChoice RunChoiceOf(const ExportChoice& choice, ExportFormat format);
 // Chooses for the export and shows the choice with the Options menu's check marks.
 void Choose(const ExportChoice& choice);
 // The conversion of what the window has loaded: the account table (mymL and usMYMLCount show
@@ -233,17 +235,12 @@ inline constexpr std::size_t kGettingStartedColumns = 64;  // its lines are wrap
 inline constexpr std::size_t kBoxAccounts = 4;
 inline constexpr std::size_t kBoxFindings = 5;
 
-// The lines that the export's completion box begins with: for each account that will not arrive
-// as MYM shows it (the first kBoxAccounts), what it will show and why, or what to enter by hand;
-// then how many accounts agree with MYM's balances.
-std::string CheckLines(const TableCheck& check);
-// The same for the program of prediction: for each account it will not show as MYM does (the
-// first kBoxAccounts), what it will show and why; accounts the import creates among them; then
-// how many accounts agree with MYM's balances there. *all_agree: whether every account does.
-std::string ArrivalLines(const TableCheck& check, const ImportPrediction& prediction,
-                         bool* all_agree = nullptr);
-// What making MYM's balances arrive added and rewrote, counted, with where the list is.
-std::string RewriteLines(const std::vector<BalanceRewrite>& rewrites);
+// The lines of the export's completion box, rendered from the report model of what was written:
+// for each account that will not show MYM's balance (the first kBoxAccounts), what the person will
+// see in the program or tool and what to do; then how many accounts arrive with MYM's balance
+// there; with MYM's balances made to arrive, how many records were added and changed. No file
+// places or option names: the saved report keeps those. *all_arrive: whether every account does.
+std::string ExportLines(const ReportModel& model, bool* all_arrive = nullptr);
 // The box after a load in which the readers noticed something: how many findings, and the first
 // kBoxFindings with their line numbers, in words for a person.
 std::string ReadFindingsText(const std::string& path, const Findings& findings);

@@ -2,14 +2,66 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "testing/testing.h"
 
 namespace pellucor {
 namespace {
 
 CommandLine Parse(std::vector<std::string_view> args) {
   return ParseCommandLine(args);
+}
+
+// Every option the parser takes is in --help and in the manual page, and the parser takes every
+// option named there: an option missing from one of the three fails here.
+TEST(CommandLineTest, HelpAndManualPageNameEveryOptionTheParserTakes) {
+  const std::string help = UsageText();
+  const std::string manual =
+      testing::ReadFile(std::filesystem::path(PELLUCOR_SOURCE_DIR) / "docs" / "pellucor-convert.1");
+  // The manual page writes a hyphen as \-.
+  const auto in_manual = [&](std::string_view name) {
+    std::string escaped;
+    for (const char c : name) {
+      escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    return manual.find(escaped) != std::string::npos;
+  };
+  for (const OptionName& option : ParserOptions()) {
+    SCOPED_TRACE(std::string(option.long_name));
+    for (const std::string_view name : {option.short_name, option.long_name}) {
+      if (name.empty()) {
+        continue;
+      }
+      EXPECT_NE(help.find(std::string(name) + (name.size() == 2 ? ", " : " ")), std::string::npos);
+      EXPECT_TRUE(in_manual(name));
+      std::vector<std::string_view> args = {name};
+      if (option.value == "ACCOUNT FILE") {
+        args.insert(args.end(), {"Wallet", "wallet.csv"});
+      } else if (!option.value.empty()) {
+        args.push_back(option.value == "FORMAT" && option.long_name == "--format" ? "qif"
+                       : option.value == "FORMAT"                                 ? "text"
+                       : option.value == "PROGRAM"                                ? "gnucash"
+                                                                                  : option.value);
+      }
+      args.push_back("accounts.csv");
+      EXPECT_EQ(Parse(args).usage_error.find("unknown option"), std::string::npos);
+    }
+  }
+  // Every option that --help names, the parser takes.
+  for (std::size_t at = help.find("\n      --"); at != std::string::npos;
+       at = help.find("\n      --", at + 1)) {
+    const std::size_t start = at + 7;
+    const std::string name = help.substr(start, help.find_first_of(" \n", start) - start);
+    SCOPED_TRACE(name);
+    bool known = false;
+    for (const OptionName& option : ParserOptions()) {
+      known = known || option.long_name == name;
+    }
+    EXPECT_TRUE(known);
+  }
 }
 
 TEST(CommandLineTest, TakesShortLongAndJoinedForms) {

@@ -183,9 +183,10 @@ TEST_F(ConvertTest, WritesTheSamplesJournalsAndTellsTheirBookingsInTheReport) {
         {"--format", format, "-o", output.string(), "--report", report.string(), "accounts.csv"}));
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     EXPECT_EQ(ReadFile(output), ReadFile(kTestData / golden)) << format;
+    // The report speaks of what the tools show of the journal: MYM's balances, every one.
     const std::string report_text = ReadFile(report);
-    EXPECT_EQ(report_text.substr(0, ReadFile(kTestData / "samples-report.txt").size()),
-              ReadFile(kTestData / "samples-report.txt"));
+    EXPECT_EQ(report_text,
+              ReadFile(kTestData / ("samples-report." + std::string(format) + ".txt")));
     EXPECT_NE(report_text.find("Wallet's transfer of 60.00 from [Household Checking] on 1997-12-02 "
                                "(wallet.csv:3) is not in the register of Household Checking"),
               std::string::npos)
@@ -204,8 +205,9 @@ TEST_F(ConvertTest, WritesTheSamplesJournalsAndTellsTheirBookingsInTheReport) {
   EXPECT_EQ(ReadFile(qif), ReadFile(kTestData / "samples.qif"));
 }
 
-// The JSON report of a journal ends with its member "journal": the report of the QIF, the
-// account names and how the journal books what the records leave open; none for a QIF.
+// The JSON report of a journal speaks of the journal (its target, every account arriving) and
+// ends with its member "journal": the account names and how the journal books what the records
+// leave open; none for a QIF.
 TEST_F(ConvertTest, TheJsonReportOfAJournalHoldsItsNamesAndBookings) {
   const auto report_of = [&](const std::string& format) {
     const fs::path output = directory_ / ("out." + format);
@@ -225,11 +227,20 @@ TEST_F(ConvertTest, TheJsonReportOfAJournalHoldsItsNamesAndBookings) {
        {std::tuple{"hledger", "assets:cash:Wallet", "equity:suspense"},
         std::tuple{"beancount", "Assets:Cash:Wallet", "Equity:Suspense"}}) {
     const std::string json = report_of(format);
-    // Everything before it as in the QIF's report.
-    EXPECT_EQ(json.substr(0, qif.size() - 3), qif.substr(0, qif.size() - 3)) << json;
+    EXPECT_EQ(json.rfind("{\n  \"version\": 2,\n  \"accounts_file\": \"accounts.csv\",\n  "
+                         "\"target\": {\"format\": \"" +
+                             std::string(format) + "\", \"program\": null",
+                         0),
+              0u)
+        << json;
+    EXPECT_NE(json.find("\"arriving\": 6, \"listed\": 6,\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"shows\": {\"state\": \"figure\", \"balance\": \"120000.00\", "
+                        "\"splits\": null}, \"arrives\": true"),
+              std::string::npos)
+        << json;
     const std::string head =
         std::string(",\n  \"journal\": {\"format\": \"") + format + "\",\n   \"names\": [\n";
-    EXPECT_EQ(json.compare(qif.size() - 3, head.size(), head), 0) << json;
+    EXPECT_NE(json.find(head), std::string::npos) << json;
     EXPECT_NE(json.find(std::string("    {\"journal\": \"") + wallet + "\", \"mym\": \"Wallet\"}"),
               std::string::npos)
         << json;

@@ -3,80 +3,119 @@
 #include <string>
 #include <vector>
 
-#include "money/decimal.h"
+#include "check/importers.h"
+#include "conversion/report_model.h"
 #include "shell/shell.h"
 
 namespace pellucor {
 namespace {
 
-AccountCheck Account(const std::string& name, Verdict verdict, const std::string& reason = "") {
-  AccountCheck account;
+// An account of MYM's list as the model holds it: MYM's balance, and what the target shows.
+AccountReport Account(const std::string& name, std::int64_t mym, std::int64_t shows,
+                      Cause cause = Cause::kProgramRule, Shown shown = Shown::kFigure) {
+  AccountReport account;
   account.name = name;
-  account.verdict = verdict;
-  account.reason = reason;
+  account.account = 0;
+  account.mym_balance = mym;
+  account.mym_given = true;
+  account.balance = shows;
+  account.shown = shown;
+  account.arrives = shown == Shown::kFigure && mym == shows;
+  if (!account.arrives) {
+    account.causes.push_back({"a.csv", 3, "one cause (a.csv:3) in 2 splits", cause});
+  }
   return account;
 }
 
-TEST(CheckLinesTest, LeadsWithWhatToActOnThenCountsTheAgreeingAccounts) {
-  TableCheck check;
-  AccountCheck checking = Account("Household Checking", Verdict::kDiffers,
-                                  "finance programs will show 2,050.57: they add the other side "
-                                  "of Wallet's transfer of 60.00 on 12/02/97 (wallet.csv:3)");
-  checking.arriving = Decimal::Read("2050.57");
-  checking.balance = Decimal::Read("2110.57");
-  check.accounts = {Account("Bank", Verdict::kAgrees), checking,
-                    Account("Card", Verdict::kDiffers, "MYM's list says -312.40"),
-                    Account("House", Verdict::kNoRegister, "its balance of 1.00 will not arrive")};
-  EXPECT_EQ(CheckLines(check),
-            "Household Checking will show 2,050.57 in GnuCash instead of 2,110.57, because they "
-            "add the other side of Wallet's transfer of 60.00 on "
-            "12/02/97 (wallet.csv:3).\n"
-            "Card: MYM's list says -312.40.\n"
-            "House has no register: its balance of 1.00 will not arrive; enter that balance by "
-            "hand.\n"
-            "1 of 4 accounts agree with MYM's balances.");
+ReportModel Model(ReportTarget target, std::vector<AccountReport> accounts) {
+  ReportModel model;
+  model.target = target;
+  model.program =
+      &RulesFor(target == ReportTarget::kProgram ? Program::kGnuCash : Program::kGeneric);
+  model.format = target == ReportTarget::kJournal ? OutputFormat::kHledger : OutputFormat::kQif;
+  for (const AccountReport& account : accounts) {
+    model.listed += account.account ? 1 : 0;
+  }
+  model.accounts = std::move(accounts);
+  return model;
+}
 
-  check.accounts = {Account("Bank", Verdict::kAgrees), Account("Cash", Verdict::kAgrees)};
-  EXPECT_EQ(CheckLines(check), "All 2 accounts agree with MYM's balances.");
-  check.accounts.resize(1);
-  EXPECT_EQ(CheckLines(check), "The account agrees with MYM's balances.");
+// Each account line says what the person will see and what to do, in the target's words; the
+// count is the model's; no file places, option names or "splits" reach the box.
+TEST(ExportLinesTest, SaysWhatEachAccountWillShowAndWhatToDo) {
+  ReportModel model = Model(ReportTarget::kFinancePrograms,
+                            {Account("Bank", 100, 100),
+                             Account("Household Checking", 211057, 205057, Cause::kMissingSide),
+                             Account("House", 12000000, 0, Cause::kNoRegister),
+                             Account("Card", -31240, -30000, Cause::kMymDisagrees)});
+  AccountReport created = Account("wallet", 0, 6000, Cause::kCreated);
+  created.account.reset();
+  model.accounts.push_back(created);
+  bool all_arrive = true;
+  EXPECT_EQ(ExportLines(model, &all_arrive),
+            "Household Checking will show 2,050.57 in finance programs instead of MYM's "
+            "2,110.57: another account's register holds a transfer that its own register does "
+            "not. Choose Options > Make MYM's Balances Arrive and export again.\n"
+            "House will show 0.00 in finance programs instead of MYM's 120,000.00: its register "
+            "was not converted. Load its register, or choose Options > Make MYM's Balances "
+            "Arrive, and export again.\n"
+            "Card will show -300.00 in finance programs instead of MYM's -312.40: MYM's own "
+            "figures for it do not agree with each other. Look at the account in MYM, correct it "
+            "there and export it again.\n"
+            "finance programs will make an account wallet, which MYM does not have: a transfer "
+            "names an account that MYM's list does not have. Choose Options > Make MYM's "
+            "Balances Arrive and export again.\n"
+            "1 of 4 accounts arrive with MYM's balance in finance programs.");
+  EXPECT_FALSE(all_arrive);
+
+  // A journal: what hledger and ledger show, and a file they refuse.
+  model = Model(ReportTarget::kJournal,
+                {Account("Bank", 100, 100),
+                 Account("Card", -31240, -30000, Cause::kMymDisagrees, Shown::kFileRefused)});
+  EXPECT_EQ(ExportLines(model),
+            "hledger and ledger will refuse the file at Card: MYM's own figures for it do not "
+            "agree with each other. Look at the account in MYM, correct it there and export it "
+            "again.\n1 of 2 accounts arrive with MYM's balance in hledger and ledger.");
+
+  // Balances made to arrive: what is left is entered by hand; what was added is counted.
+  model = Model(ReportTarget::kProgram,
+                {Account("Bank", 500, 100, Cause::kProgramRule), Account("Cash", 7, 7)});
+  model.balances_mym = true;
+  model.rewrites = {{"a.csv", 3, "added", "opening record", 1},
+                    {"a.csv", 7, "not added", "too many split lines", 0}};
+  EXPECT_EQ(ExportLines(model),
+            "Bank will show 1.00 in GnuCash instead of MYM's 5.00: GnuCash imports some of its "
+            "records in its own way. After the import, enter 4.00 there by hand.\n"
+            "1 of 2 accounts arrive with MYM's balance in GnuCash.\n"
+            "To make MYM's balances arrive, 1 record was added and 0 changed; 1 could not be "
+            "added, so the accounts named above do not show MYM's balance (Files > Save Report "
+            "lists each).");
+
+  model = Model(ReportTarget::kJournal, {Account("Bank", 100, 100), Account("Cash", 7, 7)});
+  EXPECT_EQ(ExportLines(model, &all_arrive),
+            "All 2 accounts arrive with MYM's balances in hledger and ledger.");
+  EXPECT_TRUE(all_arrive);
+  model.accounts.resize(1);
+  model.listed = 1;
+  EXPECT_EQ(ExportLines(model), "The account arrives with MYM's balance in hledger and ledger.");
 }
 
 // A box holds a few lines of a bounded width; control characters are shown, not sent.
-TEST(CheckLinesTest, StaysWithinABox) {
-  TableCheck check;
+TEST(ExportLinesTest, StaysWithinABox) {
+  std::vector<AccountReport> accounts;
   for (int i = 0; i < 7; ++i) {
-    check.accounts.push_back(
-        Account("A\x1B" + std::to_string(i), Verdict::kDiffers, std::string(300, 'x')));
+    accounts.push_back(Account("A\x1B" + std::to_string(i) + std::string(100, 'x'), 100, 0));
   }
-  const std::string text = CheckLines(check);
-  const auto cut = [](int i) {
-    return "A\\x1B" + std::to_string(i) + ": " + std::string(200 - 3 - 8, 'x') + "...";
-  };
-  EXPECT_EQ(text, cut(0) + ".\n" + cut(1) + ".\n" + cut(2) + ".\n" + cut(3) +
-                      ".\nAnd 3 more accounts (Files > Save Report lists them all).\n"
-                      "0 of 7 accounts agree with MYM's balances.");
-}
-
-TEST(RewriteLinesTest, CountsWhatWasAddedAndWrittenOtherwise) {
-  const BalanceRewrite added{"a.csv", 3, "added", "opening record"};
-  const BalanceRewrite written{"a.csv", 5, "written as the category Wallet", "one-sided"};
-  const BalanceRewrite left{"a.csv", 7, "not added", "too many split lines"};
-  const struct {
-    std::vector<BalanceRewrite> rewrites;
-    std::string text;
-  } kCases[] = {
-      {{}, "To make MYM's balances arrive, nothing had to be added or written otherwise."},
-      {{added, written, added},
-       "To make MYM's balances arrive, 2 records were added and 1 written otherwise (Files > "
-       "Save Report lists them)."},
-      {{added, left},
-       "To make MYM's balances arrive, 1 record was added and 0 written otherwise; 1 could not "
-       "be added (Files > Save Report lists them)."},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(RewriteLines(c.rewrites), c.text);
-  }
+  const std::string text = ExportLines(Model(ReportTarget::kFinancePrograms, accounts));
+  const std::string name = "A\\x1B0" + std::string(60 - 3 - 6, 'x') + "...";
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            name +
+                " will show 0.00 in finance programs instead of MYM's 1.00: finance programs "
+                "import some of its records in their own way. Choose Options > Make MYM's "
+                "Balances Arrive and export again.");
+  EXPECT_NE(text.find("\nAnd 3 more accounts (Files > Save Report lists them all).\n"
+                      "0 of 7 accounts arrive with MYM's balance in finance programs."),
+            std::string::npos);
 }
 
 TEST(ReadFindingsTextTest, SaysHowManyAndShowsTheFirstFewWithTheirLines) {

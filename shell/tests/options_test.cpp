@@ -96,12 +96,14 @@ TEST_F(Options, AnExportForGnuCashSaysWhatGnuCashWillShow) {
   const std::string box = Export(qif);
   // Rainy Day Savings has no register: GnuCash makes it of the transfer the checking account
   // makes into it.
-  EXPECT_THAT(box, HasSubstr("Rainy Day Savings: GnuCash will show 100.00 in 1 split; MYM says "
-                             "5,000.00 in 2 entries"));
-  EXPECT_THAT(box, HasSubstr("\nHouse: GnuCash will not show it; MYM says 120,000.00 in 0 "
-                             "entries.\n2 of 6 accounts agree with MYM's balances in GnuCash.\n\n"
-                             "Export of QIF file " +
+  EXPECT_THAT(box, HasSubstr("Rainy Day Savings will show 100.00 in GnuCash instead of MYM's "
+                             "5,000.00: its register was not converted."));
+  EXPECT_THAT(box, HasSubstr("\nHouse will not appear in GnuCash (MYM: 120,000.00): its register "
+                             "was not converted. Load its register, or choose Options > Make "
+                             "MYM's Balances Arrive, and export again.\n2 of 6 accounts arrive "
+                             "with MYM's balance in GnuCash.\n\nExport of QIF file " +
                              qif + " is complete"));
+  EXPECT_THAT(box, Not(HasSubstr("split")));
   EXPECT_THAT(box, Not(HasSubstr("skrooge")));
   EXPECT_THAT(box, Not(HasSubstr("balances arrive")));
   // The file is what --for gnucash writes: without --balances, the QIF file as always.
@@ -123,7 +125,9 @@ TEST_F(Options, ExportsThatMakeTheBalancesArriveWriteTheSameFileEachTime) {
   const std::string second = PathOf("second.qif");
   const std::string box = Export(first);
   EXPECT_THAT(box, HasSubstr("To make MYM's balances arrive, "));
-  EXPECT_THAT(box, HasSubstr("(Files > Save Report lists them)"));
+  EXPECT_THAT(box, HasSubstr("(Files > Save Report lists each)"));
+  // Every account arrives there with MYM's balance, those given opening records too.
+  EXPECT_THAT(box, HasSubstr("All 6 accounts arrive with MYM's balances in GnuCash."));
   EXPECT_EQ(WithoutTheFile(Export(second)), WithoutTheFile(box));
   EXPECT_EQ(ReadFile(second), ReadFile(first));
   const std::string expected =
@@ -154,8 +158,50 @@ TEST_F(Options, GenericChosenAgainGivesTheBoxAndFileAsAlways) {
   pm::test::ActivateMenuItem(hwndFrame, kCmdForGeneric);
   const std::string after = Export(PathOf("before.qif.2"));
   EXPECT_EQ(WithoutTheFile(after), WithoutTheFile(before));
-  EXPECT_THAT(after, HasSubstr("accounts agree with MYM's balances.\n\nExport of QIF file"));
+  EXPECT_THAT(after, HasSubstr("accounts arrive with MYM's balance in finance programs.\n\nExport "
+                               "of QIF file"));
   EXPECT_EQ(ReadFile(PathOf("before.qif.2")), ReadFile(PathOf("before.qif")));
+}
+
+// The box after a journal export and after one that makes MYM's balances arrive, read against
+// the report model of the same run: each account the model says will not show MYM's balance has
+// its line with the model's figure, and the count is the model's. The samples' journal books every
+// balance of MYM's; GnuCash with the balances gets every one too.
+TEST_F(Options, TheBoxesOfAJournalAndOfTheBalancesAreTheModels) {
+  LoadSamples();
+  const auto read_against_model = [&](const std::string& box) {
+    const ReportModel model = Loaded().Model();
+    const std::string target = TargetName(model);
+    for (const AccountReport& account : model.accounts) {
+      const std::string line = account.name + " will show " + FormatMoney(account.balance) +
+                               " in " + target + " instead of MYM's";
+      EXPECT_EQ(box.find(line) != std::string::npos, !account.arrives) << box;
+    }
+    EXPECT_THAT(box, HasSubstr(model.Arriving() == model.listed
+                                   ? "All " + std::to_string(model.listed) + " accounts arrive"
+                                   : std::to_string(model.Arriving()) + " of " +
+                                         std::to_string(model.listed) + " accounts arrive"));
+    EXPECT_THAT(box, HasSubstr("with MYM's balance"));
+    for (const char* word : {"split", "finding", "written otherwise", "--", ".csv:"}) {
+      EXPECT_THAT(box, Not(HasSubstr(word)));
+    }
+    return model;
+  };
+  pm::test::ClearRecords();
+  ASSERT_TRUE(ExportToPath(hwndClient, PathOf("samples.journal"), ExportFormat::kHledger));
+  ASSERT_THAT(pm::test::MessageBoxes(), SizeIs(1));
+  const std::string journal_box = pm::test::MessageBoxes()[0].text;
+  const ReportModel journal = read_against_model(journal_box);
+  EXPECT_EQ(journal.Arriving(), 6u);
+  EXPECT_THAT(journal_box, HasSubstr("All 6 accounts arrive with MYM's balances in hledger and "
+                                     "ledger."));
+  EXPECT_THAT(journal_box, Not(HasSubstr("by hand")));
+
+  pm::test::ActivateMenuItem(hwndFrame, kCmdForSkrooge);
+  pm::test::ActivateMenuItem(hwndFrame, kCmdBalancesMym);
+  const ReportModel balances = read_against_model(Export(PathOf("skrooge.qif")));
+  EXPECT_EQ(balances.target, ReportTarget::kProgram);
+  EXPECT_TRUE(balances.balances_mym);
 }
 
 }  // namespace

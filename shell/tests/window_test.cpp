@@ -188,16 +188,19 @@ TEST_F(WindowTest, WholeRoadOnTheSamplesListsEveryStepAndExportsWhatTheConverter
   // The box leads with what the check of the table found that the user must act on: each
   // account that will not arrive as MYM shows it, and why; then that the file was written.
   EXPECT_EQ(boxes[0].text,
-            "Household Checking will show 2,050.57 in GnuCash instead of 2,110.57, because they "
-            "add the other side of Wallet's transfer of 60.00 on 12/02/97 "
-            "(wallet.csv:3), which this register does not hold.\n"
-            "Rainy Day Savings has no register: its 2 entries and its balance of 5,000.00 will not "
-            "arrive (the QIF carries no opening balance for it); enter that balance by hand.\n"
-            "Retirement 401K has no register: its balance of 18,250.00 will not arrive (the QIF "
-            "carries no opening balance for it); enter that balance by hand.\n"
-            "House has no register: its balance of 120,000.00 will not arrive (the QIF carries no "
-            "opening balance for it); enter that balance by hand.\n"
-            "2 of 6 accounts agree with MYM's balances.\n\n"
+            "Household Checking will show 2,050.57 in finance programs instead of MYM's "
+            "2,110.57: another account's register holds a transfer that its own register does "
+            "not. Choose Options > Make MYM's Balances Arrive and export again.\n"
+            "Rainy Day Savings will show 100.00 in finance programs instead of MYM's 5,000.00: "
+            "its register was not converted. Load its register, or choose Options > Make MYM's "
+            "Balances Arrive, and export again.\n"
+            "Retirement 401K will show 0.00 in finance programs instead of MYM's 18,250.00: its "
+            "register was not converted. Load its register, or choose Options > Make MYM's "
+            "Balances Arrive, and export again.\n"
+            "House will show 0.00 in finance programs instead of MYM's 120,000.00: its register "
+            "was not converted. Load its register, or choose Options > Make MYM's Balances "
+            "Arrive, and export again.\n"
+            "2 of 6 accounts arrive with MYM's balance in finance programs.\n\n"
             "Export of QIF file " +
                 qif + " is complete");
   EXPECT_EQ(boxes[0].caption, "QIF Export Results");
@@ -511,8 +514,9 @@ TEST_F(WindowTest, PathStepsDoWhatTheButtonsDoWithoutAFileDialog) {
   ASSERT_TRUE(ExportQifToPath(hwndClient, qif));
   ASSERT_EQ(pm::test::MessageBoxes().size(), 1u);
   EXPECT_THAT(pm::test::MessageBoxes()[0].text,
-              EndsWith("2 of 6 accounts agree with MYM's balances.\n\nExport of QIF file " + qif +
-                       " is complete"));
+              EndsWith("2 of 6 accounts arrive with MYM's balance in finance programs.\n\nExport "
+                       "of QIF file " +
+                       qif + " is complete"));
   EXPECT_EQ(ReadFile(qif), ConvertWithCommandLine(PathOf("converter.qif")));
   EXPECT_FALSE(file_dialog_opened);
 }
@@ -539,8 +543,10 @@ TEST_F(WindowTest, HostileFiguresAndAnotherNameOfTheTargetAreToldInTheExportBox)
   ASSERT_EQ(pm::test::MessageBoxes().size(), boxes_before + 1);
   EXPECT_THAT(pm::test::MessageBoxes().back().text,
               ::testing::AllOf(
-                  StartsWith("Bank: "), HasSubstr("too large to check (10^100 or more)"),
-                  HasSubstr("0 of 1 account agrees with MYM's balances.\n\nExport of QIF file " +
+                  StartsWith("Bank will show 10.00 in finance programs; MYM's figure for it is "
+                             "too large to compare."),
+                  HasSubstr("0 of 1 account arrives with MYM's balance in finance programs.\n\n"
+                            "Export of QIF file " +
                             qif + " is complete\n'" + qif +
                             "' had 1 other name (a hard link), which keeps the old content")));
   EXPECT_THAT(Accounts(), ElementsAre("Bank - 1"));
