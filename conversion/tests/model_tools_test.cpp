@@ -67,8 +67,10 @@ std::optional<std::map<std::string, std::int64_t>> ToolBalances(const fs::path& 
                                      "-O",      "csv"}
           : std::vector<std::string>{"bean-query", "-f", "csv", journal.string(),
                                      "SELECT account, sum(number) AS total GROUP BY account"};
-  const testing::SpawnResult result =
-      testing::Spawn(words, {.stdout_path = out.string(), .stderr_path = err.string()});
+  testing::SpawnOptions streams;
+  streams.stdout_path = out.string();
+  streams.stderr_path = err.string();
+  const testing::SpawnResult result = testing::Spawn(words, streams);
   // bean-query reports a failing balance directive on standard error and goes on.
   if (result.exit_code != 0 ||
       (format == OutputFormat::kBeancount &&

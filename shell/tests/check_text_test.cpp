@@ -34,7 +34,7 @@ ReportModel Model(ReportTarget target, std::vector<AccountReport> accounts) {
       &RulesFor(target == ReportTarget::kProgram ? Program::kGnuCash : Program::kGeneric);
   model.format = target == ReportTarget::kJournal ? OutputFormat::kHledger : OutputFormat::kQif;
   for (const AccountReport& account : accounts) {
-    model.listed += account.account ? 1 : 0;
+    model.listed += account.account ? 1U : 0U;
   }
   model.accounts = std::move(accounts);
   return model;
