@@ -16,14 +16,6 @@ namespace {
 constexpr std::string_view kOpeningPayee = "Opening Balance";
 constexpr std::size_t kMaxEntries = 65535;  // what a register's 16-bit count holds
 
-std::string Money(std::int64_t hundredths) {
-  return FormatMoney(Sum::OfHundredths(hundredths));
-}
-
-std::string Money(const Sum& sum) {
-  return FormatMoney(sum);
-}
-
 // Copies text into a field of the records, cut to it (they are all at least 30 bytes).
 template <std::size_t N>
 void Put(char (&field)[N], std::string_view text) {
@@ -246,7 +238,7 @@ class Rewriter {
     const std::int64_t opening = account.opening.WrittenHundredths();
     if (table_[i].usMYMAcctNum >= kMaxEntries || (ReadBackAsItself(i) && !Nameable(i))) {
       Tell(i, RegisterName(i), EntryLine(i, 0), "not added",
-           "the register starts from " + Money(opening) +
+           "the register starts from " + FormatMoney(opening) +
                ", but no opening record can be added (the register is full, or the account's "
                "name is too long to be named in a category)");
       return;
@@ -254,8 +246,8 @@ class Rewriter {
     const std::size_t first_line = EntryLine(i, 0);
     Insert(i, 0, Opening(i, opening, table_[i].mymaccount[0].sDate));
     Tell(i, RegisterName(i), first_line, "added",
-         "an opening record of " + Money(opening) + " " + OpeningWords(i) +
-             " before this entry: the register starts from " + Money(opening) +
+         "an opening record of " + FormatMoney(opening) + " " + OpeningWords(i) +
+             " before this entry: the register starts from " + FormatMoney(opening) +
              ", its first balance less its first amount");
   }
 
@@ -335,9 +327,12 @@ class Rewriter {
       const Sum exact_difference = Sum::OfHundredths(*amount) - sum;
       const std::optional<std::int64_t> written = exact_difference.Written();
       const bool payment = IsPayment(entry);
-      const auto signed_sum = [&](const Sum& value) { return Money(payment ? -value : value); };
+      const auto signed_sum = [&](const Sum& value) {
+        return FormatMoney(payment ? -value : value);
+      };
       const std::string words = ": the split lines add up to " + signed_sum(sum) +
-                                ", the entry's amount is " + Money(payment ? -*amount : *amount);
+                                ", the entry's amount is " +
+                                FormatMoney(payment ? -*amount : *amount);
       if (!written) {
         Tell(i, RegisterName(i), EntryLine(i, k), "not added",
              "a split line of the difference" + words +
@@ -347,7 +342,7 @@ class Rewriter {
       const std::int64_t difference = *written;
       if (entry.usMYMCatNum >= kMaxEntries) {
         Tell(i, RegisterName(i), EntryLine(i, k), "not added",
-             "a split line of " + Money(payment ? -difference : difference) + words +
+             "a split line of " + FormatMoney(payment ? -difference : difference) + words +
                  ", but the entry already holds " + std::to_string(kMaxEntries) +
                  " split lines, as many as it can");
         continue;
@@ -361,8 +356,8 @@ class Rewriter {
           Decimal::FromHundredths(difference).FormatHundredths());
       ++entry.usMYMCatNum;
       Tell(i, RegisterName(i), EntryLine(i, k), "added",
-           "a split line of " + Money(payment ? -difference : difference) + " without a category" +
-               words + ", which every program then books");
+           "a split line of " + FormatMoney(payment ? -difference : difference) +
+               " without a category" + words + ", which every program then books");
     }
   }
 
@@ -380,7 +375,7 @@ class Rewriter {
     const std::optional<std::int64_t> written = exact_difference.Written();
     if (!written) {
       Tell(i, origin_.account_list.name, ListLine(i), "not added",
-           Name(i) + ": no opening record can be added (with the " + Money(arriving.balance) +
+           Name(i) + ": no opening record can be added (with the " + FormatMoney(arriving.balance) +
                " that other registers' transfers give it, it would be one of 10^15 or more, "
                "which cannot be written as an amount)");
       return;
@@ -397,10 +392,10 @@ class Rewriter {
     Insert(i, 0, Opening(i, difference, date));
     WriteInvestmentAsBank(i);
     Tell(i, origin_.account_list.name, ListLine(i), "added",
-         Name(i) + ": no register; an opening record of " + Money(difference) + " on " + date +
-             " " + OpeningWords(i) + ", so that with the " + Money(arriving.balance) +
+         Name(i) + ": no register; an opening record of " + FormatMoney(difference) + " on " +
+             date + " " + OpeningWords(i) + ", so that with the " + FormatMoney(arriving.balance) +
              " that other registers' transfers give it, it arrives at " + "the list's balance of " +
-             Money(balance.WrittenHundredths()));
+             FormatMoney(balance.WrittenHundredths()));
   }
 
   MYM* table_;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/place.h"
 #include "base/quoted.h"
 #include "conversion/report.h"
 #include "journal/journal.h"
@@ -12,24 +13,12 @@
 namespace pellucor {
 namespace {
 
-std::string Money(const Sum& sum) {
-  return FormatMoney(sum);
-}
-
 std::string Plain(const Sum& sum) {
   return sum.PlainText();
 }
 
-std::string Plain(std::int64_t hundredths) {
-  return Decimal::FromHundredths(hundredths).FormatHundredths();
-}
-
 std::string Entries(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
-
-std::string Location(const std::string& file, std::size_t line) {
-  return line == 0 ? file : file + ":" + std::to_string(line);
 }
 
 // The accounts a prediction holds beyond the table: those the import creates, by name.
@@ -61,8 +50,9 @@ std::vector<std::string> MymCauses(std::string_view accounts_file, const Account
   if (account.verdict == Verdict::kNoRegister) {
     const MymFigures mym = FiguresOf(account);
     if (!mym.balance.IsZero() || mym.entries != 0) {
-      causes.push_back(list + "no register was converted: MYM's balance of " + Money(mym.balance) +
-                       " and its " + Entries(mym.entries) + " are not in the QIF file");
+      causes.push_back(list + "no register was converted: MYM's balance of " +
+                       FormatMoney(mym.balance) + " and its " + Entries(mym.entries) +
+                       " are not in the QIF file");
     }
     return causes;
   }
@@ -123,7 +113,7 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
   if (!rewrites.empty()) {
     text += "\nWritten for MYM's balances (--balances mym)\n";
     for (const BalanceRewrite& rewrite : rewrites) {
-      text += "  " + Escaped(Location(rewrite.file, rewrite.line)) + ": " + rewrite.action + ": " +
+      text += "  " + Escaped(Place(rewrite.file, rewrite.line)) + ": " + rewrite.action + ": " +
               ShownText(rewrite.text, converter) + "\n";
     }
   }
@@ -194,7 +184,7 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
         if (rest.starts_with(program + " ")) {
           rest.erase(0, program.size() + 1);
         }
-        rest.insert(0, Location(cause.file, cause.line) + "\n");
+        rest.insert(0, Place(cause.file, cause.line) + "\n");
         auto same = std::find_if(causes.begin(), causes.end(),
                                  [&](const auto& known) { return known.first == rest; });
         if (same == causes.end()) {

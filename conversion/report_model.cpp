@@ -9,12 +9,12 @@
 namespace pellucor {
 namespace {
 
-std::int64_t Hundredths(const Decimal& value) {
-  return value.InRange() ? value.WrittenHundredths() : 0;
+Sum Exact(const Decimal& value) {
+  return Sum::Of(value);
 }
 
-std::int64_t Hundredths(const Sum& value) {
-  return value.Written().value_or(0);
+Sum Exact(const Sum& value) {
+  return value;
 }
 
 std::string Entries(std::size_t count) {
@@ -32,7 +32,7 @@ AccountReport Listed(const AccountCheck& account, std::size_t a) {
   report.account = a;
   report.register_file = account.register_file;
   const MymFigures mym = FiguresOf(account);
-  report.mym_balance = Hundredths(mym.balance);
+  report.mym_balance = Exact(mym.balance);
   report.mym_entries = mym.entries;
   // A figure of MYM's too large to check is compared with nothing.
   report.mym_given = !(account.balance && !account.balance->InRange());
@@ -176,10 +176,10 @@ void FillFromCheck(const TableOrigin& origin, ReportModel* model, const ImportPr
   for (std::size_t a = 0; a < check.accounts.size(); ++a) {
     const AccountCheck& checked = check.accounts[a];
     AccountReport account = Listed(checked, a);
-    account.balance = Hundredths(checked.arriving);
+    account.balance = Exact(checked.arriving);
     if (checked.verdict == Verdict::kNoRegister && generic != nullptr &&
         a < generic->accounts.size()) {
-      account.balance = Hundredths(generic->accounts[a].balance);
+      account.balance = Exact(generic->accounts[a].balance);
     }
     account.arrives = account.mym_given && account.balance == account.mym_balance;
     if (checked.verdict != Verdict::kAgrees) {
@@ -209,7 +209,7 @@ void FillFromPrediction(const TableOrigin& origin, const ImportPrediction& predi
     account.shown = !arriving.predicted ? Shown::kUnpredicted
                     : !arriving.appears ? Shown::kAbsent
                                         : Shown::kFigure;
-    account.balance = Hundredths(arriving.balance);
+    account.balance = Exact(arriving.balance);
     if (account.shown == Shown::kFigure) {
       account.splits = arriving.splits;
     }
@@ -247,11 +247,10 @@ void FillFromJournal(const TableOrigin& origin, ReportModel* model) {
     if (checked.verdict == Verdict::kNoRegister) {
       // Booked as an opening balance with the transfers the registers make to it: the list's
       // balance; without one, those transfers alone.
-      account.balance =
-          checked.balance ? Hundredths(*checked.balance) : Hundredths(checked.arriving);
+      account.balance = checked.balance ? Exact(*checked.balance) : Exact(checked.arriving);
     } else {
       // The register's opening and amounts; one-sided transfers go to a suspense account.
-      account.balance = Hundredths(checked.computed);
+      account.balance = Exact(checked.computed);
       if (checked.running_differs_at != 0) {
         account.shown = Shown::kFileRefused;
         account.causes.push_back(

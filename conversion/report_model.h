@@ -24,6 +24,7 @@
 #include "check/importers.h"
 #include "conversion/formats.h"
 #include "journal/journal.h"
+#include "money/sum.h"
 
 namespace pellucor {
 
@@ -67,12 +68,12 @@ struct AccountReport {
   std::string register_file;           // empty: no register was converted
   // MYM's figures (none for an account the import creates): the list's balance (the register's
   // when the list gives none) and the register's entries (the list's count without a register).
-  std::int64_t mym_balance = 0;
+  Sum mym_balance;
   std::size_t mym_entries = 0;
   bool mym_given = false;
   // What the written file makes the target show.
   Shown shown = Shown::kFigure;
-  std::int64_t balance = 0;           // hundredths
+  Sum balance;                        // exact, 10^15 or more too
   std::optional<std::size_t> splits;  // none where the target does not count them (a journal)
   bool arrives = false;               // the target shows MYM's balance
   std::vector<ReportNote> causes;     // each difference from MYM's figures, one cause each

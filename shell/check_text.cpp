@@ -92,10 +92,6 @@ std::string PersonWords(const std::string& message) {
 
 namespace {
 
-std::string Money(std::int64_t hundredths) {
-  return FormatMoney(hundredths);
-}
-
 // Why an account will not show MYM's balance, in a person's words.
 std::string Why(const ReportModel& model, const AccountReport& account) {
   const Cause cause = account.causes.empty() ? Cause::kProgramRule : account.causes.front().cause;
@@ -132,7 +128,7 @@ std::string ToDo(const ReportModel& model, const AccountReport& account) {
                : "Choose Options > Make MYM's Balances Arrive and export again.";
   }
   if (account.shown == Shown::kFigure) {
-    return "After the import, enter " + Money(account.mym_balance - account.balance) +
+    return "After the import, enter " + FormatMoney(account.mym_balance - account.balance) +
            " there by hand.";
   }
   return "After the import, check the account there against MYM's balance.";
@@ -150,7 +146,7 @@ std::string AccountWords(const ReportModel& model, AccountReport account) {
                 : std::string("Choose Options > Make MYM's Balances Arrive and export again."));
   }
   if (!account.mym_given && account.shown == Shown::kFigure) {
-    return account.name + " will show " + Money(account.balance) + " in " + target +
+    return account.name + " will show " + FormatMoney(account.balance) + " in " + target +
            "; MYM's figure for it is too large to compare. Look at the account in MYM.";
   }
   switch (account.shown) {
@@ -159,18 +155,18 @@ std::string AccountWords(const ReportModel& model, AccountReport account) {
              ". " + ToDo(model, account);
     case Shown::kUnpredicted:
       return "What " + target + " will show for " + account.name +
-             " cannot be told beforehand: compare it with MYM's " + Money(account.mym_balance) +
-             " after the import.";
+             " cannot be told beforehand: compare it with MYM's " +
+             FormatMoney(account.mym_balance) + " after the import.";
     case Shown::kAbsent:
       return account.name + " will not appear in " + target +
-             " (MYM: " + Money(account.mym_balance) + "): " + Why(model, account) + ". " +
+             " (MYM: " + FormatMoney(account.mym_balance) + "): " + Why(model, account) + ". " +
              ToDo(model, account);
     case Shown::kFigure:
       break;
   }
-  return account.name + " will show " + Money(account.balance) + " in " + target +
-         " instead of MYM's " + Money(account.mym_balance) + ": " + Why(model, account) + ". " +
-         ToDo(model, account);
+  return account.name + " will show " + FormatMoney(account.balance) + " in " + target +
+         " instead of MYM's " + FormatMoney(account.mym_balance) + ": " + Why(model, account) +
+         ". " + ToDo(model, account);
 }
 
 // What making MYM's balances arrive added and changed, counted.

@@ -142,8 +142,8 @@ TEST_P(ModelTools, EveryFigureOfAJournalIsWhatTheToolShows) {
       const auto found = shown->find(model.journal->names[a].journal);
       const std::int64_t balance = found == shown->end() ? 0 : found->second;
       EXPECT_EQ(account.shown, Shown::kFigure);
-      EXPECT_EQ(balance, account.balance);
-      arriving += balance == account.mym_balance ? 1 : 0;
+      EXPECT_EQ(Sum::OfHundredths(balance), account.balance);
+      arriving += Sum::OfHundredths(balance) == account.mym_balance ? 1U : 0U;
     }
     EXPECT_EQ(refused, !shown);
     if (shown) {

@@ -16,9 +16,9 @@ AccountReport Account(const std::string& name, std::int64_t mym, std::int64_t sh
   AccountReport account;
   account.name = name;
   account.account = 0;
-  account.mym_balance = mym;
+  account.mym_balance = Sum::OfHundredths(mym);
   account.mym_given = true;
-  account.balance = shows;
+  account.balance = Sum::OfHundredths(shows);
   account.shown = shown;
   account.arrives = shown == Shown::kFigure && mym == shows;
   if (!account.arrives) {
