@@ -266,8 +266,8 @@ ReportModel Conversion::Model() const {
   model.caller = caller_;
   model.check = check_;
   model.predictions = predictions_;
-  model.rewrites = rewrites_;
-  model.balances_mym = rewritten_ != nullptr;
+  model.rewrites = rewrites();
+  model.balances_mym = Rewritten();
   if (model.balances_mym || FormatOf(choice_.format).journal) {
     // The check's words on what a plain QIF file would carry do not describe this file: its
     // accounts below say what arrives, and the rewrite's or the journal's notes what was booked.

@@ -4,95 +4,78 @@
 #include <string_view>
 
 #include "check/importers.h"
-#include "conversion/arrival.h"
 #include "money/decimal.h"
 #include "mym/entry.h"
 
 namespace pellucor {
 namespace {
 
-std::string Money(std::int64_t hundredths) {
-  return FormatMoney(Decimal::FromHundredths(hundredths));
-}
-
 std::string Count(std::size_t count) {
   return std::to_string(count);
 }
 
 // What to do where an account of the list will not arrive as MYM shows it.
-std::string ActionFor(const AccountCheck& account, bool appears) {
-  if (account.verdict == Verdict::kNoRegister) {
-    return appears ? "load its register, or enter MYM's balance by hand after the import"
-                   : "load its register, or create it and enter MYM's balance by hand";
+std::string ActionFor(const ReportModel& model, const AccountReport& account) {
+  if (!account.account) {
+    return "check where its entries come from; the report names each";
+  }
+  const Cause cause = account.causes.empty() ? Cause::kProgramRule : account.causes.front().cause;
+  if (cause == Cause::kMymDisagrees) {
+    return "correct the account in MYM and export it again";
+  }
+  if (model.balances_mym || model.target == ReportTarget::kJournal) {
+    return "check it after the import against MYM's balance";
+  }
+  if (cause == Cause::kNoRegister) {
+    return account.shown != Shown::kAbsent
+               ? "load its register, or enter MYM's balance by hand after the import"
+               : "load its register, or create it and enter MYM's balance by hand";
   }
   return "check it first after the import, or choose Options > Make MYM's Balances Arrive";
 }
 
-// The reason without the account's name in front, where the line begins with it.
-std::string WithoutName(const std::string& line, const std::string& name) {
-  if (line.starts_with(name + ": ")) {
-    return line.substr(name.size() + 2);
-  }
-  return line;
-}
-
 }  // namespace
 
-Review ReviewOf(const Conversion& conversion, const ImportPrediction* predicted) {
-  const TableCheck& check = conversion.check();
+Review ReviewOf(const ReportModel& model) {
   Review review;
-  review.listed = check.accounts.size();
-  if (predicted == nullptr) {
-    review.program = std::string(kFinancePrograms);
-    for (const AccountCheck& account : check.accounts) {
-      const MymFigures mym = FiguresOf(account);
-      AccountReview row;
-      row.name = account.name;
-      row.mym_balance = FormatMoney(mym.balance);
-      row.mym_entries = Count(mym.entries);
-      const bool has_register = account.verdict != Verdict::kNoRegister;
-      row.shown_balance = has_register ? FormatMoney(account.arriving) : "0.00";
-      row.shown_entries = Count(has_register ? account.entries : 0);
-      row.agrees = account.verdict == Verdict::kAgrees;
-      if (!row.agrees) {
-        row.reason = account.reason;
-        row.action = ActionFor(account, true);
-      }
-      review.agreeing += row.agrees ? 1 : 0;
-      review.accounts.push_back(std::move(row));
-    }
-    return review;
-  }
-  review.program = std::string(predicted->rules->name);
-  const std::vector<ArrivalLine> lines = ArrivalSummaryLines(check, *predicted);
-  for (std::size_t a = 0; a < predicted->accounts.size(); ++a) {
-    const ArrivingAccount& arriving = predicted->accounts[a];
+  review.program = model.target == ReportTarget::kFinancePrograms ? std::string(kFinancePrograms)
+                                                                  : TargetName(model);
+  review.listed = model.listed;
+  review.agreeing = model.Arriving();
+  for (const AccountReport& account : model.accounts) {
     AccountReview row;
-    row.name = arriving.name;
-    row.created = a >= check.accounts.size();
-    if (!arriving.predicted) {
-      row.shown_balance = "not predicted";
-    } else if (!arriving.appears) {
-      row.shown_balance = "does not appear";
-    } else {
-      row.shown_balance = FormatMoney(arriving.balance);
-      row.shown_entries = Count(arriving.splits);
+    row.name = account.name;
+    row.created = !account.account;
+    if (account.account) {
+      row.mym_balance = FormatMoney(account.mym_balance);
+      row.mym_entries = Count(account.mym_entries);
     }
-    row.agrees = a < lines.size() && lines[a].as_mym;
-    if (!row.created) {
-      const AccountCheck& account = check.accounts[a];
-      const MymFigures mym = FiguresOf(account);
-      row.mym_balance = FormatMoney(mym.balance);
-      row.mym_entries = Count(mym.entries);
-      review.agreeing += row.agrees ? 1 : 0;
-      if (!row.agrees) {
-        row.action = ActionFor(account, arriving.appears);
-      }
-    } else {
-      row.action = "check where its entries come from; the report names each";
+    switch (account.shown) {
+      case Shown::kUnpredicted:
+        row.shown_balance = "not predicted";
+        break;
+      case Shown::kAbsent:
+        row.shown_balance = "does not appear";
+        break;
+      case Shown::kFileRefused:
+        row.shown_balance = "refused";
+        break;
+      case Shown::kFigure:
+        row.shown_balance = FormatMoney(account.balance);
+        if (account.splits) {
+          row.shown_entries = Count(*account.splits);
+        } else if (account.account && *account.account < model.check.accounts.size()) {
+          // Finance programs and the journal tools count the register's entries.
+          const AccountCheck& checked = model.check.accounts[*account.account];
+          row.shown_entries = Count(checked.verdict != Verdict::kNoRegister ? checked.entries : 0);
+        }
+        break;
     }
-    if (!row.agrees && a < lines.size()) {
-      row.reason = WithoutName(lines[a].text, arriving.name);
+    row.agrees = account.arrives;
+    if (!row.agrees) {
+      row.reason = account.causes.empty() ? std::string("it does not arrive with MYM's balance")
+                                          : account.causes.front().text;
+      row.action = ActionFor(model, account);
     }
     review.accounts.push_back(std::move(row));
   }
@@ -130,7 +113,7 @@ std::vector<EntryReview> EntriesOf(const Conversion& conversion, std::size_t ind
       running = stated_value - signed_amount;
     }
     running += signed_amount;
-    row.computed = Money(running);
+    row.computed = FormatMoney(running);
     if (!parted && stated.has_value() && stated_value != running) {
       row.first_difference = true;
       parted = true;

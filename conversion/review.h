@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "conversion/conversion.h"
+#include "conversion/report_model.h"
 
 namespace pellucor {
 
@@ -39,9 +40,9 @@ struct Review {
   std::size_t listed = 0;    // accounts of the list
 };
 
-// The review of the conversion as checked; predicted: the program's prediction when one was
-// made (Predict with a program), else the rows follow the check.
-Review ReviewOf(const Conversion& conversion, const ImportPrediction* predicted);
+// The review of a run as its report model has it (Conversion::Model after Prepare): the rows,
+// the count that agree and the reasons are the model's, as the report and the boxes give them.
+Review ReviewOf(const ReportModel& model);
 
 struct EntryReview {
   std::string date;

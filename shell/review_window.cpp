@@ -224,21 +224,11 @@ Status PrepareReview(Review* review) {
   if (!Loaded().loaded()) {
     return Status::Failure("Load the account list first: the review is about its accounts.");
   }
-  if (Status checked = Loaded().Check(); !checked) {
-    return checked;
+  // The steps of an export of the QIF file as the Options menu has it, in their one order.
+  if (Status status = Loaded().Prepare(RunChoiceOf(Chosen(), ExportFormat::kQif)); !status) {
+    return status;
   }
-  const ExportChoice choice = Chosen();
-  const ImporterRules& rules = RulesFor(choice.program);
-  if (choice.balances_mym) {
-    if (Status status = Loaded().MakeBalancesArrive(rules); !status) {
-      return status;
-    }
-  }
-  const bool for_program = choice.program != Program::kGeneric;
-  Loaded().Predict(for_program ? &rules : nullptr);
-  *review = ReviewOf(Loaded(), for_program && !Loaded().predictions().empty()
-                                   ? &Loaded().predictions().front()
-                                   : nullptr);
+  *review = ReviewOf(Loaded().Model());
   return Status::Success();
 }
 

@@ -148,6 +148,16 @@ TEST_F(ConversionTest, MakingTheBalancesArriveTwiceWritesTheSameFile) {
   StringSink again("memory");
   ASSERT_TRUE(conversion.Write(again, {}));
   EXPECT_EQ(again.text(), as_loaded.text());
+
+  // So is the report of a run without the balances after one with them: it speaks of the file
+  // as loaded, without the rewrite's records.
+  ASSERT_TRUE(conversion.Prepare({.program = &gnucash, .balances_mym = true}));
+  EXPECT_TRUE(conversion.Model().balances_mym);
+  ASSERT_TRUE(conversion.Prepare({.program = &gnucash}));
+  const ReportModel model = conversion.Model();
+  EXPECT_FALSE(model.balances_mym);
+  EXPECT_TRUE(model.rewrites.empty());
+  EXPECT_LT(model.Arriving(), model.listed);
 }
 
 // What the steps made of the table is kept while the table stays as it is: the same steps again

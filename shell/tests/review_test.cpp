@@ -93,6 +93,7 @@ std::vector<std::string> FiguresOfJson(const std::string& json, const std::strin
   const std::regex account(
       "\\{\"name\": \"([^\"]*)\", \"created\": (true|false)[^\\n]*\\n"
       "(?:     \"mym\": \\{\"balance\": \"([^\"]*)\", \"entries\": ([0-9]+)[^\\n]*\\n)?"
+      "(?:     [^\\n]*\\n)*?"  // what it shows, its causes and fixes
       "     \"" +
       key + "\": \\{([^}]*)\\}");
   const std::regex shown(
