@@ -134,9 +134,15 @@ zcat "$contents/usr/share/doc/pellucor/changelog.gz" | head -n 1 | grep -q "^pel
   fail "the changelog's first entry is not $version"
 # dpkg-shlibdeps found the libraries the programs link.
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks Qt: $(dpkg-deb -f "$deb" Depends)"
-# The screenshots the metadata names are pictures of docs/.
-grep -o 'https://[^<]*\.png' "${metainfo[0]}" | while read -r picture; do
-  [ -f "$root/docs/$(basename "$picture")" ] || fail "the screenshot $picture is not in docs/"
+# The screenshots the metadata names are pictures of docs/, of the size it states (a PNG file's
+# width and height are the two big-endian words from its 17th byte on).
+grep -o 'width="[0-9]*" height="[0-9]*">https://[^<]*\.png' "${metainfo[0]}" |
+  sed 's/width="\([0-9]*\)" height="\([0-9]*\)">/\1 \2 /' | while read -r width height picture; do
+  file="$root/docs/$(basename "$picture")"
+  [ -f "$file" ] || fail "the screenshot $picture is not in docs/"
+  read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$file")
+  [ "$(((w1 << 24) + (w2 << 16) + (w3 << 8) + w4)) $(((h1 << 24) + (h2 << 16) + (h3 << 8) + h4))" = "$width $height" ] ||
+    fail "the metadata gives $picture as $width x $height, which is not the picture's size"
 done
 
 if [ -z "$install_allowed" ]; then
