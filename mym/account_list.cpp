@@ -114,7 +114,7 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
     if (number >= kHeaderLines && !IsBlankLine(line)) {
       ScanAccountLine({line.text, line.size}, number + 1, table.get()[filled++], scanner, findings);
       if (lines != nullptr) {
-        lines->push_back(number + 1);
+        lines->push_back(static_cast<std::uint32_t>(number + 1));
       }
     }
   }

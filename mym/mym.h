@@ -148,8 +148,10 @@ void FreeBlock(void* block);
 
 // The line of a loaded file on which each of its records begins, counted from 1 with the header
 // lines: an account's line, or the first line of a register entry. Findings about a record name
-// it by this line.
-using RecordLines = std::vector<std::size_t>;
+// it by this line. A line number takes 32 bits: a file of kMaxExportBytes holds fewer lines, and a
+// register's 65,535 lines take 256 KiB instead of 512.
+using RecordLines = std::vector<std::uint32_t>;
+static_assert(kMaxExportBytes < std::size_t{UINT32_MAX});
 
 // What a load hands back besides the records. Every member has a default: a load that wants the
 // records alone passes {}.

@@ -8,8 +8,8 @@
 //
 // The text is walked twice over the same line logic: to count the transactions and the category
 // lines of each, and to fill the records. So every array is obtained once and exactly as long as
-// it needs to be, and besides the text and the records only the counts (two bytes a transaction)
-// are held while parsing.
+// it needs to be, and besides the text and the records only the counts (four bytes a transaction,
+// in the array that then receives the record lines) are held while parsing.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -130,12 +130,16 @@ void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor&
 }
 
 // First walk: the number of transactions and the number of category lines of each, checked
-// against the 16-bit counts.
+// against the 16-bit counts. The counts go into the array that the second walk fills with the
+// entries' record lines, when those are kept: the two never take memory of their own.
 class TransactionCounter {
  public:
   // The array for the most entries a register may hold is obtained at once: only the pages its
-  // entries fill are ever touched, and it is never copied as it grows.
-  explicit TransactionCounter(const TextName& name) : name_(name) {
+  // entries fill are ever touched, and it is never copied as it grows. counts (emptied) receives
+  // the counts; the counter's own array when null.
+  TransactionCounter(const TextName& name, RecordLines* counts)
+      : name_(name), categories_per_entry_(counts != nullptr ? *counts : own_counts_) {
+    categories_per_entry_.clear();
     categories_per_entry_.reserve(kMaxRecords);
   }
 
@@ -159,20 +163,21 @@ class TransactionCounter {
                                  std::to_string(kMaxRecords) + " transactions");
       return false;
     }
-    categories_per_entry_.push_back(static_cast<std::uint16_t>(categories_));
+    categories_per_entry_.push_back(static_cast<std::uint32_t>(categories_));
     categories_ = 0;
     in_entry_ = false;
     return true;
   }
 
   std::size_t entries() const { return categories_per_entry_.size(); }
-  // The number of category lines of each transaction, in order.
-  const std::vector<std::uint16_t>& categories_per_entry() const { return categories_per_entry_; }
+  // The number of category lines of each transaction, in order (each fits 16 bits).
+  const RecordLines& categories_per_entry() const { return categories_per_entry_; }
   const Status& failure() const { return failure_; }
 
  private:
   const TextName& name_;
-  std::vector<std::uint16_t> categories_per_entry_;
+  RecordLines own_counts_;
+  RecordLines& categories_per_entry_;
   std::size_t categories_ = 0;
   bool in_entry_ = false;
   std::size_t entry_line_ = 0;
@@ -180,17 +185,18 @@ class TransactionCounter {
 };
 
 // Second walk: fills the register, whose entries and category arrays are already obtained. Values
-// are scanned by the register's rule: text behind a closing quote is dropped.
+// are scanned by the register's rule: text behind a closing quote is dropped. lines, when given,
+// holds an element for each entry, which receives the entry's first line.
 class RegisterFiller {
  public:
   RegisterFiller(MYMAccount* entries, RecordLines* lines, FindingList& findings)
-      : entry_(entries), lines_(lines), findings_(findings) {}
+      : first_(entries), entry_(entries), lines_(lines), findings_(findings) {}
 
   bool Line(std::string_view line, Mode mode, std::size_t number, bool continued) {
     if (!in_entry_) {
       entry_line_ = number;
       if (lines_ != nullptr) {
-        lines_->push_back(number);
+        (*lines_)[static_cast<std::size_t>(entry_ - first_)] = static_cast<std::uint32_t>(number);
       }
       // Only the register's first entry can begin with another kind of line: every later one
       // begins where an entry line comes.
@@ -372,6 +378,7 @@ class RegisterFiller {
     }
   }
 
+  MYMAccount* first_;
   MYMAccount* entry_;
   RecordLines* lines_;  // the first line of each entry goes here, when given
   FindingList& findings_;
@@ -387,7 +394,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, const TextName& name
   const LineEnd line_end = LineEndOf(text, end);
   findings.HeaderLines(text, end, line_end, "an entry line");
 
-  TransactionCounter counter(name);
+  TransactionCounter counter(name, lines);
   WalkRegister(text, end, line_end, TextCut::kKept, counter);
   if (!counter.failure()) {
     *status = counter.failure();
@@ -408,7 +415,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, const TextName& name
   std::size_t arrays = 0;
   std::size_t categories = 0;
   for (std::size_t i = 0; i < entries; ++i) {
-    guard.entries[i].usMYMCatNum = counter.categories_per_entry()[i];
+    guard.entries[i].usMYMCatNum = static_cast<std::uint16_t>(counter.categories_per_entry()[i]);
     arrays += guard.entries[i].usMYMCatNum > 0 ? 1 : 0;
     categories += guard.entries[i].usMYMCatNum;
   }
@@ -420,9 +427,6 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, const TextName& name
     }
   }
 
-  if (lines != nullptr) {
-    lines->reserve(entries);
-  }
   RegisterFiller filler(guard.entries, lines, findings);
   WalkRegister(text, end, line_end, TextCut::kCut, filler);
 
