@@ -7,6 +7,7 @@
 // read the records.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,16 @@ std::string CompletedYear(std::string_view year);
 // day as whole numbers ("12/2/97" and "12/02/1997" are both "1997-12-2"), so that two texts of
 // one day compare equal. A date that is not three pieces is its own text.
 std::string DayOf(std::string_view date);
+
+// The calendar day a date names, as a count of days from 1970-01-01 (of the Gregorian calendar,
+// before 1582 too): its three pieces each digits alone (blanks around them allowed, at most six
+// characters from the first digit to the last), a month of 1 to 12, a day that month has, and the
+// year completed as CompletedYear completes it, 1 to 9999 ("2/29/00" is 2000-02-29). None for any
+// other date: it names no one day.
+std::optional<std::int64_t> CalendarDayOf(std::string_view date);
+
+// A calendar day as "YYYY-MM-DD" (CalendarDayOf's count: 0 is "1970-01-01").
+std::string IsoDate(std::int64_t day);
 
 // An entry is a payment when its payment text (sOut) holds anything, and then is written
 // negative; otherwise its deposit text (sIn) is its amount. sOut decides when both hold text.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace pellucor {
 namespace {
@@ -47,6 +49,38 @@ TEST(EntryTest, DaysOfOneDateCompareEqualWhateverTheirDigits) {
   EXPECT_EQ(DayOf("1/2/-5"), "-5-1-2");
   EXPECT_EQ(DayOf("1/2/x"), "2000-1-2");
   EXPECT_EQ(DayOf("12-02-97"), "12-02-97");
+}
+
+TEST(EntryTest, CalendarDayOfADateThatNamesOneDay) {
+  const struct {
+    const char* date;
+    const char* day;  // IsoDate of the day; null: none
+  } cases[] = {
+      {"12/03/97", "1997-12-03"},   {" 1/ 2 /1970", "1970-01-02"},
+      {"2/29/00", "2000-02-29"},    {"2/29/1996", "1996-02-29"},
+      {"12/31/9999", "9999-12-31"}, {"1/1/0001", "2001-01-01"},
+      {"1/1/100", "0100-01-01"},    {"1/31/80", "1980-01-31"},
+      {"3/1/79", "2079-03-01"},     {"2/29/1900", nullptr},
+      {"2/29/97", nullptr},         {"4/31/97", nullptr},
+      {"13/1/97", nullptr},         {"0/1/97", nullptr},
+      {"1/0/97", nullptr},          {"1/1/10000", nullptr},
+      {"1/1/-5", nullptr},          {"1/1/x", nullptr},
+      {"1/1/97x", nullptr},         {"1/1/", nullptr},
+      {"1/1/0000001", nullptr},     {"12-03-97", nullptr},
+      {"1/2/3/4", nullptr},         {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::int64_t> day = CalendarDayOf(c.date);
+    if (c.day == nullptr) {
+      EXPECT_FALSE(day) << "'" << c.date << "' is day " << IsoDate(day.value_or(0));
+    } else {
+      ASSERT_TRUE(day) << "'" << c.date << "'";
+      EXPECT_EQ(IsoDate(*day), c.day) << "'" << c.date << "'";
+    }
+  }
+  EXPECT_EQ(CalendarDayOf("1/1/1970"), 0);
+  EXPECT_EQ(CalendarDayOf("12/31/1969"), -1);
+  EXPECT_EQ(*CalendarDayOf("3/1/2000") - *CalendarDayOf("2/28/2000"), 2);
 }
 
 TEST(EntryTest, PaymentTextDecidesWhenBothHoldText) {
