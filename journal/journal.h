@@ -12,7 +12,8 @@
 // figures hold, and says so in a comment and in the notes: a register that does not start at
 // zero (an opening balance against equity), an account without a register (its list balance as
 // an opening balance), a transfer whose other side the named account's register does not hold
-// (against a suspense account), and the like.
+// (against a suspense account), and the like. What it books is laid out first as a plan
+// (journal/plan.h), which each syntax's writer then writes, handing the text on in pieces.
 //
 // Account names are mapped to the tools' forms with a type prefix ("assets:bank:Household
 // Checking", beancount's "Assets:Bank:Household-Checking"), made unique where two MYM names map
@@ -29,21 +30,10 @@
 #include "check/check.h"
 #include "io/line_sink.h"
 #include "io/safe_file.h"
+#include "journal/plan.h"
 #include "mym/mym.h"
 
 namespace pellucor {
-
-enum class JournalFormat {
-  kLedger,     // the journal format that hledger and ledger both read
-  kBeancount,  // beancount's
-};
-
-struct JournalOptions {
-  JournalFormat format = JournalFormat::kLedger;
-  // Converts record texts to UTF-8; null: a text that is UTF-8 is kept, any other is read as
-  // code page 850.
-  const TextConverter* converter = nullptr;
-};
 
 // What the journal adds to MYM's records, for the report: the name of every account in the
 // journal, and every choice made where the records do not say how to book something.
@@ -65,6 +55,12 @@ struct JournalNotes {
 Status WriteJournal(LineSink& sink, const MYM* table, std::uint16_t count, const TableCheck& check,
                     const TableOrigin& origin, const JournalOptions& options,
                     JournalNotes* notes = nullptr);
+
+// Writes a plan (MakeJournalPlan) in its format into sink.
+Status WriteJournal(LineSink& sink, const JournalPlan& plan);
+
+// The names and choices of a plan.
+JournalNotes NotesOf(const JournalPlan& plan);
 
 // The names and choices alone, as WriteJournal gives them, without writing.
 Status PlanJournal(const MYM* table, std::uint16_t count, const TableCheck& check,
