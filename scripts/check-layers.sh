@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that no module includes a header of a layer above its own. Each module may include its
 # own headers and those of the modules listed for it below; tests of a module (its tests/ folder)
-# may also use the shared test support in testing/. Run by ctest as
+# may also use the shared test support in testing/, and those listed for them below. Run by ctest as
 # "layers_include_only_lower_modules".
 #
 #   base      Status, Findings, Quoted: below everything
@@ -23,7 +23,7 @@ declare -A allowed=(
   [money]="money base"
   [io]="io base"
   [mym]="mym money base"
-  [check]="check qif mym money io base"
+  [check]="check mym money base"
   [qif]="qif mym money io base"
   [journal]="journal check mym money io base"
   [conversion]="conversion journal check qif mym money io base"
@@ -32,13 +32,18 @@ declare -A allowed=(
   [shell]="shell pm conversion journal check qif mym money io base"
 )
 
+# What a module's tests use beyond it: the importer stage writes QIF files to import.
+declare -A tests_allowed=(
+  [check]="qif"
+)
+
 status=0
 for module in "${!allowed[@]}"; do
   [ -d "$module" ] || continue
   while IFS= read -r file; do
     ok=" ${allowed[$module]} "
     case "$file" in
-      */tests/*) ok="$ok testing " ;;
+      */tests/*) ok="$ok testing ${tests_allowed[$module]:-} " ;;
     esac
     while IFS= read -r included; do
       layer=${included%%/*}
