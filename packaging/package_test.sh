@@ -134,16 +134,22 @@ zcat "$contents/usr/share/doc/pellucor/changelog.gz" | head -n 1 | grep -q "^pel
   fail "the changelog's first entry is not $version"
 # dpkg-shlibdeps found the libraries the programs link.
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks Qt: $(dpkg-deb -f "$deb" Depends)"
-# The screenshots the metadata names are pictures of docs/, of the size it states (a PNG file's
+# Each screenshot the metadata names is a picture of docs/, of the size it states (a PNG file's
 # width and height are the two big-endian words from its 17th byte on).
-grep -o 'width="[0-9]*" height="[0-9]*">https://[^<]*\.png' "${metainfo[0]}" |
-  sed 's/width="\([0-9]*\)" height="\([0-9]*\)">/\1 \2 /' | while read -r width height picture; do
+images="$(grep -c '<image' "${metainfo[0]}" || true)"
+sized=0
+while read -r width height picture; do
   file="$root/docs/$(basename "$picture")"
   [ -f "$file" ] || fail "the screenshot $picture is not in docs/"
   read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$file")
-  [ "$(((w1 << 24) + (w2 << 16) + (w3 << 8) + w4)) $(((h1 << 24) + (h2 << 16) + (h3 << 8) + h4))" = "$width $height" ] ||
-    fail "the metadata gives $picture as $width x $height, which is not the picture's size"
-done
+  size="$(((w1 << 24) + (w2 << 16) + (w3 << 8) + w4))x$(((h1 << 24) + (h2 << 16) + (h3 << 8) + h4))"
+  [ "$size" = "${width}x$height" ] ||
+    fail "the metadata gives $picture as ${width}x$height, which is not the picture's size ($size)"
+  sized=$((sized + 1))
+done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">\(https://[^<]*\.png\)</image>.*|\1 \2 \3|p' "${metainfo[0]}")
+if [ "$images" -eq 0 ] || [ "$sized" -ne "$images" ]; then
+  fail "of the metadata's $images screenshots, $sized are a PNG source image of a stated size"
+fi
 
 if [ -z "$install_allowed" ]; then
   echo "== package: not installed here (CI=true as root, or make package-test, installs it)"
