@@ -44,10 +44,13 @@ expect "$help_options" pellucor-convert -
 expect "--register --report --report-format" pellucor-convert --re
 
 # The values of the options that take fixed ones, however the value is joined: bash's own word
-# breaks make "--for=" three words.
+# breaks make "--for=ho" three words, of which "ho" is replaced; without "=" among them the one
+# word "--for=ho" is.
 expect "generic gnucash homebank kmymoney skrooge" pellucor-convert --for ''
 expect "homebank" pellucor-convert --for = ho
-expect "homebank" pellucor-convert --for=ho
+expect "generic gnucash homebank kmymoney skrooge" pellucor-convert --for =
+expect "--for=homebank" pellucor-convert --for=ho
+expect "--report-format=json --report-format=text" pellucor-convert --report-format=
 expect "beancount hledger qif" pellucor-convert samples --format ''
 expect "json text" pellucor-convert --report-format ''
 expect "mym" pellucor-convert --balances ''
@@ -94,6 +97,8 @@ expect "exports/wallet.csv" pellucor-convert exports/accounts.csv -r Wallet expo
 expect "" pellucor-convert exports/accounts.csv -r ''
 expect "exports" pellucor-convert exports/accounts.csv -o ex
 expect "exports" pellucor-convert --report ex
+expect "exports" pellucor-convert --output = ex
+expect "--output=exports" pellucor-convert --output=ex
 expect "-quiet.csv" pellucor-convert -- -q
 
 exit "$failed"

@@ -18,7 +18,9 @@ _pellucor_convert() {
   fi
 
   # A value joined to its option by "=": bash breaks "--for=gn" into "--for", "=" and "gn", or
-  # keeps it whole when "=" is no word break.
+  # keeps it whole when "=" is no word break, and then the whole word is replaced: the option
+  # stays in front of each value offered.
+  local joined=""
   if [[ $cur == = ]]; then
     cur=""
   elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
@@ -26,6 +28,7 @@ _pellucor_convert() {
   elif [[ $cur == --*=* ]]; then
     prev=${cur%%=*}
     cur=${cur#*=}
+    joined="$prev="
   fi
 
   case $prev in
@@ -39,12 +42,12 @@ _pellucor_convert() {
       ;;
     -o | --output | --report)
       compopt -o filenames
-      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -f -P "$joined" -- "$cur")
       return
       ;;
   esac
   if [[ -n $values ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$values" -P "$joined" -- "$cur")
     return
   fi
 
