@@ -278,6 +278,8 @@ std::string ReportJson(const ReportModel& model, const TextConverter* converter)
         return std::string("{\"state\": \"unpredicted\"}");
       case Shown::kFileRefused:
         return std::string("{\"state\": \"refused\"}");
+      case Shown::kVaries:
+        return std::string("{\"state\": \"varies\"}");
       case Shown::kFigure:
         break;
     }

@@ -292,10 +292,11 @@ ReportModel Conversion::Model() const {
       const ImportPrediction generic =
           PredictImport(Written(), count_, WrittenOrigin(), *model.program);
       FillFromCheck(origin_, &model, &generic);
-      return model;
+    } else {
+      FillFromPrediction(WrittenOrigin(),
+                         PredictImport(Written(), count_, WrittenOrigin(), *model.program), &model);
     }
-    FillFromPrediction(WrittenOrigin(),
-                       PredictImport(Written(), count_, WrittenOrigin(), *model.program), &model);
+    AgreeWithPrograms(&model);
     return model;
   }
   model.target = ReportTarget::kProgram;

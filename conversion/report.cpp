@@ -178,6 +178,8 @@ std::string Shows(const ReportModel& model, const AccountReport& account) {
       return "what " + target + " will show is not predicted";
     case Shown::kFileRefused:
       return target + " will refuse the file";
+    case Shown::kVaries:
+      return target + " will not all show the same (each program's figures are below)";
     case Shown::kFigure:
       break;
   }
@@ -188,14 +190,19 @@ std::string AccountLine(const ReportModel& model, const AccountReport& account) 
   if (FromCheck(model)) {
     // The check's own figures: its entries and computed balance, and its first disagreement.
     const AccountCheck& checked = model.check.accounts[*account.account];
+    // Where the programs do not show the check's figure, what they show (an account without a
+    // register: its line says already that MYM's balance will not arrive).
+    const std::string programs =
+        account.shown == Shown::kFigure ? "" : "; " + Shows(model, account);
     if (checked.verdict == Verdict::kNoRegister) {
       return account.name + ": no register; " + checked.reason;
     }
     std::string line = account.name + ": " + std::to_string(checked.entries) +
                        (checked.entries == 1 ? " entry" : " entries") + ", balance " +
                        FormatMoney(checked.computed);
-    return account.causes.empty() ? line + " agrees with MYM"
-                                  : line + "; " + account.causes.front().text;
+    return (account.causes.empty() ? line + " agrees with MYM"
+                                   : line + "; " + account.causes.front().text) +
+           programs;
   }
   if (!account.account) {
     return account.name + " (created by the import): " + Shows(model, account) +
@@ -263,8 +270,10 @@ std::string ReportText(const ReportModel& model, const TextConverter* converter)
     }
     AppendRow("MYM's balance", Balances(account), &text);
     if (FromCheck(model)) {
-      if (!no_register && account.arriving != account.computed) {
-        AppendRow("arrives as", FormatMoney(account.arriving), &text);
+      if (!no_register && report.shown != Shown::kFigure) {
+        AppendRow("arrives as", ShownText(Shows(model, report), converter), &text);
+      } else if (!no_register && !(report.balance == Sum::Of(account.computed))) {
+        AppendRow("arrives as", FormatMoney(report.balance), &text);
       }
       AppendRow("verdict",
                 report.causes.empty() ? "agrees with MYM"

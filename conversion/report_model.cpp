@@ -236,6 +236,70 @@ void FillFromPrediction(const TableOrigin& origin, const ImportPrediction& predi
   AttachFixes(model);
 }
 
+void AgreeWithPrograms(ReportModel* model) {
+  if (model->predictions.empty()) {
+    return;
+  }
+  for (std::size_t a = 0; a < model->listed; ++a) {
+    AccountReport& account = model->accounts[a];
+    bool unpredicted = false;
+    bool all_absent = true;
+    bool any_absent = false;
+    std::optional<Sum> figure;
+    bool same = true;
+    for (const ImportPrediction& prediction : model->predictions) {
+      if (a >= prediction.accounts.size() || !prediction.accounts[a].predicted) {
+        unpredicted = true;
+        continue;
+      }
+      const ArrivingAccount& arriving = prediction.accounts[a];
+      all_absent = all_absent && !arriving.appears;
+      any_absent = any_absent || !arriving.appears;
+      if (arriving.appears) {
+        same = same && (!figure || *figure == arriving.balance);
+        figure = arriving.balance;
+      }
+    }
+    const Shown before = account.shown;
+    const Sum before_balance = account.balance;
+    if (unpredicted) {
+      account.shown = Shown::kUnpredicted;
+    } else if (all_absent) {
+      account.shown = Shown::kAbsent;
+    } else if (any_absent || !same) {
+      account.shown = Shown::kVaries;
+    } else {
+      account.shown = Shown::kFigure;
+      account.balance = *figure;
+    }
+    if (account.shown != Shown::kFigure) {
+      account.splits.reset();
+    }
+    account.arrives = account.mym_given && account.shown == Shown::kFigure &&
+                      account.balance == account.mym_balance;
+    if (account.arrives ||
+        (before == account.shown && before_balance == account.balance && !account.causes.empty())) {
+      continue;
+    }
+    // The figure the causes gave is not what the programs show: of them only those stay that hold
+    // whatever a program makes of the file, and the programs' own causes join them, each once.
+    std::erase_if(account.causes, [](const ReportNote& note) {
+      return note.cause != Cause::kNoRegister && note.cause != Cause::kMymDisagrees;
+    });
+    // The programs' own causes of what they show, each once.
+    for (const ImportPrediction& prediction : model->predictions) {
+      for (const ArrivalCause& cause : prediction.causes) {
+        const bool known =
+            std::any_of(account.causes.begin(), account.causes.end(),
+                        [&](const ReportNote& note) { return note.text == cause.text; });
+        if (cause.account == a && !known) {
+          account.causes.push_back({cause.file, cause.line, cause.text, Cause::kProgramRule});
+        }
+      }
+    }
+  }
+}
+
 void FillFromJournal(const TableOrigin& origin, ReportModel* model) {
   const TableCheck& check = model->check;
   const std::string tool = TargetName(*model);

@@ -60,6 +60,7 @@ enum class Shown {
   kAbsent,       // the program makes no such account
   kUnpredicted,  // the model of the program cannot tell
   kFileRefused,  // the tool stops at one of MYM's figures that the amounts do not give
+  kVaries,       // finance programs differ: each shows its own figure (the report's last section)
 };
 
 struct AccountReport {
@@ -129,6 +130,10 @@ void FillFromCheck(const TableOrigin& origin, ReportModel* model,
                    const ImportPrediction* generic = nullptr);
 void FillFromPrediction(const TableOrigin& origin, const ImportPrediction& prediction,
                         ReportModel* model);
+// For a QIF file for no program: what finance programs show is what every program of
+// model->predictions shows (GnuCash's and skrooge's importers, measured); where they differ the
+// account varies, and where they add causes of their own those join the account's.
+void AgreeWithPrograms(ReportModel* model);
 // The list's accounts as hledger, ledger or beancount show the journal: every account ends with
 // the balance the journal books for it, MYM's where the journal asserts it; the tools refuse the
 // file where an assertion does not hold (MYM's figures contradict the amounts).

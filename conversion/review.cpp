@@ -60,6 +60,9 @@ Review ReviewOf(const ReportModel& model) {
       case Shown::kFileRefused:
         row.shown_balance = "refused";
         break;
+      case Shown::kVaries:
+        row.shown_balance = "by program";
+        break;
       case Shown::kFigure:
         row.shown_balance = FormatMoney(account.balance);
         if (account.splits) {

@@ -157,6 +157,10 @@ std::string AccountWords(const ReportModel& model, AccountReport account) {
       return "What " + target + " will show for " + account.name +
              " cannot be told beforehand: compare it with MYM's " +
              FormatMoney(account.mym_balance) + " after the import.";
+    case Shown::kVaries:
+      return account.name + " will not show the same balance in all " + target +
+             " (MYM: " + FormatMoney(account.mym_balance) + "): " + Why(model, account) + ". " +
+             ToDo(model, account);
     case Shown::kAbsent:
       return account.name + " will not appear in " + target +
              " (MYM: " + FormatMoney(account.mym_balance) + "): " + Why(model, account) + ". " +

@@ -517,7 +517,10 @@ TEST_F(ConvertTest, AScreenfulOfFindingsPerKindWithTheirControlCharactersEscaped
                 "finance programs will make a new account of that name\n";
   }
   expected += "and 3 more disagreements with MYM's figures (--report FILE lists them all)\n";
-  expected += "Cash: 23 entries, balance -23.00 agrees with MYM\n";
+  expected +=
+      "Cash: 23 entries, balance -23.00; skrooge merges some of the 23 same-day transfers of -1.00 "
+      "between Cash and Evil\\x1B]2;x\\x07 on 1/1/98, differently from one import to the next; "
+      "what finance programs will show is not predicted\n";
   EXPECT_EQ(outcome.told, expected);
   const std::string written = ReadFile(report);
   EXPECT_NE(written.find(cash.string() + ":47: the transfer of -1.00 to [Evil\\x1B]2;x\\x07]"),

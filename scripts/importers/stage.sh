@@ -16,5 +16,5 @@ bash scripts/importers/install.sh
 installed=$SECONDS
 echo "== importers: GnuCash $(dpkg-query -W -f='${Version}' gnucash)," \
   "skrooge $(dpkg-query -W -f='${Version}' skrooge) ($((installed - start)) s to install)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R ImporterStageTest
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R "ImporterStageTest|ModelImporters"
 echo "== importers: done in $((SECONDS - start)) s"

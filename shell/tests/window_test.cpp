@@ -194,12 +194,12 @@ TEST_F(WindowTest, WholeRoadOnTheSamplesListsEveryStepAndExportsWhatTheConverter
             "Rainy Day Savings will show 100.00 in finance programs instead of MYM's 5,000.00: "
             "its register was not converted. Load its register, or choose Options > Make MYM's "
             "Balances Arrive, and export again.\n"
-            "Retirement 401K will show 0.00 in finance programs instead of MYM's 18,250.00: its "
+            "Retirement 401K will not show the same balance in all finance programs (MYM: "
+            "18,250.00): its register was not converted. Load its register, or choose Options > "
+            "Make MYM's Balances Arrive, and export again.\n"
+            "House will not show the same balance in all finance programs (MYM: 120,000.00): its "
             "register was not converted. Load its register, or choose Options > Make MYM's "
             "Balances Arrive, and export again.\n"
-            "House will show 0.00 in finance programs instead of MYM's 120,000.00: its register "
-            "was not converted. Load its register, or choose Options > Make MYM's Balances "
-            "Arrive, and export again.\n"
             "2 of 6 accounts arrive with MYM's balance in finance programs.\n\n"
             "Export of QIF file " +
                 qif + " is complete");
