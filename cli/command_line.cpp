@@ -207,6 +207,10 @@ class Parser {
       Error("--report and --list cannot be used together");
     } else if (options.balances_mym && !options.output) {
       Error("--balances mym changes the QIF file: give --output FILE");
+    } else if (options.balances_mym && options.format != OutputFormat::kQif) {
+      // A journal books MYM's own figures and asserts them; the rewrite's opening records would
+      // count each balance twice.
+      Error("--balances mym changes the QIF file: a journal asserts MYM's balances as they are");
     } else if (options.report_json && !options.report) {
       Error("--report-format needs --report FILE");
     } else if (options.report == "-" && options.output == "-") {
@@ -283,6 +287,7 @@ that names the file; give such a register its account with -r.
                                MYM's balance wherever MYM's figures agree with each other: opening
                                records added, one-sided transfers and splits that do not add up
                                rewritten; the report lists every record added or rewritten
+                               (a QIF file only: a journal asserts MYM's balances as they are)
       --report-format FORMAT   text (the default) or json, for scripts
   -h, --help                   show this help
       --version                show the version

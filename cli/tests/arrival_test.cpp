@@ -33,6 +33,11 @@ TEST(ArrivalOptionsTest, UsageErrors) {
       {{"a.csv", "-o", "x.qif", "--balances", "list"}, "--balances takes only \"mym\", not 'list'"},
       {{"a.csv", "--check", "--balances", "mym"},
        "--balances mym changes the QIF file: give --output FILE"},
+      {{"a.csv", "-o", "x.journal", "--format", "hledger", "--balances", "mym"},
+       "--balances mym changes the QIF file: a journal asserts MYM's balances as they are"},
+      {{"a.csv", "-o", "x.beancount", "--format=beancount", "--for", "gnucash", "--balances",
+        "mym"},
+       "--balances mym changes the QIF file: a journal asserts MYM's balances as they are"},
       {{"a.csv", "--check", "--report", "-", "--report-format", "xml"},
        "--report-format takes \"text\" or \"json\", not 'xml'"},
   };
