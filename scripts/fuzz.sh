@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-300}
 jobs=${FUZZ_JOBS:-1}
 build=${FUZZ_BUILD:-build-fuzz}
-read -r -a targets <<<"${FUZZ_TARGETS:-account_list register values split convert window run}"
+read -r -a targets <<<"${FUZZ_TARGETS:-account_list register values split convert window run journal}"
 
 echo "== fuzz: building ${targets[*]} with clang in $build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
