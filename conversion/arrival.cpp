@@ -113,8 +113,9 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
   if (!rewrites.empty()) {
     text += "\nWritten for MYM's balances (--balances mym)\n";
     for (const BalanceRewrite& rewrite : rewrites) {
-      text += "  " + Escaped(Place(rewrite.file, rewrite.line)) + ": " + rewrite.action + ": " +
-              ShownText(rewrite.text, converter) + "\n";
+      text += "  " + Escaped(Place(rewrite.file, rewrite.line)) + ": " +
+              ShownText(rewrite.action, converter) + ": " + ShownText(rewrite.text, converter) +
+              "\n";
     }
   }
   if (predictions.empty()) {
