@@ -30,6 +30,7 @@
 #include "base/findings.h"
 #include "base/status.h"
 #include "money/decimal.h"
+#include "money/format.h"
 #include "money/sum.h"
 #include "mym/mym.h"
 
@@ -103,12 +104,6 @@ TableCheck CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& 
 // ("x.csv:12: cannot check: out of memory") and *check is left as it was.
 Status CheckTable(const MYM* table, std::uint16_t count, const TableOrigin& origin,
                   Findings* findings, TableCheck* check);
-
-// An amount as the report shows it: two decimals and digit groups ("2,110.57", "-312.40").
-std::string FormatMoney(const Decimal& value);
-std::string FormatMoney(const Sum& value);
-// The same of an amount in hundredths.
-std::string FormatMoney(std::int64_t hundredths);
 
 // One line about an account, as both fronts show it:
 //   "Household Checking: 7 entries, balance 2,110.57 agrees with MYM"

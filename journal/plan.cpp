@@ -16,6 +16,7 @@
 #include "base/quoted.h"
 #include "journal/texts.h"
 #include "money/decimal.h"
+#include "money/format.h"
 #include "money/sum.h"
 #include "mym/entry.h"
 
@@ -594,14 +595,26 @@ class Planner {
     return plan_.words[transaction->words];
   }
 
-  void Choose(Transaction* transaction, std::string choice) {
+  // A choice made in a transaction, about MYM's account (and another one it names).
+  void Choose(Transaction* transaction, std::string choice, std::size_t account,
+              std::size_t other = kNone) {
     WordsOf(transaction).comments.push_back(choice);
-    plan_.choices.push_back(std::move(choice));
+    Said(std::move(choice), account, other);
   }
 
-  void HeaderNote(std::string choice) {
+  // A choice that belongs to no transaction, said at the head of the journal.
+  void HeaderNote(std::string choice, std::size_t account = kNone) {
     plan_.header_notes.push_back(choice);
+    Said(std::move(choice), account, kNone);
+  }
+
+  void Said(std::string choice, std::size_t account, std::size_t other) {
     plan_.choices.push_back(std::move(choice));
+    for (const std::size_t about : {account, other}) {
+      if (about < plan_.bookings.size()) {
+        plan_.bookings[about].choices.push_back(plan_.choices.size() - 1);
+      }
+    }
   }
 
   // The postings of one entry: its own, and one per category line but those of a paired
@@ -637,10 +650,12 @@ class Planner {
         if (raw.size() > 1 && raw.front() == '[' && raw.back() != ']') {
           std::string name;
           Text(raw, &name, "category", entry.account, &entry);  // converted once already
-          Choose(transaction, "the category " + name + " of " + Where(entry) +
-                                  " begins as a transfer but has no closing bracket (a name "
-                                  "cut to 29 characters): booked as the category " +
-                                  accounts_[Last(*transaction).account]);
+          Choose(transaction,
+                 "the category " + name + " of " + Where(entry) +
+                     " begins as a transfer but has no closing bracket (a name "
+                     "cut to 29 characters): booked as the category " +
+                     accounts_[Last(*transaction).account],
+                 entry.account);
         }
         booked += amount;
         continue;
@@ -658,21 +673,25 @@ class Planner {
         return status;
       }
       const std::string words = NameOf(entry.account) + "'s transfer of " +
-                                FormatMoney(Sum::OfHundredths(amount < 0 ? -amount : amount)) +
+                                FormatMoney(amount < 0 ? -amount : amount) +
                                 (amount < 0 ? " from " : " to ") + target + " on " +
                                 IsoDate(entry.day) + " (" + Where(entry) + ")";
       if (transfer.names == TransferLink::kNone) {
         posting.account = Suspense();
         posting.note = Note("names no account of MYM's list");
-        Choose(transaction, words + " names no account of MYM's list: booked against " +
-                                accounts_[posting.account]);
+        Choose(
+            transaction,
+            words + " names no account of MYM's list: booked against " + accounts_[posting.account],
+            entry.account);
       } else if (transfer.names == entry.account) {
         posting.account = opening_slot_;
         posting.note = Note("names its own account: an opening balance");
-        Choose(transaction, words +
-                                " names its own account, as QIF marks an opening balance: "
-                                "booked against " +
-                                accounts_[posting.account]);
+        Choose(transaction,
+               words +
+                   " names its own account, as QIF marks an opening balance: "
+                   "booked against " +
+                   accounts_[posting.account],
+               entry.account);
       } else if (!HasRegister(transfer.names)) {
         posting.account = static_cast<std::uint32_t>(transfer.names);
         into_unregistered_[transfer.names] += amount;
@@ -680,9 +699,11 @@ class Planner {
         const std::string& other = NameOf(transfer.names);
         posting.account = Suspense();
         posting.note = Note("the other side is not in " + other + "'s register");
-        Choose(transaction, words + " is not in the register of " + other +
-                                ": its other side is booked against " + accounts_[posting.account] +
-                                ", so that " + other + "'s figures hold as MYM gives them");
+        Choose(transaction,
+               words + " is not in the register of " + other +
+                   ": its other side is booked against " + accounts_[posting.account] +
+                   ", so that " + other + "'s figures hold as MYM gives them",
+               entry.account, transfer.names);
       }
       Add(transaction, posting);
       booked += amount;
@@ -692,15 +713,16 @@ class Planner {
       if (!written) {
         return Failure(&entry, entry.account,
                        "its splits add up to " + FormatMoney(splits) + ", its amount is " +
-                           FormatMoney(Sum::OfHundredths(entry.amount)) +
+                           FormatMoney(entry.amount) +
                            ": the difference is too large to be written exactly (10^15 or more)");
       }
       const std::int64_t rest = *written;
       const Posting posting{rest, Suspense(), kNone, Note("the splits do not add up"), false};
-      Choose(transaction, "the splits of " + Where(entry) + " add up to " + FormatMoney(splits) +
-                              ", its amount is " + FormatMoney(Sum::OfHundredths(entry.amount)) +
-                              ": the difference of " + FormatMoney(Sum::OfHundredths(rest)) +
-                              " is booked against " + accounts_[posting.account]);
+      Choose(transaction,
+             "the splits of " + Where(entry) + " add up to " + FormatMoney(splits) +
+                 ", its amount is " + FormatMoney(entry.amount) + ": the difference of " +
+                 FormatMoney(rest) + " is booked against " + accounts_[posting.account],
+             entry.account);
       Add(transaction, posting);
     }
     return Status::Success();
@@ -731,9 +753,8 @@ class Planner {
         const Entry& first = entries[first_entry_[i]];
         AddOpening(i, day, opening,
                    NameOf(i) + "'s register does not start at zero: its first entry's balance " +
-                       FormatMoney(Sum::OfHundredths(first.stated.value_or(0))) +
-                       " less its amount " + FormatMoney(Sum::OfHundredths(first.amount)) + " is " +
-                       FormatMoney(Sum::OfHundredths(opening)) +
+                       FormatMoney(first.stated.value_or(0)) + " less its amount " +
+                       FormatMoney(first.amount) + " is " + FormatMoney(opening) +
                        ", booked as an opening balance against " + accounts_[opening_slot_]);
         continue;
       }
@@ -756,23 +777,23 @@ class Planner {
                            ": its opening balance is too large to be written exactly (10^15 or "
                            "more)");
       }
-      std::string choice = NameOf(i) + " has no register: its balance of " +
-                           FormatMoney(Sum::OfHundredths(balance)) +
+      std::string choice = NameOf(i) + " has no register: its balance of " + FormatMoney(balance) +
                            " in MYM's list is booked as an opening balance";
       if (!into.IsZero()) {
-        choice += " of " + FormatMoney(Sum::OfHundredths(*opening_balance)) +
-                  " (with the transfers of " + FormatMoney(into) +
-                  " that the registers make to it)";
+        choice += " of " + FormatMoney(*opening_balance) + " (with the transfers of " +
+                  FormatMoney(into) + " that the registers make to it)";
       }
       choice += " against " + accounts_[opening_slot_];
       if (*opening_balance == 0) {
         if (into.IsZero()) {
           continue;  // nothing to book, and nothing to say
         }
-        HeaderNote(NameOf(i) +
-                   " has no register: the transfers that the registers make to it give its balance "
-                   "of " +
-                   FormatMoney(Sum::OfHundredths(balance)) + " in MYM's list");
+        HeaderNote(
+            NameOf(i) +
+                " has no register: the transfers that the registers make to it give its balance "
+                "of " +
+                FormatMoney(balance) + " in MYM's list",
+            i);
         continue;
       }
       AddOpening(i, plan_.first_day, *opening_balance, std::move(choice));
@@ -800,7 +821,7 @@ class Planner {
     transaction.first = static_cast<std::uint32_t>(account);
     AddOwn(&transaction, {amount, static_cast<std::uint32_t>(account), kNone, kNone, false});
     AddOwn(&transaction, {-amount, opening_slot_, kNone, kNone, false});
-    Choose(&transaction, std::move(choice));
+    Choose(&transaction, std::move(choice), account);
     plan_.bookings[account].opening = amount;
     plan_.transactions.push_back(transaction);
   }
@@ -818,9 +839,11 @@ class Planner {
       }
       plan_.bookings[i].closing = account.balance->WrittenHundredths();
       if (account.current_balance && *account.current_balance != *account.balance) {
-        Choose(&closing, "MYM's list gives " + NameOf(i) + " a current balance of " +
-                             FormatMoney(*account.current_balance) + " besides its balance of " +
-                             FormatMoney(*account.balance) + ": the balance is asserted");
+        Choose(&closing,
+               "MYM's list gives " + NameOf(i) + " a current balance of " +
+                   FormatMoney(*account.current_balance) + " besides its balance of " +
+                   FormatMoney(*account.balance) + ": the balance is asserted",
+               i);
       }
       AddOwn(&closing, {0, static_cast<std::uint32_t>(i), kNone, kNone, true});
     }
@@ -983,9 +1006,10 @@ class Planner {
       if (const std::size_t left_out = plan_.bookings[i].unasserted; left_out != 0) {
         HeaderNote(
             std::to_string(left_out) + " of " + NameOf(i) +
-            "'s running balances are not asserted: its register is not in date order, or its "
-            "transfers cross those of another register within a day, and the tools take the "
-            "entries by date");
+                "'s running balances are not asserted: its register is not in date order, or its "
+                "transfers cross those of another register within a day, and the tools take the "
+                "entries by date",
+            i);
       }
     }
   }

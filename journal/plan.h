@@ -70,6 +70,10 @@ struct JournalPlan {
     // another register within a day, so that their running balance is not MYM's there. A note
     // of the header says so.
     std::size_t unasserted = 0;
+    // The choices that concern it (indexes in JournalPlan::choices): those made for its entries,
+    // for a transfer whose other side it lacks, its opening, its closing and its unasserted
+    // balances.
+    std::vector<std::size_t> choices;
   };
 
   // One register entry.

@@ -469,23 +469,5 @@ TEST_F(CheckTest, AnAccountWithoutARegisterArrivesEmpty) {
   EXPECT_EQ(outcome.check.Agreeing(), 0U);
 }
 
-TEST(FormatMoneyTest, TwoDecimalsAndDigitGroups) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"0", "0.00"},
-      {"-0", "0.00"},
-      {"-0.001", "0.00"},
-      {"5", "5.00"},
-      {"999.999", "1,000.00"},
-      {"-312.4", "-312.40"},
-      {"2110.57", "2,110.57"},
-      {"-120000", "-120,000.00"},
-      {"123456789", "123,456,789.00"},
-      {"1e15", "10^15 or more"},
-  };
-  for (const auto& [text, shown] : cases) {
-    EXPECT_EQ(FormatMoney(Decimal::Read(text)), shown) << text;
-  }
-}
-
 }  // namespace
 }  // namespace pellucor

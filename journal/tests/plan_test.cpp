@@ -207,6 +207,10 @@ TEST_F(PlanTest, WhatTheRecordsLeaveOpenIsBookedSoThatMymsFiguresHold) {
     EXPECT_EQ(plan_.choices[n].rfind(said[n], 0), 0U) << plan_.choices[n];
   }
   EXPECT_TRUE(plan_.header_notes.empty());
+  const std::vector<std::vector<std::size_t>> about = {{0, 1, 2, 3}, {}, {4}, {5}};
+  for (std::size_t i = 0; i < count_; ++i) {
+    EXPECT_EQ(plan_.bookings[i].choices, about[i]) << plan_.bookings[i].name;
+  }
 }
 
 TEST_F(PlanTest, RunningBalancesThatTheToolsOrderCannotGiveAreNotAsserted) {
@@ -234,6 +238,7 @@ TEST_F(PlanTest, RunningBalancesThatTheToolsOrderCannotGiveAreNotAsserted) {
     EXPECT_EQ(plan_.header_notes[0].rfind("2 of Bank's running balances are not asserted", 0), 0U)
         << plan_.header_notes[0];
     EXPECT_EQ(plan_.choices, plan_.header_notes);
+    EXPECT_EQ(plan_.bookings[0].choices, std::vector<std::size_t>{0});
   }
 }
 
