@@ -20,6 +20,17 @@
 // (median of 5): BM_WriteQIF 27.2 ms (293 MB/s), BM_WriteHledgerJournal 65.8 ms (267 MB/s),
 // BM_WriteBeancount 69.4 ms (251 MB/s): per byte written the journal runs at 91% of the QIF
 // writer's rate; per entry it takes 2.4 times as long, writing 2.2 times the bytes.
+// Then the journal was split into its plan (journal/plan.h) and a writer per syntax over it, its
+// postings in one array obtained once at their full size, 24 bytes each instead of 48. Side by
+// side with the build before (4 rounds of 6 repetitions, interleaved, on the shared 15-core
+// machine at a load of 24 to 44, so only the ratios count), least processor time before -> after:
+//   BM_WriteHledgerJournal   42.5 ms  ->  39.6 ms  (median 0.93x)
+//   BM_WriteBeancount        41.1 ms  ->  39.7 ms  (median 0.93x)
+//   BM_PlanJournal            7.5 ms  ->   7.0 ms  (median 0.93x)
+// Peak memory (/usr/bin/time -v, pellucor-convert --format hledger or beancount -o FILE) on a
+// register at the size limit, 240 MiB: 65,535 entries of 200 category lines each (13.1 million
+// lines of 20 bytes): 2.36 GB -> 1.50 GB, the same bytes out. Of those 1.50 GB, the loaded table
+// takes 1.18 GB (90 bytes a category line), the plan's postings 315 MB.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
