@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "base/place.h"
 #include "base/quoted.h"
 #include "check/check.h"
 #include "conversion/report_model.h"
@@ -243,11 +242,11 @@ std::string ExportLines(const ReportModel& model, bool* all_arrive) {
 
 std::string ReadFindingsText(const std::string& path, const Findings& findings) {
   std::string text = std::to_string(findings.size()) +
-                     (findings.size() == 1 ? " finding" : " findings") + " while reading " +
+                     (findings.size() == 1 ? " thing" : " things") + " noticed while reading " +
                      Escaped(path) + ":";
   for (std::size_t i = 0; i < findings.size() && i < kBoxFindings; ++i) {
     const Finding& finding = findings[i];
-    text += "\n" + Fitted((finding.line != 0 ? Place(finding.file, finding.line) + ": " : "") +
+    text += "\n" + Fitted((finding.line != 0 ? "line " + std::to_string(finding.line) + ": " : "") +
                           FindingWords(finding));
   }
   if (findings.size() > kBoxFindings) {

@@ -152,8 +152,8 @@ std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& 
     loaded.push_back(Escaped(name) + " into " + Escaped(account.Account_Name) + ": " +
                      Count(account.usMYMAcctNum, "entry", "entries") +
                      (reading.empty() ? ""
-                                      : " (" + Count(reading.size(), "finding", "findings") +
-                                            "; Files > Save Report lists them)"));
+                                      : " (" + Count(reading.size(), "thing", "things") +
+                                            " noticed" + "; Files > Save Report lists them)"));
   }
   std::string text = loaded.empty()
                          ? "No register was loaded."

@@ -126,16 +126,16 @@ TEST(ReadFindingsTextTest, SaysHowManyAndShowsTheFirstFewWithTheirLines) {
   findings[1].line = 0;
   findings[2].what = "a bell \a rang";
   EXPECT_EQ(ReadFindingsText("/tmp/reg.csv", findings),
-            "7 findings while reading /tmp/reg.csv:\n"
-            "reg.csv:3: the payee was cut\n"
+            "7 things noticed while reading /tmp/reg.csv:\n"
+            "line 3: the payee was cut\n"
             "the payee was cut\n"
-            "reg.csv:5: a bell \\x07 rang\n"
-            "reg.csv:6: the payee was cut\n"
-            "reg.csv:7: the payee was cut\n"
+            "line 5: a bell \\x07 rang\n"
+            "line 6: the payee was cut\n"
+            "line 7: the payee was cut\n"
             "and 2 more (Files > Save Report lists them all)");
   findings.resize(1);
   EXPECT_EQ(ReadFindingsText("reg.csv", findings),
-            "1 finding while reading reg.csv:\nreg.csv:3: the payee was cut");
+            "1 thing noticed while reading reg.csv:\nline 3: the payee was cut");
 }
 
 // No command-line terms and no system error texts reach a person.
@@ -146,11 +146,11 @@ TEST(ReadFindingsTextTest, SaysWhatWasLeftOutInWords) {
       {FindingKind::kDropped, "r.csv", 6,
        "A value beyond the 7 columns of an entry line dropped: 'y'"}};
   EXPECT_EQ(ReadFindingsText("r.csv", findings),
-            "3 findings while reading r.csv:\n"
-            "r.csv:4: Text after the last comma of the line is in no column and was left out: "
+            "3 things noticed while reading r.csv:\n"
+            "line 4: Text after the last comma of the line is in no column and was left out: "
             "'N...'\n"
-            "r.csv:5: Text after the closing quote of Payee left out: 'x'\n"
-            "r.csv:6: A value beyond the 7 columns of an entry line left out: 'y'");
+            "line 5: Text after the closing quote of Payee left out: 'x'\n"
+            "line 6: A value beyond the 7 columns of an entry line left out: 'y'");
 }
 
 TEST(PersonWordsTest, SaysWhatTheSystemsErrorMeansForTheFile) {

@@ -566,10 +566,10 @@ TEST_F(WindowTest, ALoadWithFindingsFromReadingShowsThemInOneBox) {
   ASSERT_TRUE(LoadRegisterFromPath(hwndClient, 3, path));
   const auto& boxes = pm::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  std::string shown = "7 findings while reading " + path + ":\n";
+  std::string shown = "7 things noticed while reading " + path + ":\n";
   for (int i = 0; i < 5; ++i) {
     const std::string amount = "'$" + std::to_string(i) + "'";
-    shown += "wallet.csv:" + std::to_string(i + 3) + ": Payment " + amount;
+    shown += "line " + std::to_string(i + 3) + ": Payment " + amount;
     shown += " read as 0.00, ignoring " + amount + "\n";
   }
   EXPECT_EQ(boxes[0].text, shown + "and 2 more (Files > Save Report lists them all)");
