@@ -21,6 +21,7 @@
 #include "cli/command_line.h"
 #include "conversion/arrival.h"
 #include "conversion/conversion.h"
+#include "conversion/inputs.h"
 #include "conversion/report.h"
 #include "io/encoding.h"
 #include "io/line_sink.h"
@@ -175,17 +176,16 @@ class Run {
       if (const Status status = CheckInputTrusted(accounts_file_); !status) {
         return FileError(status.message);
       }
-      for (const std::string& path : options_.register_files) {
-        OfferedRegister file{path, {}};
-        Status status = CheckInputTrusted(path);
-        if (status) {
-          status = ReadExportHeader(path, &file.header);
+      OfferedFiles given = OfferFiles(options_.register_files);
+      for (const std::string& untrusted : given.untrusted) {
+        if (!untrusted.empty()) {
+          return FileError(untrusted);
         }
-        if (!status) {
-          return FileError(status.message);
-        }
-        offered->push_back(std::move(file));
       }
+      if (!given.unreadable.empty()) {
+        return FileError(given.unreadable.front());
+      }
+      *offered = std::move(given.files);
       return std::nullopt;
     }
     if (!options_.register_files.empty()) {
@@ -252,8 +252,7 @@ class Run {
     for (const std::size_t index : chosen) {
       taken[index] = true;
     }
-    const RegisterPlacement placement =
-        PlaceRegisters(Accounts(), conversion_.count(), offered, taken);
+    const RegisterPlacement placement = PlaceOffered(conversion_, offered, taken);
     std::vector<std::string> problems = ProblemLines(placement.problems);
     // A folder's file for an account that -r serves is left aside; a file given by name is not.
     for (const std::size_t file : folder_ ? std::vector<std::size_t>{} : placement.set_aside) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/quoted.h"
+#include "conversion/inputs.h"
 #include "mym/export_set.h"
-#include "mym/input_trust.h"
 #include "shell/ids.h"
 #include "shell/shell.h"
 
@@ -36,25 +36,6 @@ bool ListLoaded() {
 
 std::string Count(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// Folders stand for their .csv files; a folder that cannot be read is told in *left_out.
-std::vector<std::string> Expanded(const std::vector<std::string>& paths,
-                                  std::vector<std::string>* left_out) {
-  std::vector<std::string> files;
-  for (const std::string& path : paths) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) {
-      files.push_back(path);
-      continue;
-    }
-    std::vector<std::string> inside;
-    if (const Status status = ExportFilesIn(path, &inside); !status) {
-      left_out->push_back(PersonWords(status.message));
-    }
-    files.insert(files.end(), inside.begin(), inside.end());
-  }
-  return files;
 }
 
 // A file that another user may have put there is left out where one of the user's own files
@@ -107,27 +88,20 @@ std::size_t LoadRegistersFromPaths(HWND client, const std::vector<std::string>& 
     return 0;
   }
   std::vector<std::string> left_out;
+  OfferedFiles found = OfferFiles(paths);
+  for (const std::string& unreadable : found.unreadable) {
+    left_out.push_back(PersonWords(unreadable));
+  }
   std::vector<OfferedRegister> offered;  // named by their file names, as the box shows them
   std::vector<std::string> full_paths;
-  std::vector<std::string> planted;  // why each offered file may not be the user's own, or empty
-  for (const std::string& path : Expanded(paths, &left_out)) {
-    OfferedRegister file{FileName(path), {}};
-    if (const Status status = ReadExportHeader(path, &file.header); !status) {
-      left_out.push_back(PersonWords(status.message));
-      continue;
-    }
-    offered.push_back(std::move(file));
-    full_paths.push_back(path);
-    planted.push_back(CheckInputTrusted(path).message);
+  for (OfferedRegister& file : found.files) {
+    full_paths.push_back(file.path);
+    offered.push_back({FileName(file.path), std::move(file.header)});
   }
-  LeaveOutPlanted(client, &offered, &full_paths, planted, &left_out);
+  LeaveOutPlanted(client, &offered, &full_paths, found.untrusted, &left_out);
   // An account that has its register keeps it.
-  std::vector<bool> taken(usMYMLCount);
+  const RegisterPlacement placement = PlaceOffered(Loaded(), offered);
   const std::vector<TableOrigin::File>& registers = Loaded().origin().registers;
-  for (std::uint16_t i = 0; i < usMYMLCount; ++i) {
-    taken[i] = mymL[i].usMYMAcctNum != 0 || (i < registers.size() && !registers[i].name.empty());
-  }
-  const RegisterPlacement placement = PlaceRegisters(mymL, usMYMLCount, offered, taken);
   for (const std::size_t file : placement.set_aside) {
     const std::uint16_t account = AccountNamedBy(offered[file].header, mymL, usMYMLCount);
     const std::string& from = account < registers.size() ? registers[account].name : "";
@@ -193,14 +167,13 @@ std::size_t LoadRegistersOfListFolder(HWND client) {
 }
 
 void LoadDroppedFiles(HWND client, const std::vector<std::string>& paths) {
-  std::vector<std::string> left_out;
-  std::vector<std::string> files = Expanded(paths, &left_out);
+  std::vector<std::string> unreadable;  // told again when the registers are gathered
+  std::vector<std::string> files = ExpandFolders(paths, &unreadable);
   if (!ListLoaded()) {
     std::vector<std::string> lists;
-    for (const std::string& file : files) {
-      ExportHeader header;
-      if (ReadExportHeader(file, &header) && header.kind == ExportHeader::Kind::kAccountList) {
-        lists.push_back(file);
+    for (const OfferedRegister& file : OfferFiles(files).files) {
+      if (file.header.kind == ExportHeader::Kind::kAccountList) {
+        lists.push_back(file.path);
       }
     }
     if (lists.empty() && files.size() == 1) {
