@@ -24,8 +24,9 @@ TEST_PACKAGES=(
   acl
   # the journal's tests run the plain-text accounting tools on it
   hledger ledger beancount
-  # the desktop program's tests on a real X server: a virtual X server and key input
-  xvfb xdotool
+  # the desktop program's tests on a real X server: a virtual X server and key input; the
+  # clipboard (xclip) and the JSON report (jq) read back where the review's lines are compared
+  xvfb xdotool xclip jq
   # make screenshot: the picture of the window in README (convert, without recommended extras,
   # whose fonts would change the program's fixed-pitch font)
   imagemagick

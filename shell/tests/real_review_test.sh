@@ -10,12 +10,13 @@
 #   by Files > Remove Register (Alt+F, R; Yes); every register of the folder then goes where its first
 #   line says, and the QIF file exported is the one pellucor-convert writes for a clean run.
 # - With GnuCash and MYM's balances chosen (Alt+O, C; Alt+O, B), Files > Review Accounts (Alt+F,
-#   V) opens with the keys: the arrow keys move in the accounts, Tab to the entries and to Save
-#   as Report, which saves what pellucor-convert --for gnucash --balances mym --report writes;
-#   Escape closes the review.
+#   V) opens with the keys: each account's line, copied with Ctrl+C (read back with xclip), holds
+#   the figures of pellucor-convert --for gnucash --balances mym's JSON report; the arrow keys
+#   move in the accounts, Tab to the entries and to Save as Report, which saves what
+#   pellucor-convert --for gnucash --balances mym --report writes; Escape closes the review.
 #
 # Usage: real_review_test.sh PELLUCOR PELLUCOR_CONVERT SAMPLES_DIR
-# Exit 77 (skipped) when Xvfb or xdotool is missing or no X server starts.
+# Exit 77 (skipped) when Xvfb, xdotool, xclip or jq is missing or no X server starts.
 set -euo pipefail
 
 pellucor="$(realpath "$1")"
@@ -24,7 +25,7 @@ samples="$(realpath "$3")"
 
 # shellcheck source=shell/tests/real_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/real_session.sh"
-need_tools Xvfb xdotool
+need_tools Xvfb xdotool xclip jq
 start_session 113
 printf '!Option:AutoSwitch\r\n!Account\r\nNCash\r\nTCash\r\n^\r\n' >"$home/notes.txt"
 
@@ -109,7 +110,39 @@ keys b
 keys alt+f
 keys v
 wait_for "Review Accounts"
-keys Down Up Tab Down Down Tab Return
+# Each account's line, copied with Ctrl+C from the top down: its figures are the JSON report's.
+keys Home
+: >"$work/review-rows.txt"
+for _ in 1 2 3 4 5 6; do
+  keys ctrl+c
+  xclip -o -selection clipboard >>"$work/review-rows.txt" || fail "Ctrl+C put no line on the clipboard"
+  echo >>"$work/review-rows.txt"
+  keys Down
+done
+(cd "$home/data" && "$convert" accounts.csv household-checking.csv gold-card.csv wallet.csv \
+  --for gnucash --balances mym -o "$work/gnucash.qif" --report "$work/report.json" \
+  --report-format json 2>/dev/null)
+# name|MYM's balance|entries|what GnuCash shows|splits, amounts without thousands separators.
+review_figures() {
+  awk 'function trimmed(s) { gsub(/^ +| +$/, "", s); gsub(/,/, "", s); return s }
+    { print trimmed(substr($0, 1, 24)) "|" trimmed(substr($0, 25, 14)) "|" trimmed(substr($0, 39, 8)) "|" \
+        trimmed(substr($0, 47, 16)) "|" trimmed(substr($0, 63, 8)) "|" \
+        trimmed(substr($0, 71)) }' "$1"
+}
+json_figures() {
+  jq -r '.accounts[] | [.name, (.mym.balance // ""), ((.mym.entries // "") | tostring),
+    (if .shows.state == "figure" then .shows.balance elif .shows.state == "absent" then "does not appear"
+     elif .shows.state == "unpredicted" then "not predicted" elif .shows.state == "varies" then "by program"
+     else .shows.state end),
+    ((.shows.splits // "") | tostring),
+    (if .created then "created" elif .arrives then "yes" else "differs" end)] | join("|")' "$1"
+}
+[ "$(json_figures "$work/report.json" | wc -l)" -eq 6 ] || fail "the JSON report does not list the samples' six accounts"
+[ "$(review_figures "$work/review-rows.txt")" = "$(json_figures "$work/report.json")" ] ||
+  fail "the review's figures differ from pellucor-convert --for gnucash --balances mym's JSON report:
+$(diff <(review_figures "$work/review-rows.txt") <(json_figures "$work/report.json"))"
+
+keys Home Tab Down Down Tab Return
 wait_for "Save Report"
 type_text "~/review"
 keys Return

@@ -9,9 +9,12 @@
 #   and tells it in one box; Files > Save Report writes what pellucor-convert --report writes.
 # - During a long load the closed file dialog's image does not stay on the screen: the middle of
 #   the screen, where the dialog was, shows the main window's background while the load runs.
+# - The review of that register (Files > Review Accounts) goes through its 65,535 entries with the
+#   keys: End, Home and Page Down reach the last line, the first and the ones below.
 #
 # Usage: real_whole_export_test.sh PELLUCOR PELLUCOR_CONVERT SAMPLES_DIR
-# Exit 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing or no X server starts.
+# Exit 77 (skipped) when Xvfb, xdotool, ImageMagick's import or xclip is missing or no X server
+# starts.
 set -euo pipefail
 
 pellucor="$(realpath "$1")"
@@ -20,7 +23,7 @@ samples="$(realpath "$3")"
 
 # shellcheck source=shell/tests/real_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/real_session.sh"
-need_tools Xvfb xdotool import
+need_tools Xvfb xdotool import xclip
 start_session 111
 mkdir -p "$home/big"
 printf '!Option:AutoSwitch\r\n!Account\r\nNCash\r\n' >"$home/data/notes.txt"
@@ -78,5 +81,31 @@ case "$pixel" in
 esac
 sleep 3
 
+# The review of the large register, with the keys alone (Alt+F, V): Rainy Day Savings is the
+# second account (Home, Down); Tab to its entries, End reaches the last of them and Home the first
+# again, each line copied with Ctrl+C as the list shows it; Page Down scrolls on; Escape closes.
+keys alt+f
+keys v
+wait_for "Review Accounts"
+keys Home Down Tab End
+keys ctrl+c
+last="$(xclip -o -selection clipboard)" || fail "Ctrl+C in the review's entries copied nothing"
+case "$last" in
+  *"Payee 65534 "*) ;;
+  *) fail "End in the review's entries did not reach the last entry: '$last'" ;;
+esac
+keys Home
+keys ctrl+c
+first="$(xclip -o -selection clipboard)"
+case "$first" in
+  *"Payee 0 "*) ;;
+  *) fail "Home in the review's entries did not reach the first entry: '$first'" ;;
+esac
+keys Next Next Next
+keys ctrl+c
+[ "$(xclip -o -selection clipboard)" != "$first" ] || fail "Page Down did not scroll the entries"
+keys Escape
+wait_gone "Review Accounts"
+
 quit_with_f3
-echo "PASSED: a refused list, a misspelt name, the folder's registers, the report and a long load"
+echo "PASSED: a refused list, a misspelt name, the folder's registers, the report, a long load and its review"
