@@ -14,27 +14,52 @@ std::string Count(std::size_t count) {
   return std::to_string(count);
 }
 
-// What to do where an account of the list will not arrive as MYM shows it.
-std::string ActionFor(const ReportModel& model, const AccountReport& account) {
+}  // namespace
+
+std::string WhyItDiffers(const ReportModel& model, const AccountReport& account) {
+  const Cause cause = account.causes.empty() ? Cause::kProgramRule : account.causes.front().cause;
+  switch (cause) {
+    case Cause::kNoRegister:
+      return "its register was not converted";
+    case Cause::kOpening:
+      return "its register does not start at zero, and the file carries no opening balance";
+    case Cause::kMissingSide:
+      return "another account's register holds a transfer that its own register does not";
+    case Cause::kMymDisagrees:
+      return "MYM's own figures for it do not agree with each other";
+    case Cause::kCreated:
+      return "a transfer names an account that MYM's list does not have";
+    case Cause::kEntries:
+    case Cause::kProgramRule:
+      break;
+  }
+  return model.target == ReportTarget::kProgram
+             ? TargetName(model) + " imports some of its records in its own way"
+             : TargetName(model) + " import some of its records in their own way";
+}
+
+std::string WhatToDo(const ReportModel& model, const AccountReport& account) {
+  const bool rewritten = model.balances_mym || model.target == ReportTarget::kJournal;
   if (!account.account) {
-    return "check where its entries come from; the report names each";
+    return rewritten ? "Check it after the import."
+                     : "Choose Options > Make MYM's Balances Arrive and export again.";
   }
   const Cause cause = account.causes.empty() ? Cause::kProgramRule : account.causes.front().cause;
   if (cause == Cause::kMymDisagrees) {
-    return "correct the account in MYM and export it again";
+    return "Look at the account in MYM, correct it there and export it again.";
   }
-  if (model.balances_mym || model.target == ReportTarget::kJournal) {
-    return "check it after the import against MYM's balance";
+  if (!rewritten) {
+    return cause == Cause::kNoRegister
+               ? "Load its register, or choose Options > Make MYM's Balances Arrive, and export "
+                 "again."
+               : "Choose Options > Make MYM's Balances Arrive and export again.";
   }
-  if (cause == Cause::kNoRegister) {
-    return account.shown != Shown::kAbsent
-               ? "load its register, or enter MYM's balance by hand after the import"
-               : "load its register, or create it and enter MYM's balance by hand";
+  if (account.shown == Shown::kFigure) {
+    return "After the import, enter " + FormatMoney(account.mym_balance - account.balance) +
+           " there by hand.";
   }
-  return "check it first after the import, or choose Options > Make MYM's Balances Arrive";
+  return "After the import, check the account there against MYM's balance.";
 }
-
-}  // namespace
 
 Review ReviewOf(const ReportModel& model) {
   Review review;
@@ -76,9 +101,9 @@ Review ReviewOf(const ReportModel& model) {
     }
     row.agrees = account.arrives;
     if (!row.agrees) {
-      row.reason = account.causes.empty() ? std::string("it does not arrive with MYM's balance")
-                                          : account.causes.front().text;
-      row.action = ActionFor(model, account);
+      row.reason =
+          account.causes.empty() ? WhyItDiffers(model, account) : account.causes.front().text;
+      row.action = WhatToDo(model, account);
     }
     review.accounts.push_back(std::move(row));
   }

@@ -2,8 +2,8 @@
 // what the file will make the program of the predictions show (or finance programs in general,
 // as the check computes it), and where they differ the one-line reason and what to do; and an
 // account's entries with MYM's running balance beside the one its amounts give, the first entry
-// where they part marked. Made from what Conversion holds after Check() (and Predict()), so that
-// it says what the report and the boxes say. Nothing here shows anything.
+// where they part marked. The rows are rendered from the report model (Conversion::Model after
+// Prepare), so that they say what the report and the boxes say. Nothing here shows anything.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,8 @@ struct AccountReview {
                               // "not predicted"
   std::string shown_entries;  // its splits (entries in general); empty where no balance shows
   bool agrees = true;         // the program shows MYM's balance and number of entries
-  std::string reason;         // why not, one line; empty when it agrees
-  std::string action;         // what to do about it; empty when it agrees
+  std::string reason;         // why not, one line (the model's first cause); empty when it agrees
+  std::string action;         // what to do about it (WhatToDo); empty when it agrees
 };
 
 // Whom the rows speak of without a program's prediction.
@@ -43,6 +43,12 @@ struct Review {
 // The review of a run as its report model has it (Conversion::Model after Prepare): the rows,
 // the count that agree and the reasons are the model's, as the report and the boxes give them.
 Review ReviewOf(const ReportModel& model);
+
+// In a person's words, from the model's first cause of an account that will not show MYM's
+// balance: why not (without a full stop), and what to do about it (a sentence). The window's
+// boxes and the review say the same.
+std::string WhyItDiffers(const ReportModel& model, const AccountReport& account);
+std::string WhatToDo(const ReportModel& model, const AccountReport& account);
 
 struct EntryReview {
   std::string date;

@@ -10,6 +10,7 @@
 #include "base/quoted.h"
 #include "check/check.h"
 #include "conversion/report_model.h"
+#include "conversion/review.h"
 #include "shell/shell.h"
 
 namespace pellucor {
@@ -91,58 +92,14 @@ std::string PersonWords(const std::string& message) {
 
 namespace {
 
-// Why an account will not show MYM's balance, in a person's words.
-std::string Why(const ReportModel& model, const AccountReport& account) {
-  const Cause cause = account.causes.empty() ? Cause::kProgramRule : account.causes.front().cause;
-  switch (cause) {
-    case Cause::kNoRegister:
-      return "its register was not converted";
-    case Cause::kOpening:
-      return "its register does not start at zero, and the file carries no opening balance";
-    case Cause::kMissingSide:
-      return "another account's register holds a transfer that its own register does not";
-    case Cause::kMymDisagrees:
-      return "MYM's own figures for it do not agree with each other";
-    case Cause::kCreated:
-      return "a transfer names an account that MYM's list does not have";
-    case Cause::kEntries:
-    case Cause::kProgramRule:
-      break;
-  }
-  return model.target == ReportTarget::kProgram
-             ? TargetName(model) + " imports some of its records in its own way"
-             : TargetName(model) + " import some of its records in their own way";
-}
-
-// What the person can do about it.
-std::string ToDo(const ReportModel& model, const AccountReport& account) {
-  const Cause cause = account.causes.empty() ? Cause::kProgramRule : account.causes.front().cause;
-  if (cause == Cause::kMymDisagrees) {
-    return "Look at the account in MYM, correct it there and export it again.";
-  }
-  if (model.target != ReportTarget::kJournal && !model.balances_mym) {
-    return cause == Cause::kNoRegister
-               ? "Load its register, or choose Options > Make MYM's Balances Arrive, and export "
-                 "again."
-               : "Choose Options > Make MYM's Balances Arrive and export again.";
-  }
-  if (account.shown == Shown::kFigure) {
-    return "After the import, enter " + FormatMoney(account.mym_balance - account.balance) +
-           " there by hand.";
-  }
-  return "After the import, check the account there against MYM's balance.";
-}
-
 // The account's line in the completion box: what the person will see there, and what to do.
 std::string AccountWords(const ReportModel& model, AccountReport account) {
   const std::string target = TargetName(model);
   account.name = Fitted(account.name, kMaxNameLength);
   if (!account.account) {
     return target + " will make an account " + account.name +
-           ", which MYM does not have: " + Why(model, account) + ". " +
-           (model.balances_mym || model.target == ReportTarget::kJournal
-                ? std::string("Check it after the import.")
-                : std::string("Choose Options > Make MYM's Balances Arrive and export again."));
+           ", which MYM does not have: " + WhyItDiffers(model, account) + ". " +
+           WhatToDo(model, account);
   }
   if (!account.mym_given && account.shown == Shown::kFigure) {
     return account.name + " will show " + FormatMoney(account.balance) + " in " + target +
@@ -150,26 +107,26 @@ std::string AccountWords(const ReportModel& model, AccountReport account) {
   }
   switch (account.shown) {
     case Shown::kFileRefused:
-      return target + " will refuse the file at " + account.name + ": " + Why(model, account) +
-             ". " + ToDo(model, account);
+      return target + " will refuse the file at " + account.name + ": " +
+             WhyItDiffers(model, account) + ". " + WhatToDo(model, account);
     case Shown::kUnpredicted:
       return "What " + target + " will show for " + account.name +
              " cannot be told beforehand: compare it with MYM's " +
              FormatMoney(account.mym_balance) + " after the import.";
     case Shown::kVaries:
       return account.name + " will not show the same balance in all " + target +
-             " (MYM: " + FormatMoney(account.mym_balance) + "): " + Why(model, account) + ". " +
-             ToDo(model, account);
+             " (MYM: " + FormatMoney(account.mym_balance) + "): " + WhyItDiffers(model, account) +
+             ". " + WhatToDo(model, account);
     case Shown::kAbsent:
       return account.name + " will not appear in " + target +
-             " (MYM: " + FormatMoney(account.mym_balance) + "): " + Why(model, account) + ". " +
-             ToDo(model, account);
+             " (MYM: " + FormatMoney(account.mym_balance) + "): " + WhyItDiffers(model, account) +
+             ". " + WhatToDo(model, account);
     case Shown::kFigure:
       break;
   }
   return account.name + " will show " + FormatMoney(account.balance) + " in " + target +
-         " instead of MYM's " + FormatMoney(account.mym_balance) + ": " + Why(model, account) +
-         ". " + ToDo(model, account);
+         " instead of MYM's " + FormatMoney(account.mym_balance) + ": " +
+         WhyItDiffers(model, account) + ". " + WhatToDo(model, account);
 }
 
 // What making MYM's balances arrive added and changed, counted.

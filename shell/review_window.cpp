@@ -76,11 +76,11 @@ void ShowAccount(HWND dialog, const ReviewState& state, std::size_t row) {
     return;
   }
   const AccountReview& account = state.review.accounts[row];
-  std::string said = account.agrees
-                         ? Escaped(account.name) + ": as MYM shows it, " + account.mym_balance +
-                               " in " + account.mym_entries + " entries."
-                         : Escaped(account.name) + ": " + Escaped(account.reason) +
-                               ". To do: " + account.action + ".";
+  std::string said =
+      account.agrees
+          ? Escaped(account.name) + ": as MYM shows it, " + account.mym_balance + " in " +
+                account.mym_entries + " entries."
+          : Escaped(account.name) + ": " + Escaped(account.reason) + ". To do: " + account.action;
   const std::vector<EntryReview> entries = EntriesOf(Loaded(), row);
   std::vector<std::string> lines;
   lines.reserve(entries.size());
@@ -265,8 +265,8 @@ const char* const kGettingStarted =
     "needs to show MYM's balances (opening balances, the other side of a transfer held once), "
     "each listed in the report.\n"
     "4. Files > Review Accounts: each account as MYM shows it and as the program will; select one "
-    "to see its entries with MYM's running balance beside the computed one. Save it with Save as "
-    "Report.\n"
+    "to see its entries with MYM's running balance beside the computed one. Ctrl+C copies the "
+    "selected line; Save as Report saves the whole report.\n"
     "5. Export to QIF: type the file's name (.qif is added to a name without one), or choose a "
     "journal for hledger and ledger, or a beancount file, under Type of file.\n"
     "\n"

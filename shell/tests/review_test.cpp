@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/report.h"
@@ -139,6 +140,33 @@ TEST_F(Review, ItsFiguresAreTheCommandLinesReport) {
   EXPECT_EQ(Figures(generic.accounts[0]), "Household Checking|2110.57|7|2050.57|7");
   EXPECT_THAT(generic.reason, ::testing::HasSubstr("Household Checking: finance programs will "
                                                    "show 2,050.57"));
+}
+
+// What to do about an account that differs is the export box's sentence for it, word for word.
+TEST_F(Review, WhatToDoIsWhatTheExportBoxSays) {
+  LoadAccounts();
+  LoadSampleRegisters();
+  std::vector<std::pair<std::string, std::string>> to_do;  // account, what the review says
+  for (const LONG row : {0, 1}) {
+    const Seen seen = OpenReview(row);
+    const std::size_t at = seen.reason.find("To do: ");
+    ASSERT_NE(at, std::string::npos) << seen.reason;
+    to_do.emplace_back(seen.reason.substr(0, seen.reason.find(':')),
+                       seen.reason.substr(at + 7, seen.reason.find('\n', at) - at - 7));
+  }
+  EXPECT_NE(to_do[0].second, to_do[1].second);
+  pm::test::ClearRecords();
+  NextFileDialogChooses(In("out.qif"));
+  Press(kIdExportQif);
+  ASSERT_THAT(pm::test::MessageBoxes(), SizeIs(1));
+  const std::string box = pm::test::MessageBoxes()[0].text;
+  for (const auto& [account, sentence] : to_do) {
+    const std::size_t line = box.find(account + " will show");
+    ASSERT_NE(line, std::string::npos) << account;
+    EXPECT_TRUE(box.substr(line, box.find('\n', line) - line).ends_with(" " + sentence))
+        << box << "\n"
+        << sentence;
+  }
 }
 
 // Selecting an account shows its entries with both running balances under their headings; the
