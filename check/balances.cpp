@@ -9,6 +9,7 @@
 #include "base/quoted.h"
 #include "money/decimal.h"
 #include "mym/entry.h"
+#include "mym/register_copy.h"
 
 namespace pellucor {
 namespace {
@@ -256,6 +257,7 @@ class Rewriter {
   // about: the account whose balance it is written for.
   void Untransfer(std::size_t i, std::size_t k, std::size_t c, std::size_t about,
                   const std::string& why) {
+    OwnCategories(&table_[i].mymaccount[k]);
     MYMCATEGORY& category = table_[i].mymaccount[k].MYMCat[c];
     std::string_view name = category.Name;
     const std::string before(name);

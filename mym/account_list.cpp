@@ -83,7 +83,8 @@ void ScanAccountLine(std::string_view line, std::size_t number, MYM& account, Va
 }
 
 MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Status* status,
-                RecordLines* lines, FindingList& findings) {
+                const ParseOptions& options, FindingList& findings) {
+  RecordLines* const lines = options.lines;
   char* const end = text + std::strlen(text);
   const LineEnd line_end = LineEndOf(text, end);
   findings.HeaderLines(text, end, line_end, "an account line");
@@ -110,7 +111,9 @@ MYM* BuildTable(char* text, std::uint16_t* count, std::string_view source, Statu
   std::size_t filled = 0;
   ValueScanner scanner(AfterClosingQuote::kGathered);
   TextLines cutting(text, end, line_end, TextCut::kCut);
+  PassedText passed(text, options);
   for (std::size_t number = 0; cutting.Next(&line); ++number) {
+    passed.Passed(line.text);
     if (number >= kHeaderLines && !IsBlankLine(line)) {
       ScanAccountLine({line.text, line.size}, number + 1, table.get()[filled++], scanner, findings);
       if (lines != nullptr) {
@@ -129,7 +132,7 @@ MYM* ParseAccountList(char* text, std::uint16_t* count, Status* status,
   return ParseText<MYM>(
       text, count, status, options, "the account list",
       [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found, const TextName& name) {
-        return BuildTable(all, n, name.quoted(), outcome, options.lines, found);
+        return BuildTable(all, n, name.quoted(), outcome, options, found);
       });
 }
 

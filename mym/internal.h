@@ -31,6 +31,20 @@ struct BlockDeleter {
 template <typename T>
 using BlockPtr = std::unique_ptr<T, BlockDeleter>;
 
+// Another holder of a block of AllocBlock (null stays null): the block is released when the last
+// of its holders passes it to FreeBlock, and no holder may change it while others hold it. The
+// same block, or, when it already has the most holders a header counts (65,536), a copy of its
+// own (which may throw std::bad_alloc).
+void* ShareBlock(void* block);
+// Whether more than one holds the block (false for null).
+bool BlockShared(const void* block);
+
+// Gives the whole pages of a large block (one of its own mapping) that lie before upto back to the
+// system, keeping the block: they read as zeros afterwards. For a text that a walk has passed
+// and will not read again, so that a large file is not held whole beside the records made of it.
+// Does nothing for a small block or a shared one.
+void ReleasePassedPages(void* block, const void* upto);
+
 template <typename T>
 T* AllocArray(std::size_t count) {
   return static_cast<T*>(AllocBlock(count * sizeof(T)));
@@ -232,6 +246,29 @@ struct ParseOptions {
   // Receives what the reader noticed, in file order (nothing on failure); none kept when null (the
   // default).
   Findings* findings = nullptr;
+  // Whether the text is a block of ReadWholeFile that is released after the parse, whose pages
+  // the parse may give back as its last walk passes them (ReleasePassedPages).
+  bool text_released_after = false;
+};
+
+// Gives back the pages of a parse's text as its last walk passes them, when the options allow it.
+class PassedText {
+ public:
+  PassedText(char* text, const ParseOptions& options)
+      : text_(options.text_released_after ? text : nullptr) {}
+
+  // The walk will not read the text before at again.
+  void Passed(const char* at) {
+    if (text_ != nullptr && static_cast<std::size_t>(at - text_) >= next_) {
+      ReleasePassedPages(text_, at);
+      next_ = static_cast<std::size_t>(at - text_) + kStep;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kStep = std::size_t{2} << 20;  // a huge page
+  char* text_;
+  std::size_t next_ = kStep;
 };
 
 // The two names of a parse's text: as a file, for places and findings ("x.csv", "the register"),

@@ -27,7 +27,10 @@ struct TextBuffer {
 
 // The options of a parse of the file at path.
 ParseOptions OfFile(const char* path, const LoadOptions& options) {
-  return {.file = path, .lines = options.lines, .findings = options.findings};
+  return {.file = path,
+          .lines = options.lines,
+          .findings = options.findings,
+          .text_released_after = true};
 }
 
 Status LoadAccountListOrThrow(const char* path, MYM** table, std::uint16_t* count,

@@ -40,12 +40,21 @@ namespace {
 // The header keeps the block aligned for any record.
 constexpr std::size_t kHeaderSize = alignof(std::max_align_t);
 struct BlockHeader {
-  std::size_t bytes;   // the size asked for
-  std::size_t origin;  // kFromCalloc, kOwnMapping, or the distance back to the block's group
+  std::size_t bytes;  // the size asked for
+  // Where the block came from: kFromCalloc, kOwnMapping, or the distance back to the block's
+  // group; in the top 16 bits, the count of its holders besides the first (ShareBlock).
+  std::size_t origin;
 };
 static_assert(sizeof(BlockHeader) == kHeaderSize);
 constexpr std::size_t kFromCalloc = 0;
 constexpr std::size_t kOwnMapping = 1;
+// No address space, and so no distance within it, reaches 2^48.
+constexpr std::size_t kOneMoreHolder = std::size_t{1} << 48;
+constexpr std::size_t kMostHolders = std::size_t{0xFFFF} * kOneMoreHolder;
+
+std::atomic_ref<std::size_t> OriginOf(unsigned char* raw) {
+  return std::atomic_ref<std::size_t>(reinterpret_cast<BlockHeader*>(raw)->origin);
+}
 
 // The huge page size of x86-64 (and of arm64 with 4 KiB pages). A block, or a group, whose room
 // fills one or more gets a mapping of its own.
@@ -190,6 +199,17 @@ void FreeBlock(void* block) {
   }
   unsigned char* const raw = static_cast<unsigned char*>(block) - kHeaderSize;
   ASAN_UNPOISON_MEMORY_REGION(raw, kHeaderSize);  // poisoned on a mapping
+  // A block that others hold too loses one holder and stays.
+  std::size_t origin = OriginOf(raw).load(std::memory_order_acquire);
+  while (origin >= kOneMoreHolder) {
+    if (OriginOf(raw).compare_exchange_weak(origin, origin - kOneMoreHolder,
+                                            std::memory_order_acq_rel)) {
+      if (origin % kOneMoreHolder != kFromCalloc) {
+        ASAN_POISON_MEMORY_REGION(raw, kHeaderSize);
+      }
+      return;
+    }
+  }
   BlockHeader header{};
   std::memcpy(&header, raw, sizeof header);
   live_bytes.fetch_sub(header.bytes, std::memory_order_relaxed);
@@ -201,6 +221,69 @@ void FreeBlock(void* block) {
   } else {
     ASAN_POISON_MEMORY_REGION(raw, Room(header.bytes));
     ReleaseGroupHold(raw - header.origin);
+  }
+}
+
+void* ShareBlock(void* block) {
+  if (block == nullptr) {
+    return nullptr;
+  }
+  unsigned char* const raw = static_cast<unsigned char*>(block) - kHeaderSize;
+  ASAN_UNPOISON_MEMORY_REGION(raw, kHeaderSize);
+  std::size_t origin = OriginOf(raw).load(std::memory_order_relaxed);
+  while (origin < kMostHolders) {
+    if (OriginOf(raw).compare_exchange_weak(origin, origin + kOneMoreHolder,
+                                            std::memory_order_relaxed)) {
+      if (origin % kOneMoreHolder != kFromCalloc) {
+        ASAN_POISON_MEMORY_REGION(raw, kHeaderSize);
+      }
+      return block;
+    }
+  }
+  // As many holders as the header counts: this one gets a block of its own.
+  BlockHeader header{};
+  std::memcpy(&header, raw, sizeof header);
+  if (header.origin % kOneMoreHolder != kFromCalloc) {
+    ASAN_POISON_MEMORY_REGION(raw, kHeaderSize);
+  }
+  void* const copy = AllocBlock(header.bytes);
+  std::memcpy(copy, block, header.bytes);
+  return copy;
+}
+
+bool BlockShared(const void* block) {
+  if (block == nullptr) {
+    return false;
+  }
+  auto* const raw =
+      const_cast<unsigned char*>(static_cast<const unsigned char*>(block)) - kHeaderSize;
+  ASAN_UNPOISON_MEMORY_REGION(raw, kHeaderSize);
+  const std::size_t origin = OriginOf(raw).load(std::memory_order_acquire);
+  if (origin % kOneMoreHolder != kFromCalloc) {
+    ASAN_POISON_MEMORY_REGION(raw, kHeaderSize);
+  }
+  return origin >= kOneMoreHolder;
+}
+
+void ReleasePassedPages(void* block, const void* upto) {
+  if (block == nullptr) {
+    return;
+  }
+  auto* const start = static_cast<unsigned char*>(block);
+  unsigned char* const raw = start - kHeaderSize;
+  ASAN_UNPOISON_MEMORY_REGION(raw, kHeaderSize);
+  const std::size_t origin = OriginOf(raw).load(std::memory_order_relaxed);
+  if (origin != kFromCalloc) {
+    ASAN_POISON_MEMORY_REGION(raw, kHeaderSize);
+  }
+  if (origin != kOwnMapping) {
+    return;  // from the C library, in a group, or held by others too
+  }
+  // Whole huge pages only, which a mapping of either page size gives back alike.
+  const std::uintptr_t from = RoundUp(reinterpret_cast<std::uintptr_t>(start), kHugePage);
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(upto) / kHugePage * kHugePage;
+  if (to > from) {
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
   }
 }
 
@@ -249,31 +332,31 @@ MYMAccount* CopyRegister(const MYMAccount* entries, std::size_t count) {
   if (entries == nullptr) {
     return nullptr;
   }
-  // Released, with the category arrays taken so far, if a later block cannot be obtained.
+  // Released, with the category arrays held so far, if a copy cannot be obtained.
   struct Guard {
     MYMAccount* entries;
     std::size_t count;
     ~Guard() { FreeRegister(entries, count); }
   } guard{AllocArray<MYMAccount>(count), count};
-  std::size_t arrays = 0;
-  std::size_t categories = 0;
-  for (std::size_t e = 0; e < count; ++e) {
-    arrays += entries[e].MYMCat != nullptr ? 1 : 0;
-    categories += entries[e].usMYMCatNum;
-  }
-  BlockGroup category_arrays(arrays, categories * sizeof(MYMCATEGORY));
   for (std::size_t e = 0; e < count; ++e) {
     MYMAccount& copy = guard.entries[e];
     copy = entries[e];
     copy.MYMCat = nullptr;
-    if (entries[e].MYMCat != nullptr) {
-      copy.MYMCat = category_arrays.TakeArray<MYMCATEGORY>(entries[e].usMYMCatNum);
-      std::copy_n(entries[e].MYMCat, entries[e].usMYMCatNum, copy.MYMCat);
-    }
+    copy.MYMCat = static_cast<MYMCATEGORY*>(ShareBlock(entries[e].MYMCat));
   }
   MYMAccount* const result = guard.entries;
   guard.entries = nullptr;
   return result;
+}
+
+void OwnCategories(MYMAccount* entry) {
+  if (!BlockShared(entry->MYMCat)) {
+    return;
+  }
+  auto* const own = AllocArray<MYMCATEGORY>(entry->usMYMCatNum);
+  std::copy_n(entry->MYMCat, entry->usMYMCatNum, own);
+  FreeBlock(entry->MYMCat);
+  entry->MYMCat = own;
 }
 
 void FreeRegister(MYMAccount* entries, std::size_t count) {

@@ -85,8 +85,10 @@ Mode ModeOf(LineKind kind, Mode mode) {
 // after the line that an entry line follows, and after the last line. Either call returns false
 // to stop the walk. Line numbers count from 1 and include the header lines. With TextCut::kCut,
 // each line is also cut after its last non-blank as the walk passes it.
+// When passed is given, the walk tells it how far it has read.
 template <typename Visitor>
-void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor& visitor) {
+void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor& visitor,
+                  PassedText* passed = nullptr) {
   TextLines lines(text, end, line_end, cut);
   TextLines::Line line{};
   std::size_t number = 0;
@@ -118,6 +120,9 @@ void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor&
       if (kind == LineKind::kEntry && !visitor.EndEntry()) {
         return;
       }
+    }
+    if (passed != nullptr) {
+      passed->Passed(line.text);
     }
     mode = ModeOf(kind, mode);
     pending = trimmed;
@@ -389,7 +394,8 @@ class RegisterFiller {
 };
 
 MYMAccount* BuildRegister(char* text, std::uint16_t* count, const TextName& name, Status* status,
-                          RecordLines* lines, FindingList& findings) {
+                          const ParseOptions& options, FindingList& findings) {
+  RecordLines* const lines = options.lines;
   char* const end = text + std::strlen(text);
   const LineEnd line_end = LineEndOf(text, end);
   findings.HeaderLines(text, end, line_end, "an entry line");
@@ -428,7 +434,8 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, const TextName& name
   }
 
   RegisterFiller filler(guard.entries, lines, findings);
-  WalkRegister(text, end, line_end, TextCut::kCut, filler);
+  PassedText passed(text, options);
+  WalkRegister(text, end, line_end, TextCut::kCut, filler, &passed);
 
   MYMAccount* const result = guard.entries;
   guard.entries = nullptr;
@@ -443,7 +450,7 @@ MYMAccount* ParseRegister(char* text, std::uint16_t* count, Status* status,
   return ParseText<MYMAccount>(
       text, count, status, options, "the register",
       [&](char* all, std::uint16_t* n, Status* outcome, FindingList& found, const TextName& name) {
-        return BuildRegister(all, n, name, outcome, options.lines, found);
+        return BuildRegister(all, n, name, outcome, options, found);
       });
 }
 

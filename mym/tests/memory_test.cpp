@@ -219,37 +219,85 @@ TEST(FreeMYMDataTest, ReleasesEveryBlockTheTableOwnsOnce) {
   EXPECT_EQ(blocks.Released(), blocks_owned);
 }
 
-// A register's copy holds the same entries and category lines in blocks of its own, small and
-// large registers alike, and is released like a loaded one.
-TEST(CopyRegisterTest, CopiesEveryEntryAndCategoryLineIntoBlocksOfItsOwn) {
-  for (const std::size_t entries : {std::size_t{5}, std::size_t{40000}}) {
-    SCOPED_TRACE(entries);
+// A register's copy holds the same entries and category lines: its entries in a block of its own,
+// its category arrays held with the original's until OwnCategories gives an entry its own, which
+// may then change without changing the original. Small and large registers alike (a large one's
+// arrays on one group mapping, as a load lays them out), whichever of the two is released first.
+TEST(CopyRegisterTest, CopiesTheEntriesAndHoldsTheCategoryArraysUntilOneIsChanged) {
+  struct Case {
+    std::size_t entries;
+    bool original_first;
+  };
+  for (const Case c : {Case{5, true}, Case{5, false}, Case{40000, true}, Case{40000, false}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.entries << (c.original_first ? " original" : " copy") << " released first");
     const BlockWatch blocks;
-    MYMAccount* original = AllocArray<MYMAccount>(entries);
-    for (std::size_t e = 0; e < entries; ++e) {
-      StoreField(original[e].Payee, "payee " + std::to_string(e));
-      original[e].usMYMCatNum = static_cast<std::uint16_t>(e % 4);  // 0 to 3 category lines
-      if (e % 4 != 0) {
-        original[e].MYMCat = AllocArray<MYMCATEGORY>(e % 4);
-        for (std::size_t c = 0; c < e % 4; ++c) {
-          StoreField(original[e].MYMCat[c].Name, std::to_string(e) + "/" + std::to_string(c));
+    MYMAccount* original = AllocArray<MYMAccount>(c.entries);
+    {
+      BlockGroup group(c.entries, c.entries * 2 * sizeof(MYMCATEGORY));
+      for (std::size_t e = 0; e < c.entries; ++e) {
+        StoreField(original[e].Payee, "payee " + std::to_string(e));
+        original[e].usMYMCatNum = static_cast<std::uint16_t>(e % 4);  // 0 to 3 category lines
+        if (e % 4 != 0) {
+          original[e].MYMCat = group.TakeArray<MYMCATEGORY>(e % 4);
+          for (std::size_t k = 0; k < e % 4; ++k) {
+            StoreField(original[e].MYMCat[k].Name, std::to_string(e) + "/" + std::to_string(k));
+          }
         }
       }
     }
-    MYMAccount* copy = CopyRegister(original, entries);
-    FreeRegister(original, entries);  // the copy needs nothing of it
-    for (std::size_t e = 0; e < entries; ++e) {
-      ASSERT_EQ(std::string(copy[e].Payee), "payee " + std::to_string(e));
-      ASSERT_EQ(copy[e].usMYMCatNum, e % 4);
-      ASSERT_EQ(copy[e].MYMCat == nullptr, e % 4 == 0);
-      for (std::size_t c = 0; c < e % 4; ++c) {
-        ASSERT_EQ(std::string(copy[e].MYMCat[c].Name), std::to_string(e) + "/" + std::to_string(c));
+    const std::uint64_t before_copy = blocks.Obtained();
+    MYMAccount* copy = CopyRegister(original, c.entries);
+    EXPECT_EQ(blocks.Obtained(), before_copy + 1);  // only the entries
+    const std::size_t changed = c.entries / 2 + 1;  // an entry with category lines
+    EXPECT_EQ(copy[changed].MYMCat, original[changed].MYMCat);
+    OwnCategories(&copy[changed]);
+    OwnCategories(&copy[0]);  // no category lines: stays without
+    ASSERT_NE(copy[changed].MYMCat, original[changed].MYMCat);
+    EXPECT_EQ(copy[0].MYMCat, nullptr);
+    StoreField(copy[changed].MYMCat[0].Name, "changed");
+    EXPECT_EQ(std::string(original[changed].MYMCat[0].Name), std::to_string(changed) + "/0");
+
+    MYMAccount* const kept = c.original_first ? copy : original;
+    FreeRegister(c.original_first ? original : copy, c.entries);
+    for (std::size_t e = 0; e < c.entries; ++e) {
+      ASSERT_EQ(std::string(kept[e].Payee), "payee " + std::to_string(e));
+      ASSERT_EQ(kept[e].usMYMCatNum, e % 4);
+      ASSERT_EQ(kept[e].MYMCat == nullptr, e % 4 == 0);
+      for (std::size_t k = 0; k < e % 4; ++k) {
+        const bool changed_line = kept == copy && e == changed && k == 0;
+        ASSERT_EQ(std::string(kept[e].MYMCat[k].Name),
+                  changed_line ? "changed" : std::to_string(e) + "/" + std::to_string(k));
       }
     }
-    FreeRegister(copy, entries);
+    FreeRegister(kept, c.entries);
     EXPECT_TRUE(blocks.Balanced());
   }
   EXPECT_EQ(CopyRegister(nullptr, 0), nullptr);
+}
+
+// A block of AllocBlock, small or large, stays until its last holder releases it, and only then
+// counts as released.
+TEST(ShareBlockTest, TheLastHolderReleasesTheBlock) {
+  for (const std::size_t bytes : {std::size_t{100}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(bytes);
+    const BlockWatch blocks;
+    auto* block = static_cast<unsigned char*>(AllocBlock(bytes));
+    block[bytes - 1] = 7;
+    EXPECT_FALSE(BlockShared(block));
+    EXPECT_EQ(ShareBlock(block), block);
+    EXPECT_EQ(ShareBlock(block), block);
+    EXPECT_TRUE(BlockShared(block));
+    FreeBlock(block);
+    FreeBlock(block);
+    EXPECT_FALSE(BlockShared(block));
+    EXPECT_EQ(blocks.Released(), 0U);
+    EXPECT_EQ(block[bytes - 1], 7);
+    FreeBlock(block);
+    EXPECT_TRUE(blocks.Balanced());
+  }
+  EXPECT_EQ(ShareBlock(nullptr), nullptr);
+  EXPECT_FALSE(BlockShared(nullptr));
 }
 
 TEST(FreeMYMDataTest, EmptyTableIsFine) {
