@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -166,7 +167,7 @@ std::size_t CheckAndReport(const Loaded& loaded) {
   pellucor::ReportModel model;
   model.accounts_file = loaded.origin.account_list.name;
   model.findings = std::move(findings);
-  model.check = check;
+  model.check = std::make_shared<const pellucor::TableCheck>(check);
   pellucor::FillFromCheck(loaded.origin, &model);
   const std::string told =
       pellucor::FindingsText(model.findings) + pellucor::AccountLinesText(model);

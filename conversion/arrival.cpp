@@ -299,7 +299,7 @@ std::string ReportJson(const ReportModel& model, const TextConverter* converter)
       json +=
           "{\"balance\": \"" + Plain(account.mym_balance) +
           "\", \"entries\": " + std::to_string(account.mym_entries) + ", \"agrees\": " +
-          (model.check.accounts[*account.account].verdict == Verdict::kAgrees ? "true" : "false") +
+          (model.check->accounts[*account.account].verdict == Verdict::kAgrees ? "true" : "false") +
           "}";
     } else {
       json += "null";

@@ -5,6 +5,9 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "conversion/arrival.h"
@@ -54,6 +57,48 @@ MYM* CopyTable(const MYM* table, std::uint16_t count) {
   return copy;
 }
 
+// Whether a category line of the table may name an account without a register: only such a line
+// ("[Name]") gives that account a balance in finance programs, which create its side. Without
+// one, such an account arrives with nothing, as the check has it. Names are compared without
+// regard to case or the closing bracket, so that every line the prediction takes is found.
+bool NamesAnAccountWithoutRegister(const MYM* table, std::uint16_t count, const TableCheck& check) {
+  const auto folded = [](std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return lower;
+  };
+  std::unordered_set<std::string> without_register;
+  for (std::size_t a = 0; a < count && a < check.accounts.size(); ++a) {
+    if (check.accounts[a].verdict == Verdict::kNoRegister) {
+      without_register.insert(folded(table[a].Account_Name));
+    }
+  }
+  if (without_register.empty()) {
+    return false;
+  }
+  for (std::size_t a = 0; a < count; ++a) {
+    for (std::size_t k = 0; k < table[a].usMYMAcctNum; ++k) {
+      const MYMAccount& entry = table[a].mymaccount[k];
+      for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+        std::string_view name = entry.MYMCat[c].Name;
+        if (name.empty() || name.front() != '[') {
+          continue;
+        }
+        name.remove_prefix(1);
+        if (!name.empty() && name.back() == ']') {
+          name.remove_suffix(1);
+        }
+        if (without_register.contains(folded(name))) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Conversion::~Conversion() {
@@ -70,7 +115,7 @@ void Conversion::Release() {
   shown_.clear();
   reading_.clear();
   findings_.clear();
-  check_ = {};
+  check_ = std::make_shared<const TableCheck>();
   checked_ = false;
   kept_predictions_.clear();
   predictions_.clear();
@@ -183,7 +228,7 @@ void Conversion::Found(const std::string& shown, Findings found, Findings* readi
 void Conversion::Changed() {
   findings_ = reading_;
   SortInFileOrder(shown_, &findings_);
-  check_ = {};
+  check_ = std::make_shared<const TableCheck>();
   checked_ = false;
   ForgetRewrite();
   kept_predictions_.clear();
@@ -201,7 +246,7 @@ Status Conversion::Check() {
   }
   SortInFileOrder(shown_, &findings);
   findings_ = std::move(findings);
-  check_ = std::move(check);
+  check_ = std::make_shared<const TableCheck>(std::move(check));
   checked_ = true;
   return Status::Success();
 }
@@ -226,7 +271,7 @@ Status Conversion::MakeBalancesArrive(const ImporterRules& rules) {
     return Status::Failure("not enough memory for a copy of the account table to rewrite");
   }
   if (Status status =
-          RewriteForBalances(rewritten_, count_, &rewritten_origin_, check_, rules, &rewrites);
+          RewriteForBalances(rewritten_, count_, &rewritten_origin_, *check_, rules, &rewrites);
       !status) {
     ForgetRewrite();  // only partly changed: nothing of it may be written
     return status;
@@ -277,7 +322,7 @@ ReportModel Conversion::Model() const {
   if (FormatOf(choice_.format).journal) {
     model.target = ReportTarget::kJournal;
     JournalNotes notes;
-    if (PlanJournal(Written(), count_, check_, WrittenOrigin(),
+    if (PlanJournal(Written(), count_, *check_, WrittenOrigin(),
                     JournalFor(choice_.format, choice_.converter), &notes)) {
       model.journal = std::move(notes);
     }
@@ -288,10 +333,15 @@ ReportModel Conversion::Model() const {
     model.target = ReportTarget::kFinancePrograms;
     model.program = &RulesFor(Program::kGeneric);
     if (!model.balances_mym) {
-      // The check's figures are those of the file as loaded.
-      const ImportPrediction generic =
-          PredictImport(Written(), count_, WrittenOrigin(), *model.program);
-      FillFromCheck(origin_, &model, &generic);
+      // The check's figures are those of the file as loaded; an account without a register gets
+      // the generic prediction's exact balance, when a category line gives it one.
+      if (NamesAnAccountWithoutRegister(Written(), count_, *check_)) {
+        const ImportPrediction generic =
+            PredictImport(Written(), count_, WrittenOrigin(), *model.program);
+        FillFromCheck(origin_, &model, &generic);
+      } else {
+        FillFromCheck(origin_, &model, nullptr);
+      }
     } else {
       FillFromPrediction(WrittenOrigin(),
                          PredictImport(Written(), count_, WrittenOrigin(), *model.program), &model);
@@ -359,7 +409,7 @@ Status Conversion::Write(LineSink& sink, const OutputOptions& options) {
       return status;
     }
   }
-  return WriteJournal(sink, Written(), count_, check_, WrittenOrigin(), JournalFor(options));
+  return WriteJournal(sink, Written(), count_, *check_, WrittenOrigin(), JournalFor(options));
 }
 
 Status Conversion::WriteFile(const std::string& path, const OutputOptions& options,
@@ -381,7 +431,7 @@ Status Conversion::WriteFile(const std::string& path, const OutputOptions& optio
     }
   }
   // The journal converts its texts itself: the file is written as it is given.
-  return ExportJournal(path, Written(), count_, check_, WrittenOrigin(), JournalFor(options),
+  return ExportJournal(path, Written(), count_, *check_, WrittenOrigin(), JournalFor(options),
                        {.file_ops = file_ops, .inputs = inputs_, .notes = notes});
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,7 +93,7 @@ class Conversion {
   // What the steps make of the table (the check, the rewrite, the predictions) is kept until the
   // table changes (a load, AddFinding, Release), so that the same step again costs nothing.
   Status Check();
-  const TableCheck& check() const { return check_; }
+  const TableCheck& check() const { return *check_; }
   // Makes each account arrive in the program of rules with MYM's balance (check/balances.h): the
   // rewrite is made on a copy of the table, which Predict, Write and WriteFile then take; the
   // table as loaded (accounts()) stays as read. What was added or rewritten is in rewrites().
@@ -147,7 +148,7 @@ class Conversion {
   std::vector<std::string> shown_;  // the files as findings name them, in the order read
   Findings reading_;                // what the readers noticed, and the caller's own findings
   Findings findings_;               // those and the check's, in file order
-  TableCheck check_;
+  std::shared_ptr<const TableCheck> check_ = std::make_shared<const TableCheck>();
   bool checked_ = false;
   MYM* rewritten_ = nullptr;  // the copy MakeBalancesArrive rewrote; count_ accounts
   TableOrigin rewritten_origin_;

@@ -189,7 +189,7 @@ std::string Shows(const ReportModel& model, const AccountReport& account) {
 std::string AccountLine(const ReportModel& model, const AccountReport& account) {
   if (FromCheck(model)) {
     // The check's own figures: its entries and computed balance, and its first disagreement.
-    const AccountCheck& checked = model.check.accounts[*account.account];
+    const AccountCheck& checked = model.check->accounts[*account.account];
     // Where the programs do not show the check's figure, what they show (an account without a
     // register: its line says already that MYM's balance will not arrive).
     const std::string programs =
@@ -233,7 +233,7 @@ std::string AccountLinesText(const ReportModel& model, const TextConverter* conv
 
 std::string ReportText(const ReportModel& model, const TextConverter* converter) {
   const Findings& findings = model.findings;
-  const TableCheck& check = model.check;
+  const TableCheck& check = *model.check;
   std::string text = "Pellucor report on " + ShownName(model.accounts_file, converter) + "\n";
   text += std::to_string(model.listed) + (model.listed == 1 ? " account, " : " accounts, ") +
           std::to_string(model.Arriving()) + " of them arriving with MYM's balance in " +

@@ -171,7 +171,7 @@ std::string TargetName(const ReportModel& model) {
 }
 
 void FillFromCheck(const TableOrigin& origin, ReportModel* model, const ImportPrediction* generic) {
-  const TableCheck& check = model->check;
+  const TableCheck& check = *model->check;
   model->accounts.clear();
   for (std::size_t a = 0; a < check.accounts.size(); ++a) {
     const AccountCheck& checked = check.accounts[a];
@@ -195,7 +195,7 @@ void FillFromCheck(const TableOrigin& origin, ReportModel* model, const ImportPr
 
 void FillFromPrediction(const TableOrigin& origin, const ImportPrediction& prediction,
                         ReportModel* model) {
-  const TableCheck& check = model->check;
+  const TableCheck& check = *model->check;
   model->accounts.clear();
   for (std::size_t a = 0; a < prediction.accounts.size(); ++a) {
     const ArrivingAccount& arriving = prediction.accounts[a];
@@ -301,7 +301,7 @@ void AgreeWithPrograms(ReportModel* model) {
 }
 
 void FillFromJournal(const TableOrigin& origin, ReportModel* model) {
-  const TableCheck& check = model->check;
+  const TableCheck& check = *model->check;
   const std::string tool = TargetName(*model);
   model->accounts.clear();
   for (std::size_t a = 0; a < check.accounts.size(); ++a) {

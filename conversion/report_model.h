@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,8 +98,9 @@ struct ReportModel {
   std::size_t Arriving() const;
 
   // The material of the whole report.
-  Findings findings;                          // the readers', the caller's and the check's
-  TableCheck check;                           // the table as loaded, checked
+  Findings findings;  // the readers', the caller's and the check's
+  // The table as loaded, checked: the conversion's own check, which a model does not copy.
+  std::shared_ptr<const TableCheck> check = std::make_shared<const TableCheck>();
   std::vector<ImportPrediction> predictions;  // the programs the report's last section speaks of
   std::vector<BalanceRewrite> rewrites;       // what --balances mym added and rewrote
   // A journal's account names and choices (the journal's own comments), when one is written.

@@ -92,9 +92,9 @@ Review ReviewOf(const ReportModel& model) {
         row.shown_balance = FormatMoney(account.balance);
         if (account.splits) {
           row.shown_entries = Count(*account.splits);
-        } else if (account.account && *account.account < model.check.accounts.size()) {
+        } else if (account.account && *account.account < model.check->accounts.size()) {
           // Finance programs and the journal tools count the register's entries.
-          const AccountCheck& checked = model.check.accounts[*account.account];
+          const AccountCheck& checked = model.check->accounts[*account.account];
           row.shown_entries = Count(checked.verdict != Verdict::kNoRegister ? checked.entries : 0);
         }
         break;
