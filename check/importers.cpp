@@ -106,11 +106,24 @@ struct Record {
   std::span<Line> lines;  // the record's lines, in the predictor's one array of lines
 };
 
+// Elements in blocks of AllocBlock, which lays a large array out as a register's arrays are (on a
+// mapping of its own, marked for huge pages) instead of on 4 KiB pages of the C library's.
+template <typename T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() = default;
+  template <typename U>
+  explicit BlockAllocator(const BlockAllocator<U>&) {}
+  T* allocate(std::size_t count) { return static_cast<T*>(AllocBlock(count * sizeof(T))); }
+  void deallocate(T* block, std::size_t) { FreeBlock(block); }
+  bool operator==(const BlockAllocator&) const = default;
+};
+
 // The arrays a prediction fills, kept from one program's prediction to the next so that the next
 // fills the same memory again instead of fresh pages.
 struct WorkArrays {
-  std::vector<Line> lines;  // every record's lines, record after record
-  std::vector<Record> records;
+  std::vector<Line, BlockAllocator<Line>> lines;  // every record's lines, record after record
+  std::vector<Record, BlockAllocator<Record>> records;
 };
 
 class Predictor {
@@ -704,8 +717,8 @@ class Predictor {
   ImportPrediction result_;
   std::unordered_map<std::string, std::size_t> by_name_;
   std::vector<bool> named_;  // by arriving account: some line names it
-  std::vector<Line>& lines_;
-  std::vector<Record>& records_;
+  decltype(WorkArrays::lines)& lines_;
+  decltype(WorkArrays::records)& records_;
   std::vector<Match> matches_;
   std::vector<std::pair<std::size_t, std::int64_t>> rounded_;  // a record, its exact amount
 };
