@@ -274,10 +274,15 @@ class Predictor {
         record.entry = k;
         record.line = EntryLine(i, k);
         record.date = entry.sDate;
-        record.day = DayOf(entry.sDate);
-        record.amount = Hundredths(AmountText(entry).data(), sign);
-        if (const std::int64_t exact = ExactHundredths(AmountText(entry).data(), sign);
-            exact != record.amount) {
+        // Entries of one day often follow each other: their day is read once.
+        if (k > 0 && record.date == records_.back().date) {
+          record.day = records_.back().day;
+        } else {
+          record.day = DayOf(entry.sDate);
+        }
+        const std::int64_t exact = ExactHundredths(AmountText(entry).data(), sign);
+        record.amount = KeptDigits(exact);
+        if (exact != record.amount) {
           rounded_.push_back({records_.size(), exact});
         }
         record.investment = investment && rules_.drops_investment_records;
