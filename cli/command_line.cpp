@@ -2,6 +2,7 @@
 
 #include "base/quoted.h"
 #include "check/importers.h"
+#include "conversion/formats.h"
 
 namespace pellucor {
 namespace {
@@ -150,14 +151,17 @@ class Parser {
     }
     if (format_given_) {
       Error("option " + Quoted(option.name) + " is given twice");
-    } else if (*value == "qif") {
-      result_.options.format = OutputFormat::kQif;
-    } else if (*value == "hledger") {
-      result_.options.format = OutputFormat::kHledger;
-    } else if (*value == "beancount") {
-      result_.options.format = OutputFormat::kBeancount;
+    } else if (const FormatRow* row = FormatNamed(*value)) {
+      result_.options.format = row->format;
     } else {
-      Error("unknown format " + Quoted(*value) + ": choose qif, hledger or beancount");
+      std::string keys;
+      for (std::size_t i = 0; i < OutputFormats().size(); ++i) {
+        keys += (i == 0                            ? ""
+                 : i + 1 == OutputFormats().size() ? " or "
+                                                   : ", ") +
+                std::string(OutputFormats()[i].key);
+      }
+      Error("unknown format " + Quoted(*value) + ": choose " + keys);
     }
     format_given_ = true;
   }

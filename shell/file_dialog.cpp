@@ -72,6 +72,29 @@ void SayWhatIsWanted(HWND dialog, const FILEDLG* fild) {
   WinSetWindowText(WinWindowFromID(dialog, DID_APPLY_PB), "Review Accounts...");
 }
 
+// A file type chosen in the export dialog lists that format's files: a pattern in the name field
+// gives way to the format's (a name the user typed stays).
+void ShowFilesOfType(HWND dialog) {
+  const auto index = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
+      WinWindowFromID(dialog, DID_FILTER_CB), LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  if (index < 0 || static_cast<std::size_t>(index) >= OutputFormats().size()) {
+    return;
+  }
+  const HWND field = WinWindowFromID(dialog, DID_FILENAME_ED);
+  char text[CCHMAXPATH] = {};
+  WinQueryWindowText(field, sizeof text, text);
+  std::string name = text;
+  const std::size_t slash = name.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  if (!name.empty() && name.find_first_of("*?", base) == std::string::npos) {
+    return;
+  }
+  name =
+      name.substr(0, base) + std::string(OutputFormats()[static_cast<std::size_t>(index)].pattern);
+  WinSetWindowText(field, name.c_str());
+  WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);  // a pattern lists its files
+}
+
 void SubclassDirectoryList(HWND dialog) {
   const HWND list_box = WinWindowFromID(dialog, DID_DIRECTORY_LB);
   if (list_box != NULLHANDLE) {
@@ -109,9 +132,9 @@ bool AddExtension(std::string* name, const char* extension) {
   return false;
 }
 
-const char* const kExportTypes[] = {FormatOf(OutputFormat::kQif).type.data(),
-                                    FormatOf(OutputFormat::kHledger).type.data(),
-                                    FormatOf(OutputFormat::kBeancount).type.data(), nullptr};
+// The output formats' type lines, in the table's order (ShowFilesOfType reads it by line).
+const char* const kExportTypes[] = {OutputFormats()[0].type.data(), OutputFormats()[1].type.data(),
+                                    OutputFormats()[2].type.data(), nullptr};
 
 namespace {
 
@@ -197,6 +220,11 @@ MRESULT FileSubclassWndProc(HWND hWnd, ULONG message, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG:
       pellucor::SubclassDirectoryList(hWnd);
       pellucor::SayWhatIsWanted(hWnd, static_cast<const FILEDLG*>(PVOIDFROMMP(mp2)));
+      break;
+    case WM_CONTROL:
+      if (SHORT1FROMMP(mp1) == DID_FILTER_CB && SHORT2FROMMP(mp1) == LN_SELECT) {
+        pellucor::ShowFilesOfType(hWnd);
+      }
       break;
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_HELP_PB) {

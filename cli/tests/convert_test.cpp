@@ -493,6 +493,35 @@ TEST_F(ConvertTest, StrictFailsOnAnyFindingAndWritesNoQif) {
   EXPECT_TRUE(fs::exists(output));
 }
 
+// --strict judges the file written: where the rewrite or the journal's bookings make every balance
+// of MYM's arrive, the samples' disagreements fail nothing; where one remains, the run fails
+// and writes nothing.
+TEST_F(ConvertTest, StrictJudgesTheFileWritten) {
+  struct Case {
+    std::vector<std::string> options;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {{"--for", "gnucash", "--balances", "mym"}, 0},
+      {{"--for", "skrooge", "--balances", "mym"}, 0},
+      {{"--format", "hledger"}, 0},
+      {{"--format", "beancount"}, 0},
+      {{"--for", "gnucash"}, 1},  // as loaded: opening balances and a transfer's side missing
+      // For no program: GnuCash drops the 401K's opening record of an investment register.
+      {{"--balances", "mym"}, 1},
+  };
+  for (const Case& test : cases) {
+    const fs::path output = directory_ / "out";
+    fs::remove(output);
+    std::vector<std::string> args = {"--strict", "-q", "-o", output.string(), "accounts.csv"};
+    args.insert(args.end(), test.options.begin(), test.options.end());
+    const Outcome outcome = Run(WithRegisters(args));
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(outcome.exit_code, test.exit_code) << outcome.err;
+    EXPECT_EQ(fs::exists(output), test.exit_code == 0);
+  }
+}
+
 // At most a screenful of each kind; the rest are counted, and the report holds them all. Record
 // texts reach the terminal with their control characters escaped.
 TEST_F(ConvertTest, AScreenfulOfFindingsPerKindWithTheirControlCharactersEscaped) {

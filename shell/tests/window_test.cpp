@@ -669,18 +669,24 @@ TEST_F(WindowTest, ExportDialogOffersTheFormatsAndWritesTheOneChosen) {
     pm::test::ClearRecords();
     std::vector<std::string> types;
     LONG selected_at_start = -2;
+    std::string pattern;  // the name field once the type is chosen
     pm::test::OnNextModal([&](HWND dialog) {
       const HWND list = WinWindowFromID(dialog, DID_FILTER_CB);
       types = pm::test::ListItems(list);
       selected_at_start = static_cast<SHORT>(
           SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
       pm::test::SelectItem(list, c.type);
+      pm::test::ProcessEvents();
+      pattern = pm::test::WindowText(WinWindowFromID(dialog, DID_FILENAME_ED));
       pm::test::ChooseFile(dialog, PathOf("export"));
     });
     Press(kIdExportQif);
     EXPECT_THAT(types, ElementsAre("QIF file (*.qif)", "hledger/ledger journal (*.journal)",
                                    "beancount file (*.beancount)"));
     EXPECT_EQ(selected_at_start, 0) << "QIF is selected when the dialog opens";
+    EXPECT_THAT(pattern,
+                EndsWith(std::string("*") + std::filesystem::path(c.file).extension().string()))
+        << "the type chosen lists its files";
     const auto& boxes = pm::test::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << c.format;
     EXPECT_THAT(boxes[0].text, HasSubstr(c.box + PathOf(c.file) + " is complete\n(" +
