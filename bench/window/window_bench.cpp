@@ -3,7 +3,8 @@
 // its lines are laid out and painted, View MYM Transactions on that register, into an empty
 // list and into a list that already holds three views (the fourth press), and its export as a
 // QIF file, generic and for GnuCash with MYM's balances; and the review of every account
-// opened on that register (goal: under 300 ms).
+// opened on that register, for no program and for GnuCash with MYM's balances (goal: under
+// 300 ms each).
 //
 // Counters: lines, the register list's lines after the command; max_rss_mb, the process's peak
 // resident memory so far.
@@ -171,14 +172,26 @@ BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(
 
 // Files > Review Accounts on the large register: from the command until the review is up with
 // the register's entries in its lower list, laid out and painted (the account with the register
-// is the one selected at the start), then closed.
+// is the one selected at the start), then closed. Each time as the first review after the
+// register's load, so the check (and for GnuCash the rewrite and the prediction) is made in the
+// time: the register is removed and loaded again between the timings. Arg 0: no program; 1: for
+// GnuCash, with MYM's balances made to arrive there.
 void BM_ReviewLargeRegister(benchmark::State& state) {
   const Program program(state);
-  if (!pellucor::LoadRegisterFromPath(hwndClient, 0, TheFiles().register_file())) {
-    state.SkipWithError("the register did not load");
-  }
+  pellucor::Choose(state.range(0) == 0 ? pellucor::ExportChoice{}
+                                       : pellucor::ExportChoice{pellucor::Program::kGnuCash, true});
   LONG shown = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    pm::test::SelectItem(WinWindowFromID(hwndClient, pellucor::kIdAccountList), 0);
+    pm::test::OnNextModal([](HWND box) { pm::test::PressButton(box, MBID_YES); });
+    pellucor::RemoveRegister(hwndClient);
+    if (!pellucor::LoadRegisterFromPath(hwndClient, 0, TheFiles().register_file())) {
+      state.SkipWithError("the register did not load");
+      break;
+    }
+    pm::test::ProcessEvents();
+    state.ResumeTiming();
     pm::test::OnNextModal([&shown](HWND dialog) {
       const HWND entries = WinWindowFromID(dialog, pellucor::kIdReviewEntries);
       pm::test::ProcessEvents();
@@ -189,12 +202,13 @@ void BM_ReviewLargeRegister(benchmark::State& state) {
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(pellucor::kCmdReviewAccounts),
                MPFROM2SHORT(CMDSRC_MENU, FALSE));
   }
+  pellucor::Choose({});
   if (shown != kEntries) {
     state.SkipWithError("the review did not show every entry");
   }
   state.counters["entries_shown"] = static_cast<double>(shown);
 }
-BENCHMARK(BM_ReviewLargeRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReviewLargeRegister)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -272,17 +272,24 @@ TEST_F(Review, RemoveRegisterThenTheRightOneWritesWhatACleanRunWrites) {
   EXPECT_EQ(pm::test::MessageBoxes()[0].text, "Rainy Day Savings has no register to remove.");
 }
 
-// The account list chosen as a register is asked about, No the default; Yes loads it.
+// The account list, a QIF file or a text file chosen as a register is asked about, No the
+// default; Yes loads it.
 TEST_F(Review, AFileThatIsNoRegisterIsLoadedOnlyAfterYes) {
+  WriteFile(In("old.qif"), "!Option:AutoSwitch\r\n!Account\r\nNCash\r\nTCash\r\n^\r\n");
+  WriteFile(In("notes.txt"), "Household Checking, to look at again\n12/01/97 2,000.00\n");
   LoadAccounts();
-  pm::test::ClearRecords();
-  LoadRegister(0, Sample("accounts.csv"));
-  ASSERT_THAT(pm::test::MessageBoxes(), SizeIs(1));
-  EXPECT_EQ(pm::test::MessageBoxes()[0].text,
-            "accounts.csv\n\nThis does not look like an MYM register: load it anyway?");
-  EXPECT_EQ(pm::test::MessageBoxes()[0].style, MB_YESNO | MB_DEFBUTTON2 | MB_QUERY | MB_MOVEABLE);
-  EXPECT_EQ(mymL[0].usMYMAcctNum, 0);
-  EXPECT_EQ(Buttons(), "-E--");
+  for (const std::string& path : {Sample("accounts.csv"), In("old.qif"), In("notes.txt")}) {
+    SCOPED_TRACE(path);
+    pm::test::ClearRecords();
+    LoadRegister(0, path);
+    ASSERT_THAT(pm::test::MessageBoxes(), SizeIs(1));
+    EXPECT_EQ(pm::test::MessageBoxes()[0].text,
+              fs::path(path).filename().string() +
+                  "\n\nThis does not look like an MYM register: load it anyway?");
+    EXPECT_EQ(pm::test::MessageBoxes()[0].style, MB_YESNO | MB_DEFBUTTON2 | MB_QUERY | MB_MOVEABLE);
+    EXPECT_EQ(mymL[0].usMYMAcctNum, 0);
+    EXPECT_EQ(Buttons(), "-E--");
+  }
 
   NextFileDialogChooses(Sample("accounts.csv"));
   pm::test::OnNextModal([](HWND box) { pm::test::PressButton(box, MBID_YES); });
