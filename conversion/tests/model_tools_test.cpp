@@ -1,6 +1,6 @@
 // The report model against the real tools: for the samples and every fixture set of the importer
-// stage, each account's "will show" figure of a journal export is what `hledger bal` and
-// `bean-query` show of the file written, a file the model says the tools refuse is refused, and
+// stage, each account's "will show" figure of a journal export is what `hledger bal`, `ledger bal`
+// and `bean-query` show of the file written, a file the model says the tools refuse is refused, and
 // the model's count of accounts that arrive is the count of accounts the tools show with MYM's
 // balance.
 #include <gtest/gtest.h>
@@ -56,24 +56,31 @@ bool Installed(const std::string& tool) {
 // The balance of each account the tool shows, by its name in the journal, in hundredths; none
 // when the tool refuses the file.
 std::optional<std::map<std::string, std::int64_t>> ToolBalances(const fs::path& journal,
-                                                                OutputFormat format,
+                                                                const std::string& tool,
                                                                 const fs::path& folder) {
   const fs::path out = folder / "out.csv";
   const fs::path err = folder / "err.txt";
-  const std::vector<std::string> words =
-      format == OutputFormat::kHledger
-          ? std::vector<std::string>{"hledger", "-f", journal.string(), "bal",
-                                     "--flat",  "-N", "--no-elide",     "-E",
-                                     "-O",      "csv"}
-          : std::vector<std::string>{"bean-query", "-f", "csv", journal.string(),
-                                     "SELECT account, sum(number) AS total GROUP BY account"};
+  std::vector<std::string> words;
+  char separator = ',';
+  if (tool == "hledger") {
+    words = {"hledger", "-f", journal.string(), "bal", "--flat", "-N", "--no-elide", "-E",
+             "-O",      "csv"};
+  } else if (tool == "ledger") {
+    words = {"ledger",     "-f",       journal.string(),
+             "bal",        "--flat",   "--empty",
+             "--no-total", "--format", "%(account)\t%(display_total)\n"};
+    separator = '\t';
+  } else {
+    words = {"bean-query", "-f", "csv", journal.string(),
+             "SELECT account, sum(number) AS total GROUP BY account"};
+  }
   testing::SpawnOptions streams;
   streams.stdout_path = out.string();
   streams.stderr_path = err.string();
   const testing::SpawnResult result = testing::Spawn(words, streams);
   // bean-query reports a failing balance directive on standard error and goes on.
   if (result.exit_code != 0 ||
-      (format == OutputFormat::kBeancount &&
+      (tool == "bean-query" &&
        testing::ReadFile(err).find("Balance failed") != std::string::npos)) {
     return std::nullopt;
   }
@@ -83,7 +90,7 @@ std::optional<std::map<std::string, std::int64_t>> ToolBalances(const fs::path& 
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
     }
-    const std::size_t comma = line.rfind(',');
+    const std::size_t comma = line.rfind(separator);
     if (comma == std::string::npos) {
       continue;
     }
@@ -106,11 +113,13 @@ std::optional<std::map<std::string, std::int64_t>> ToolBalances(const fs::path& 
   return balances;
 }
 
-class ModelTools : public ::testing::TestWithParam<OutputFormat> {};
+// hledger and ledger read the journal of --format hledger, bean-query the beancount file.
+class ModelTools : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ModelTools, EveryFigureOfAJournalIsWhatTheToolShows) {
-  const OutputFormat format = GetParam();
-  const std::string tool = format == OutputFormat::kHledger ? "hledger" : "bean-query";
+  const std::string tool = GetParam();
+  const OutputFormat format =
+      tool == "bean-query" ? OutputFormat::kBeancount : OutputFormat::kHledger;
   if (!Installed(tool)) {
     GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
   }
@@ -128,7 +137,7 @@ TEST_P(ModelTools, EveryFigureOfAJournalIsWhatTheToolShows) {
     const ReportModel model = conversion.Model();
     ASSERT_TRUE(model.journal);
     const std::optional<std::map<std::string, std::int64_t>> shown =
-        ToolBalances(journal, format, dir.path());
+        ToolBalances(journal, tool, dir.path());
     bool refused = false;
     std::size_t arriving = 0;
     for (std::size_t a = 0; a < model.listed; ++a) {
@@ -152,10 +161,11 @@ TEST_P(ModelTools, EveryFigureOfAJournalIsWhatTheToolShows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ModelTools,
-                         ::testing::Values(OutputFormat::kHledger, OutputFormat::kBeancount),
-                         [](const ::testing::TestParamInfo<OutputFormat>& param) {
-                           return std::string(FormatOf(param.param).key);
+INSTANTIATE_TEST_SUITE_P(Tools, ModelTools, ::testing::Values("hledger", "ledger", "bean-query"),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           std::string name = param.param;
+                           std::erase(name, '-');
+                           return name;
                          });
 
 }  // namespace
