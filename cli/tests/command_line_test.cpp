@@ -50,18 +50,57 @@ TEST(CommandLineTest, HelpAndManualPageNameEveryOptionTheParserTakes) {
       EXPECT_EQ(Parse(args).usage_error.find("unknown option"), std::string::npos);
     }
   }
+  const auto known = [](const std::string& name) {
+    for (const OptionName& option : ParserOptions()) {
+      if (option.long_name == name || option.short_name == name) {
+        return true;
+      }
+    }
+    return false;
+  };
   // Every option that --help names, the parser takes.
   for (std::size_t at = help.find("\n      --"); at != std::string::npos;
        at = help.find("\n      --", at + 1)) {
     const std::size_t start = at + 7;
     const std::string name = help.substr(start, help.find_first_of(" \n", start) - start);
     SCOPED_TRACE(name);
-    bool known = false;
-    for (const OptionName& option : ParserOptions()) {
-      known = known || option.long_name == name;
-    }
-    EXPECT_TRUE(known);
+    EXPECT_TRUE(known(name));
   }
+  // So does every option that the manual page's list of options names (".TP", then the option).
+  std::size_t listed = 0;
+  for (std::size_t at = manual.find(".TP\n."); at != std::string::npos;
+       at = manual.find(".TP\n.", at + 1)) {
+    const std::size_t line = manual.find(' ', at + 4) + 1;
+    std::string item = manual.substr(line, manual.find('\n', line) - line);
+    std::erase(item, '"');
+    std::string names;  // the item without the manual page's escapes
+    for (std::size_t i = 0; i < item.size(); ++i) {
+      if (item.compare(i, 2, "\\-") == 0) {
+        names += '-';
+        ++i;
+      } else {
+        names += item[i];
+      }
+    }
+    if (!names.starts_with("-")) {
+      continue;  // the exit statuses
+    }
+    for (std::size_t from = 0; from < names.size();) {
+      const std::size_t end = names.find_first_of(", ", from);
+      const std::string name = names.substr(from, end - from);
+      if (name.starts_with("-")) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(known(name));
+        ++listed;
+      }
+      from = end == std::string::npos ? end : names.find_first_not_of(", ", end);
+    }
+  }
+  std::size_t names = 0;
+  for (const OptionName& option : ParserOptions()) {
+    names += (option.short_name.empty() ? 0U : 1U) + (option.long_name.empty() ? 0U : 1U);
+  }
+  EXPECT_EQ(listed, names) << "each of the parser's options has its item in the manual page";
 }
 
 TEST(CommandLineTest, TakesShortLongAndJoinedForms) {
