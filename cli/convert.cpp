@@ -24,6 +24,7 @@
 #include "conversion/inputs.h"
 #include "conversion/report.h"
 #include "io/encoding.h"
+#include "io/held_output.h"
 #include "io/line_sink.h"
 #include "io/safe_file.h"
 #include "mym/export_set.h"
@@ -396,12 +397,12 @@ class Run {
       }
       // The whole text is held until it is complete, so that nothing reaches standard output
       // when the conversion fails half-way.
-      StringSink output("standard output");
+      HeldSink output("standard output");
       output.set_converter(converter_.get());
       if (const Status status = conversion_.Write(output, output_options_); !status) {
         return FileError(status.message);
       }
-      return Output(output.text());
+      return Output(output);
     }
     if (IsTheReport(target)) {
       return FileError("cannot write " + Quoted(target) + ": it is the report " +
@@ -477,6 +478,17 @@ class Run {
   int Output(std::string_view text) {
     if (const int error = WriteAll(out_fd_, text); error != 0) {
       return FileError("cannot write standard output: " + std::generic_category().message(error));
+    }
+    return kExitSuccess;
+  }
+
+  int Output(const HeldSink& output) {
+    int error = 0;
+    std::string why;
+    if (!output.Deliver(
+            [&](std::string_view text) { return (error = WriteAll(out_fd_, text)) == 0; }, &why)) {
+      return FileError("cannot write standard output: " +
+                       (error != 0 ? std::generic_category().message(error) : why));
     }
     return kExitSuccess;
   }

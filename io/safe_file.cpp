@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "base/quoted.h"
+#include "io/held_output.h"
 #include "io/output_target.h"
 #include "io/signal_cleanup.h"
 
@@ -188,29 +189,51 @@ bool ProcFdAvailable() {
 
 // --- Writing a target that cannot be replaced ----------------------------------------------
 
-// Writes all of bytes to fd; the failure into *status.
-void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view shown,
-              Status* status) {
-  const std::size_t size = bytes.size();
+// Writes all of bytes to fd, the first done of size written before; the failure into *status.
+bool WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view shown,
+              std::size_t* done, std::size_t size, Status* status) {
   while (!bytes.empty()) {
     std::size_t written = 0;
     if (const int error = ops.Write(fd, bytes, &written); error != 0) {
       *status = Status::Failure("cannot write " + std::string(shown) + ": " + ErrorText(error));
-      return;
+      return false;
     }
     if (written == 0) {
-      *status = Status::Failure("cannot write " + std::string(shown) + ": only " +
-                                std::to_string(size - bytes.size()) + " of " +
-                                std::to_string(size) + " bytes were written");
-      return;
+      *status =
+          Status::Failure("cannot write " + std::string(shown) + ": only " + std::to_string(*done) +
+                          " of " + std::to_string(size) + " bytes were written");
+      return false;
     }
-    bytes.remove_prefix(std::min(written, bytes.size()));
+    written = std::min(written, bytes.size());
+    bytes.remove_prefix(written);
+    *done += written;
+  }
+  return true;
+}
+
+void WriteAll(FileOps& ops, int fd, std::string_view bytes, std::string_view shown,
+              Status* status) {
+  std::size_t done = 0;
+  WriteAll(ops, fd, bytes, shown, &done, bytes.size(), status);
+}
+
+// Writes all of the held output to fd; the failure into *status.
+void WriteAll(FileOps& ops, int fd, const HeldSink& held, std::string_view shown, Status* status) {
+  std::size_t done = 0;
+  std::string why;
+  const bool delivered = held.Deliver(
+      [&](std::string_view bytes) {
+        return WriteAll(ops, fd, bytes, shown, &done, held.size(), status);
+      },
+      &why);
+  if (!delivered && status->ok) {
+    *status = Status::Failure("cannot write " + std::string(shown) + ": " + why);
   }
 }
 
 // Writes the complete output into a FIFO, a device or an open descriptor. Opening never waits:
 // a FIFO that nobody reads is reported, not waited for.
-Status WriteInto(const Target& target, const std::string& shown_path, std::string_view bytes,
+Status WriteInto(const Target& target, const std::string& shown_path, const HeldSink& bytes,
                  FileOps& ops) {
   const std::string shown = Quoted(shown_path);
   Status status;
@@ -572,13 +595,13 @@ Status WriteFileSafelyOrThrow(const std::string& path, const WriteOptions& optio
   }
   if (target.kind == TargetKind::kOther || target.kind == TargetKind::kDescriptor) {
     // It cannot be replaced, so nothing goes there until the whole output is there.
-    StringSink held(Quoted(path));
+    HeldSink held(Quoted(path));
     held.set_converter(options.converter);
     write(held);
     if (held.failed()) {
       return held.status();
     }
-    return WriteInto(target, path, held.text(), ops);
+    return WriteInto(target, path, held, ops);
   }
   FileSink sink(path, target, ops, options.block_size, options.notes);
   sink.set_converter(options.converter);

@@ -19,9 +19,9 @@
 // Before anything is written, the target is asked of the rules in io/output_target.h: one that is
 // an input of the run, read-only, a directory or another user's name in a shared sticky folder is
 // refused. A target that is not a regular file (a FIFO, a device, /dev/stdout or /dev/fd/N) cannot
-// be replaced: the whole output is made first and written there only when it is complete;
-// opening it never waits for a reader. The temporary file is removed on a signal by
-// io/signal_cleanup.h.
+// be replaced: the whole output is made first (held by io/held_output.h) and written there only
+// when it is complete; opening it never waits for a reader. The temporary file is removed on a
+// signal by io/signal_cleanup.h.
 //
 // Every file operation goes through FileOps, so that tests can make any of them fail.
 #pragma once
