@@ -39,7 +39,7 @@ check: build
 	@TMPDIR=$(CHECK_TMPDIR) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude slow
 
 # What CI runs: every test of the normal build, the slow ones too (the importer stage installs
-# GnuCash and skrooge first: scripts/importers/install.sh), then the same suite under the
+# GnuCash, skrooge, KMyMoney and HomeBank first: scripts/importers/install.sh), then the same suite under the
 # sanitizers (scripts/sanitize.sh), then each fuzz target for TEST_FUZZ_SECONDS over its committed
 # corpus, JOBS targets at a time (scripts/fuzz.sh).
 test: build
@@ -48,7 +48,7 @@ test: build
 	@bash scripts/sanitize.sh
 	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) bash scripts/fuzz.sh
 
-# The importer stage alone: installs GnuCash and skrooge where missing, then imports the QIF of
+# The importer stage alone: installs the four finance programs where missing, then imports the QIF of
 # the fixtures of testing/importers/ with their own importers and compares what they show with the
 # report's figures (scripts/importers/stage.sh).
 importers: build

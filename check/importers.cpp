@@ -16,8 +16,8 @@
 namespace pellucor {
 namespace {
 
-// The rows of the model. GnuCash's and skrooge's were measured (scripts/importers/import-qif.sh
-// on the fixtures of testing/importers/); the others follow each program's documentation.
+// The rows of the model, each measured with the program's own importer
+// (scripts/importers/import-qif.sh on the fixtures of testing/importers/).
 constexpr std::array<ImporterRules, 5> kRules = {{
     // What the check has always assumed: the halves of a transfer pair line by line, a missing
     // half is created, every account of the file appears.
@@ -46,23 +46,32 @@ constexpr std::array<ImporterRules, 5> kRules = {{
      .pairs_split_lines = false,
      .merges_same_names = true,
      .significant_digits = 10},
-    // KMyMoney's handbook: transfers to accounts it cannot resolve are dropped, leaving the
-    // transaction unbalanced; the halves of a transfer are matched.
+    // KMyMoney pairs the halves of a transfer only where their payees agree, and drops what an
+    // investment register holds without actions and every transfer to or from one.
     {.program = Program::kKMyMoney,
      .key = "kmymoney",
      .name = "KMyMoney",
-     .version = "",
+     .version = "5.1.3",
      .lists_every_account = true,
-     .creates_named_accounts = false},
-    // HomeBank's documentation: every [Account] creates the other side, so a transfer that both
-    // registers hold arrives twice; a transfer loses its splits.
+     .pairs_need_payees = true,
+     .drops_investment_records = true,
+     .drops_investment_transfers = true,
+     .merges_same_names = true},
+    // HomeBank: every [Account] creates the other side, so a transfer that both registers hold
+    // arrives twice; names are compared without regard to case; a self-transfer nets to zero; of
+    // identical entries of an account only the last arrives.
     {.program = Program::kHomeBank,
      .key = "homebank",
      .name = "HomeBank",
-     .version = "",
+     .version = "5.6.2",
      .lists_every_account = true,
+     .names_ignore_case = true,
      .pairs_transfers = false,
-     .pairs_split_lines = false},
+     .self_transfers = SelfTransfers::kNetsToZero,
+     .unclosed_bracket_is_transfer = true,
+     .drops_identical_entries = true,
+     .pairs_split_lines = false,
+     .merges_same_names = true},
 }};
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -98,12 +107,15 @@ struct Record {
   std::size_t line = 0;  // in the register file
   std::string day;
   std::string_view date;
+  std::string_view payee;
   std::int64_t amount = 0;  // the T line
   bool split = false;
   bool investment = false;
-  bool opening = false;   // GnuCash: its first line goes to the opening-balance equity account
-  bool marked = false;    // GnuCash: every line paired away
-  std::span<Line> lines;  // the record's lines, in the predictor's one array of lines
+  bool to_investment = false;  // KMyMoney: a line names an investment account; dropped
+  bool identical = false;      // HomeBank: a later entry of the account is the same; dropped
+  bool opening = false;        // GnuCash: its first line goes to the opening-balance equity account
+  bool marked = false;         // GnuCash: every line paired away
+  std::span<Line> lines;       // the record's lines, in the predictor's one array of lines
 };
 
 // Elements in blocks of AllocBlock, which lays a large array out as a register's arrays are (on a
@@ -144,7 +156,8 @@ class Predictor {
       account.name = table_[i].Account_Name;
       account.account = i;
       result_.accounts.push_back(account);
-      by_name_.emplace(account.name, i);  // the first of a name is the one a transfer names
+      by_name_.emplace(NameKey(account.name),
+                       i);  // the first of a name is the one a transfer names
     }
     named_.assign(count_, false);
     ReadRecords();
@@ -184,6 +197,17 @@ class Predictor {
   }
   std::string_view NameOf(std::size_t arriving) const { return result_.accounts[arriving].name; }
 
+  // A name as the program compares names: as written, or in lower case (ASCII letters).
+  std::string NameKey(std::string_view name) const {
+    std::string key(name);
+    if (rules_.names_ignore_case) {
+      for (char& c : key) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      }
+    }
+    return key;
+  }
+
   // The account a category names, by the program's reading of "[...]"; kNone for a category.
   std::size_t Target(std::string_view category) {
     if (category.empty() || category.front() != '[') {
@@ -200,7 +224,7 @@ class Predictor {
     } else if (!rules_.unclosed_bracket_is_transfer) {
       return kNone;
     }
-    if (const auto found = by_name_.find(std::string(name)); found != by_name_.end()) {
+    if (const auto found = by_name_.find(NameKey(name)); found != by_name_.end()) {
       named_[found->second] = true;
       return found->second;
     }
@@ -211,8 +235,12 @@ class Predictor {
     created.name = name;
     result_.accounts.push_back(created);
     named_.push_back(true);
-    by_name_.emplace(std::string(name), result_.accounts.size() - 1);
+    by_name_.emplace(NameKey(name), result_.accounts.size() - 1);
     return result_.accounts.size() - 1;
+  }
+
+  bool IsInvestment(std::size_t account) const {
+    return AccountKindOf(table_[account].Type) == AccountKind::kRetirement;
   }
 
   // An amount of the file as the program keeps it: to the cent, or to its significant digits.
@@ -274,6 +302,7 @@ class Predictor {
         record.entry = k;
         record.line = EntryLine(i, k);
         record.date = entry.sDate;
+        record.payee = entry.Payee;
         // Entries of one day often follow each other: their day is read once.
         if (k > 0 && record.date == records_.back().date) {
           record.day = records_.back().day;
@@ -301,7 +330,16 @@ class Predictor {
         }
         for (Line& line : record.lines) {
           line.target = Target(line.category);
+          record.to_investment =
+              record.to_investment || (rules_.drops_investment_transfers && line.target < count_ &&
+                                       line.target != i && IsInvestment(line.target));
         }
+        record.to_investment =
+            record.to_investment ||
+            (rules_.drops_investment_transfers && investment &&
+             std::any_of(record.lines.begin(), record.lines.end(), [&](const Line& line) {
+               return line.target < count_ && line.target != i;
+             }));
         // The section's first record, naming its own account, opens it.
         record.opening = rules_.self_transfers == SelfTransfers::kFirstRecordOpens && k == 0 &&
                          !record.investment && record.lines.front().target == i;
@@ -315,6 +353,27 @@ class Predictor {
           record.lines.front().target = kEquity;
         }
         records_.push_back(record);
+      }
+      if (rules_.drops_identical_entries) {
+        MarkIdentical(i, records_.size() - mym.usMYMAcctNum);
+      }
+    }
+  }
+
+  // Marks every record of account i (from first on) that a later one of the account repeats:
+  // same date, amount, payee, memo and category lines.
+  void MarkIdentical(std::size_t i, std::size_t first) {
+    std::map<std::string, std::size_t> last;
+    for (std::size_t r = first; r < records_.size(); ++r) {
+      const MYMAccount& entry = table_[i].mymaccount[records_[r].entry];
+      std::string key = std::string(entry.sDate) + '\n' + std::to_string(records_[r].amount) +
+                        '\n' + entry.Payee + '\n' + entry.sMemo;
+      for (const Line& line : records_[r].lines) {
+        key += '\n' + std::string(line.category) + '\n' + std::to_string(line.amount);
+      }
+      if (const auto [at, added] = last.try_emplace(key, r); !added) {
+        records_[at->second].identical = true;
+        at->second = r;
       }
     }
   }
@@ -339,7 +398,7 @@ class Predictor {
   // The accounts that share a name with one listed before them arrive in that one.
   void MergeSameNames() {
     for (std::size_t d = 0; d < count_; ++d) {
-      const std::size_t first = by_name_.at(result_.accounts[d].name);
+      const std::size_t first = by_name_.at(NameKey(result_.accounts[d].name));
       if (first == d) {
         continue;
       }
@@ -639,6 +698,44 @@ class Predictor {
 
   // --- The others: the halves of a transfer pair line against line ---------------------------
 
+  // Whether the payees of two halves let the program pair them: KMyMoney pairs only halves whose
+  // payees are equal, or one of them empty.
+  bool PayeesPair(const Record& a, const Record& b) const {
+    return !rules_.pairs_need_payees || a.payee.empty() || b.payee.empty() || a.payee == b.payee;
+  }
+
+  // Whether the program drops the record (KMyMoney: an investment register's records without
+  // action lines, and every transfer to or from an investment account); its cause when it does.
+  bool Dropped(const Record& record) {
+    if (record.investment) {
+      Cause(record.account, record,
+            std::string(rules_.name) +
+                " drops the records of an investment register that have no action lines: this "
+                "entry of " +
+                Money(record.amount) + " does not arrive",
+            -Sum::OfHundredths(record.amount), -1);
+      return true;
+    }
+    if (record.identical) {
+      Cause(record.account, record,
+            std::string(rules_.name) +
+                " keeps only the last of identical entries of an account (same date, amount, "
+                "payee, memo and category): this entry of " +
+                Money(record.amount) + " does not arrive",
+            -Sum::OfHundredths(record.amount), -1);
+      return true;
+    }
+    if (record.to_investment) {
+      Cause(record.account, record,
+            std::string(rules_.name) +
+                " drops every transfer to or from an investment account: this entry of " +
+                Money(record.amount) + " does not arrive",
+            -Sum::OfHundredths(record.amount), -1);
+      return true;
+    }
+    return false;
+  }
+
   void PairLineByLine() {
     // A line waits under (its account, the account it names, its day, the amount of its other
     // half) for that other half.
@@ -647,11 +744,24 @@ class Predictor {
     std::vector<bool> unpredictable(result_.accounts.size(), false);
     for (std::size_t r = 0; r < records_.size(); ++r) {
       Record& record = records_[r];
+      if (Dropped(record)) {
+        continue;
+      }
       ArrivingAccount& own = result_.accounts[record.account];
       own.balance += record.amount;
       ++own.splits;
       for (std::size_t l = 0; l < record.lines.size(); ++l) {
         const Line& line = record.lines[l];
+        if (line.target == record.account && rules_.self_transfers == SelfTransfers::kNetsToZero) {
+          own.balance -= line.amount;
+          ++own.splits;
+          Cause(record.account, record,
+                std::string(rules_.name) + " books this transfer of " + Money(line.amount) +
+                    " from the account to itself twice, as " + Money(line.amount) + " and " +
+                    Money(-line.amount) + ": it adds nothing",
+                -Sum::OfHundredths(line.amount), 1);
+          continue;
+        }
         if (line.target == kNone || line.target == record.account) {
           continue;
         }
@@ -665,6 +775,9 @@ class Predictor {
     }
     for (std::size_t r = 0; r < records_.size(); ++r) {
       const Record& record = records_[r];
+      if (record.investment || record.to_investment || record.identical) {
+        continue;
+      }
       for (std::size_t l = 0; l < record.lines.size(); ++l) {
         Line& line = record.lines[l];
         if (line.target == kNone || line.target == record.account || line.paired ||
@@ -676,7 +789,8 @@ class Predictor {
           if (found != waiting.end()) {
             auto& halves = found->second;
             const auto half = std::find_if(halves.begin(), halves.end(), [&](const auto& h) {
-              return !records_[h.first].lines[h.second].paired;
+              return !records_[h.first].lines[h.second].paired &&
+                     PayeesPair(record, records_[h.first]);
             });
             if (half != halves.end()) {
               line.paired = true;

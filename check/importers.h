@@ -6,18 +6,21 @@
 // number of splits are held in one table, a row per program (`ImporterRules`):
 //
 //  1. a `[Name]` that no register of the file holds becomes an account of its own, with the sides
-//     the registers give it (names compared with regard to case);
+//     the registers give it (names compared with regard to case, or not);
 //  2. several split lines naming one account pair with one entry of their sum on the other side;
-//  3. a register's first record naming its own account opens it; a later one adds nothing;
+//  3. a register's first record naming its own account opens it; a later one adds nothing (or
+//     every one nets to zero);
 //  4. `[A/B]` names account A (class B); a `[Name` cut before its `]` is still a transfer;
 //  5. the split lines of an entry that do not add up to its amount: their sum is booked;
-//  6. an investment register's own records (without action lines) do not arrive;
-//  7. same-day, same-amount transfers between the same two accounts are merged to one;
+//  6. an investment register's own records (without action lines) do not arrive, nor (KMyMoney)
+//     any transfer to or from one;
+//  7. same-day, same-amount transfers between the same two accounts are merged to one; of
+//     identical entries of one account only the last arrives;
 //  8. accounts of one name are one account there, with the records of all of them;
-//  9. amounts are kept to a number of significant digits (skrooge: 10), not to the cent.
+//  9. amounts are kept to a number of significant digits (skrooge: 10), not to the cent;
+// and whether the halves of a transfer pair at all, and only where their payees agree.
 //
-// GnuCash's and skrooge's rows were measured with their own importers (scripts/importers/); the
-// rows of KMyMoney and HomeBank follow their documentation and are marked as not measured.
+// Every row was measured with the program's own importer (scripts/importers/).
 // `PredictImport` plays the file through one row: each account's balance and number of splits
 // there, and every difference from the file's registers as one cause with the file and line that
 // causes it. Reads the table only; knows nothing of a window or a command line.
@@ -43,9 +46,10 @@ enum class Program { kGeneric, kGnuCash, kSkrooge, kKMyMoney, kHomeBank };
 enum class SelfTransfers {
   kKept,              // as any entry: its amount in the account
   kFirstRecordOpens,  // the section's first record opens the account; a later one adds nothing
+  kNetsToZero,        // booked, and its counterpart booked in the account too: it adds nothing
 };
 
-// One row of the model: what a program does with each of the seven cases above.
+// One row of the model: what a program does with each of the cases above.
 struct ImporterRules {
   Program program = Program::kGeneric;
   std::string_view key;                // as --for names it: "gnucash"
@@ -53,16 +57,20 @@ struct ImporterRules {
   std::string_view version;            // the version measured ("4.13"); empty when not measured
   bool lists_every_account = false;    // accounts of the list without records still appear
   bool creates_named_accounts = true;  // 1: a [Name] without a register becomes an account
+  bool names_ignore_case = false;      // 1: [wallet] names the account Wallet
   bool pairs_transfers = true;         // the two halves of a transfer make one transaction
+  bool pairs_need_payees = false;      // only halves whose payees are equal (or one empty)
   bool pairs_by_sums = false;          // 2
   SelfTransfers self_transfers = SelfTransfers::kKept;  // 3
   bool slash_names_class = false;                       // 4: [A/B] is account A, class B
   bool unclosed_bracket_is_transfer = false;            // 4: [Name without ] is a transfer
-  bool books_split_sum = false;           // 5: the sum of the split lines, not the amount
-  bool drops_investment_records = false;  // 6
-  bool merges_twins = false;              // 7
-  bool pairs_split_lines = true;   // whether split lines that name accounts are modelled; when not,
-                                   // the accounts they touch are left unpredicted
+  bool books_split_sum = false;             // 5: the sum of the split lines, not the amount
+  bool drops_investment_records = false;    // 6
+  bool drops_investment_transfers = false;  // 6: and every transfer to or from such an account
+  bool merges_twins = false;                // 7
+  bool drops_identical_entries = false;     // 7: of identical entries of an account, the last only
+  bool pairs_split_lines = true;  // whether split lines that name accounts are modelled; when not,
+                                  // the accounts they touch are left unpredicted
   bool merges_same_names = false;  // 8: the accounts of one name arrive as the first of them
   int significant_digits = 0;      // 9: each amount rounded to this many digits (halves away
                                    // from zero); 0: kept to the cent

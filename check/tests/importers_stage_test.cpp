@@ -1,5 +1,6 @@
 // The importer stage: the QIF file of each fixture set of testing/importers/ is imported with
-// GnuCash's and skrooge's own importers (scripts/importers/import-qif.sh, without a display), and
+// GnuCash's, skrooge's, KMyMoney's and HomeBank's own importers (scripts/importers/import-qif.sh:
+// the first two without a display, the other two driven on a virtual X server of their own), and
 // every account they show must have the balance and number of splits that the model predicts for
 // that program. Labelled "slow": `make test` and `make importers` run it, after
 // scripts/importers/install.sh has installed the programs; `make check` leaves it out.
@@ -92,7 +93,8 @@ TEST_P(ImporterStageTest, ProgramsShowWhatTheModelPredicts) {
   Status status;
   ASSERT_EQ(ExportQIF(qif.c_str(), table, count, &status), 0) << status.message;
 
-  for (const Program program : {Program::kGnuCash, Program::kSkrooge}) {
+  for (const Program program :
+       {Program::kGnuCash, Program::kSkrooge, Program::kKMyMoney, Program::kHomeBank}) {
     const ImporterRules& rules = RulesFor(program);
     std::vector<std::string> unpredicted;
     const std::string predicted =

@@ -83,32 +83,40 @@ std::string Without(const std::string& lines, const std::vector<std::string>& na
   return kept;
 }
 
-// The rules, each with the fixture set that shows it; the expected figures are what GnuCash
-// 4.13 and skrooge 2.29 showed when the set's QIF file was imported with their own importers
-// (testing/importers/SET/PROGRAM.expected, written by scripts/importers/import-qif.sh). skrooge
-// could not import the set "sums" (it fails on split lines that pair with entries of their sum),
-// and merges the twins of "twins" differently from one import to the next: the model leaves the
-// accounts those touch unpredicted, and no figures of skrooge's are pinned for those sets.
+// The rules, each with the fixture set that shows it; the expected figures are what GnuCash 4.13,
+// skrooge 2.29, KMyMoney 5.1.3 and HomeBank 5.6.2 showed when the set's QIF file was imported with
+// their own importers (testing/importers/SET/PROGRAM.expected, written by
+// scripts/importers/import-qif.sh). skrooge could not import the set "sums" (it fails on split
+// lines that pair with entries of their sum), and merges the twins of "twins" differently from one
+// import to the next; HomeBank's handling of split lines naming accounts is not modelled: the
+// model leaves the accounts those touch unpredicted, and no figures are pinned for those sets.
 struct RuleCase {
   const char* set;
   const char* rule;
 };
 constexpr RuleCase kRuleCases[] = {
-    {"created", "accounts the import creates: [Name] not in the file, a name differing in case"},
+    {"created",
+     "accounts the import creates: [Name] not in the file, a name differing in case "
+     "(HomeBank: the same account)"},
     {"sums", "split lines naming one account pair with one entry of their sum, both ways"},
-    {"self", "only a register's first record naming its own account opens it"},
-    {"names", "[A/B] names A with class B; [Name cut before ] is still a transfer"},
+    {"self",
+     "only a register's first record naming its own account opens it (GnuCash); "
+     "it nets to zero (HomeBank)"},
+    {"names",
+     "[A/B] names A with class B; [Name cut before ] is still a transfer; halves with "
+     "different payees do not pair (KMyMoney)"},
     {"splits", "split lines that do not add up to the entry's amount"},
-    {"investment", "an investment register's own records"},
-    {"twins", "same-day, same-amount transfers between one pair"},
+    {"investment", "an investment register's own records, and transfers to it (KMyMoney)"},
+    {"twins", "same-day, same-amount transfers between one pair; identical entries (HomeBank)"},
     {"merged", "accounts of one name are one account"},
     {"large", "skrooge keeps 10 significant digits of an amount"},
 };
 
-TEST(ImporterModelTest, PredictsWhatGnuCashAndSkroogeShowedForEachRule) {
+TEST(ImporterModelTest, PredictsWhatEachProgramShowedForEachRule) {
   for (const RuleCase& rule : kRuleCases) {
     const FixtureSet set(rule.set);
-    for (const Program program : {Program::kGnuCash, Program::kSkrooge}) {
+    for (const Program program :
+         {Program::kGnuCash, Program::kSkrooge, Program::kKMyMoney, Program::kHomeBank}) {
       const ImporterRules& rules = RulesFor(program);
       const fs::path expected = kFixtures / rule.set / (std::string(rules.key) + ".expected");
       std::vector<std::string> unpredicted;
@@ -215,7 +223,9 @@ TEST(ImporterModelTest, BalancesOfAnySizeArePredictedExactly) {
                      "\"\",\"\",\"\",\r\n");
   std::string reg = "H1\r\nH2\r\n";
   for (int i = 0; i < 100; ++i) {
-    reg += "\"\",\"01/02/98\",\"Pay\",\"\",\"\",\"999,999,999,999,999.99\",\"\",\r\n";
+    // Payees of their own: HomeBank keeps only the last of identical entries.
+    reg += "\"\",\"01/02/98\",\"Pay " + std::to_string(i) +
+           "\",\"\",\"\",\"999,999,999,999,999.99\",\"\",\r\n";
   }
   testing::WriteFile(dir.path() / "1.csv", reg);
   MYM* table = nullptr;
@@ -243,7 +253,8 @@ TEST(ImporterModelTest, RowsAreFoundByTheirKeys) {
   }
   EXPECT_EQ(RulesNamed("quicken"), nullptr);
   EXPECT_EQ(ProgramTitle(RulesFor(Program::kGnuCash)), "GnuCash 4.13");
-  EXPECT_EQ(ProgramTitle(RulesFor(Program::kHomeBank)), "HomeBank (not measured)");
+  EXPECT_EQ(ProgramTitle(RulesFor(Program::kHomeBank)), "HomeBank 5.6.2");
+  EXPECT_EQ(ProgramTitle(RulesFor(Program::kGeneric)), "finance programs");
 }
 
 }  // namespace

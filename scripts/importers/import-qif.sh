@@ -3,11 +3,15 @@
 # account the import leaves (not income, expense or equity categories), sorted by name, one line
 # each:
 #   NAME <TAB> BALANCE <TAB> SPLITS
-# BALANCE with two decimals; SPLITS the number of the account's splits (GnuCash) or operations
-# (skrooge).
+# BALANCE with two decimals; SPLITS the number of the account's splits (GnuCash, KMyMoney) or
+# operations (skrooge, HomeBank).
 #
 #   import-qif.sh gnucash FILE.qif   GnuCash's QIF importer, through its Scheme modules (guile)
 #   import-qif.sh skrooge FILE.qif   skrooge's skroogeconvert, into an SQLite file read by sqlite3
+#   import-qif.sh kmymoney FILE.qif  KMyMoney's File > Import > QIF on a virtual X server
+#                                    (desktop-import.sh), its book (.kmy, gzip XML) read back
+#   import-qif.sh homebank FILE.qif  HomeBank's File > Import on a virtual X server
+#                                    (desktop-import.sh), its book (.xhb, XML) read back
 #   import-qif.sh [--] PROGRAM FILE  "--" ends the options: any FILE, "-x.qif" or "--help" too
 #   import-qif.sh --help             this usage
 #
@@ -15,7 +19,7 @@
 # takes part. Exit status 1 when the program is missing or the import fails, 2 on a usage error.
 set -euo pipefail
 
-usage="usage: $0 [--] gnucash|skrooge FILE.qif"
+usage="usage: $0 [--] gnucash|skrooge|kmymoney|homebank FILE.qif"
 args=()
 options=true
 for arg in "$@"; do
@@ -84,8 +88,59 @@ case $program in
              (SELECT COUNT(*) FROM operation o WHERE o.rd_account_id = a.id AND o.t_template = 'N')
       FROM account a;" >"$work/out"
     ;;
+  kmymoney)
+    for tool in kmymoney Xvfb xdotool; do
+      command -v "$tool" >/dev/null || { echo "import-qif: $tool is not installed" >&2; exit 1; }
+    done
+    bash "$here/desktop-import.sh" kmymoney "$qif" "$work/book.kmy"
+    # Every account but the top-level ones, income, expense and equity categories (types 12, 13,
+    # 16): the sum of its splits' shares (fractions such as -4520/100) and their number.
+    gzip -dc "$work/book.kmy" | perl -ne '
+      sub text { my $t = shift; $t =~ s/&lt;/</g; $t =~ s/&gt;/>/g; $t =~ s/&quot;/"/g;
+                 $t =~ s/&apos;/\x27/g; $t =~ s/&amp;/&/g; return $t; }
+      if (/<ACCOUNT\s/) {
+        my ($id) = /\sid="([^"]*)"/; my ($type) = /\stype="(\d+)"/; my ($name) = /\sname="([^"]*)"/;
+        next if $id =~ /^AStd::/ || $type == 12 || $type == 13 || $type == 16;
+        $name{$id} = text($name); $cents{$id} = 0; $splits{$id} = 0;
+      }
+      if (/<SPLIT\s/) {
+        my ($account) = /\saccount="([^"]*)"/; my ($n, $d) = /\sshares="(-?\d+)\/(\d+)"/;
+        $cents{$account} += $n * 100 / $d; $splits{$account}++;
+      }
+      END {
+        for my $id (keys %name) {
+          my $c = $cents{$id}; my $sign = $c < 0 ? "-" : ""; $c = abs($c);
+          printf "%s\t%s%d.%02d\t%d\n", $name{$id}, $sign, int($c / 100), $c % 100, $splits{$id};
+        }
+      }' >"$work/out"
+    ;;
+  homebank)
+    for tool in homebank Xvfb xdotool; do
+      command -v "$tool" >/dev/null || { echo "import-qif: $tool is not installed" >&2; exit 1; }
+    done
+    bash "$here/desktop-import.sh" homebank "$qif" "$work/book.xhb"
+    # Every account: its initial balance and the amounts of its operations, and their number.
+    perl -ne '
+      sub text { my $t = shift; $t =~ s/&lt;/</g; $t =~ s/&gt;/>/g; $t =~ s/&quot;/"/g;
+                 $t =~ s/&apos;/\x27/g; $t =~ s/&amp;/&/g; return $t; }
+      sub cents { my $v = shift; return int($v * 100 + ($v < 0 ? -0.5 : 0.5)); }
+      if (/<account\s/) {
+        my ($key) = /\skey="(\d+)"/; my ($name) = /\sname="([^"]*)"/; my ($initial) = /\sinitial="([^"]*)"/;
+        $name{$key} = text($name); $cents{$key} = cents($initial // 0); $ops{$key} = 0;
+      }
+      if (/<ope\s/) {
+        my ($account) = /\saccount="(\d+)"/; my ($amount) = /\samount="([^"]*)"/;
+        $cents{$account} += cents($amount); $ops{$account}++;
+      }
+      END {
+        for my $key (keys %name) {
+          my $c = $cents{$key}; my $sign = $c < 0 ? "-" : ""; $c = abs($c);
+          printf "%s\t%s%d.%02d\t%d\n", $name{$key}, $sign, int($c / 100), $c % 100, $ops{$key};
+        }
+      }' "$work/book.xhb" >"$work/out"
+    ;;
   *)
-    echo "import-qif: unknown program '$program' (gnucash or skrooge)" >&2
+    echo "import-qif: unknown program '$program' (gnucash, skrooge, kmymoney or homebank)" >&2
     exit 2
     ;;
 esac

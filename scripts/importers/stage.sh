@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The importer stage alone (`make importers`; `make test` runs it among its slow tests): installs
-# GnuCash and skrooge where missing (scripts/importers/install.sh), then runs the build's
-# ImporterStageTest: the QIF file of every fixture set of testing/importers/ is imported with
-# each program's own importer, without a display (scripts/importers/import-qif.sh), and every
-# account must show the balance and splits that the report predicts for that program; with
-# --balances mym, GnuCash must show MYM's balances.
+# GnuCash, skrooge, KMyMoney and HomeBank where missing (scripts/importers/install.sh), then runs
+# the build's ImporterStageTest: the QIF file of every fixture set of testing/importers/ is
+# imported with each program's own importer (scripts/importers/import-qif.sh: KMyMoney and HomeBank
+# driven on a virtual X server), and every account must show the balance and splits that the
+# report predicts for that program; with --balances mym, GnuCash must show MYM's balances.
 #
 #   stage.sh [BUILD]    the build folder (default build), already built
 set -euo pipefail
@@ -15,6 +15,8 @@ start=$SECONDS
 bash scripts/importers/install.sh
 installed=$SECONDS
 echo "== importers: GnuCash $(dpkg-query -W -f='${Version}' gnucash)," \
-  "skrooge $(dpkg-query -W -f='${Version}' skrooge) ($((installed - start)) s to install)"
+  "skrooge $(dpkg-query -W -f='${Version}' skrooge)," \
+  "KMyMoney $(dpkg-query -W -f='${Version}' kmymoney)," \
+  "HomeBank $(dpkg-query -W -f='${Version}' homebank) ($((installed - start)) s to install)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R "ImporterStageTest|ModelImporters"
 echo "== importers: done in $((SECONDS - start)) s"
