@@ -65,6 +65,7 @@ Review ReviewOf(const ReportModel& model) {
   Review review;
   review.program = model.target == ReportTarget::kFinancePrograms ? std::string(kFinancePrograms)
                                                                   : TargetName(model);
+  review.target = model.target;
   review.listed = model.listed;
   review.agreeing = model.Arriving();
   for (const AccountReport& account : model.accounts) {

@@ -35,6 +35,7 @@ inline constexpr std::string_view kFinancePrograms = "Finance programs";
 
 struct Review {
   std::string program;  // whom the rows speak of: "GnuCash", ..., or kFinancePrograms
+  ReportTarget target = ReportTarget::kFinancePrograms;  // and what kind of file
   std::vector<AccountReview> accounts;
   std::size_t agreeing = 0;  // accounts of the list that agree
   std::size_t listed = 0;    // accounts of the list

@@ -72,6 +72,18 @@ void SayWhatIsWanted(HWND dialog, const FILEDLG* fild) {
   WinSetWindowText(WinWindowFromID(dialog, DID_APPLY_PB), "Review Accounts...");
 }
 
+// The format of the type of file selected in the export dialog; the QIF file without a type list.
+ExportFormat TypeChosen(HWND dialog) {
+  const HWND list = WinWindowFromID(dialog, DID_FILTER_CB);
+  const auto index = list == NULLHANDLE ? SHORT{-1}
+                                        : static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
+                                              list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  if (index < 0 || static_cast<std::size_t>(index) >= OutputFormats().size()) {
+    return ExportFormat::kQif;
+  }
+  return OutputFormats()[static_cast<std::size_t>(index)].format;
+}
+
 // A file type chosen in the export dialog lists that format's files: a pattern in the name field
 // gives way to the format's (a name the user typed stays).
 void ShowFilesOfType(HWND dialog) {
@@ -230,7 +242,8 @@ MRESULT FileSubclassWndProc(HWND hWnd, ULONG message, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp1) == DID_HELP_PB) {
         pellucor::ShowHelp(hWnd);
       } else if (SHORT1FROMMP(mp1) == DID_APPLY_PB) {
-        pellucor::ReviewAccounts(hwndClient);  // the export dialog's Review Accounts button
+        // The export dialog's Review Accounts button: the review of the type of file chosen.
+        pellucor::ReviewAccounts(hwndClient, pellucor::TypeChosen(hWnd));
         WinSetFocus(HWND_DESKTOP, WinWindowFromID(hWnd, DID_FILENAME_ED));
       }
       break;

@@ -110,17 +110,21 @@ void ShowAccount(HWND dialog, const ReviewState& state, std::size_t row) {
 
 void FillReview(HWND dialog, const ReviewState& state) {
   const Review& review = state.review;
-  const bool generic = review.program == kFinancePrograms;
+  const bool splits = review.target == ReportTarget::kProgram;
+  const std::string shown = review.target == ReportTarget::kFinancePrograms
+                                ? "finance programs will show it once imported"
+                            : review.target == ReportTarget::kJournal
+                                ? review.program + " will show it from the journal"
+                                : review.program + " will show it once imported";
   const std::string intro =
-      "Each account as MYM shows it and as " + (generic ? "finance programs" : review.program) +
-      " will show it once imported: " + std::to_string(review.agreeing) + " of " +
-      std::to_string(review.listed) +
+      "Each account as MYM shows it and as " + shown + ": " + std::to_string(review.agreeing) +
+      " of " + std::to_string(review.listed) +
       " agree. Select an account with the arrow keys to see its entries below; Tab moves on.";
   WinSetWindowText(WinWindowFromID(dialog, kIdReviewText), intro.c_str());
   const HWND accounts = WinWindowFromID(dialog, kIdReviewAccounts);
   SetHeading(accounts, Left("Account", kNameWidth) + Right("MYM's balance", kBalanceWidth) +
                            Right("entries", kCountWidth) + Right("will show", kBalanceWidth + 2) +
-                           Right(generic ? "entries" : "splits", kCountWidth) + "  as MYM");
+                           Right(splits ? "splits" : "entries", kCountWidth) + "  as MYM");
   std::vector<std::string> lines;
   std::optional<std::size_t> first_differing;
   for (const AccountReview& account : review.accounts) {
@@ -220,22 +224,24 @@ void Tell(HWND client, const std::string& text, ULONG icon) {
 
 }  // namespace
 
-Status PrepareReview(Review* review) {
+Status PrepareReview(Review* review, ExportFormat format) {
   if (!Loaded().loaded()) {
     return Status::Failure("Load the account list first: the review is about its accounts.");
   }
-  // The steps of an export of the QIF file as the Options menu has it, in their one order.
-  if (Status status = Loaded().Prepare(RunChoiceOf(Chosen(), ExportFormat::kQif)); !status) {
+  // The steps of the export as the Options menu has it, in their one order; a journal is for no
+  // program and proves MYM's balances itself.
+  const ExportChoice choice = format == ExportFormat::kQif ? Chosen() : ExportChoice{};
+  if (Status status = Loaded().Prepare(RunChoiceOf(choice, format)); !status) {
     return status;
   }
   *review = ReviewOf(Loaded().Model());
   return Status::Success();
 }
 
-void ReviewAccounts(HWND client) {
+void ReviewAccounts(HWND client, ExportFormat format) {
   ReviewState state{client, {}};
   WinUpdateWindow(client);
-  if (Status status = PrepareReview(&state.review); !status) {
+  if (Status status = PrepareReview(&state.review, format); !status) {
     Tell(client, PersonWords(status.message), Loaded().loaded() ? MB_ERROR : MB_INFORMATION);
     return;
   }

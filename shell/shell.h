@@ -214,12 +214,15 @@ bool RemoveRegister(HWND client);
 // ---------------------------------------------------------------------------
 
 // Checks what is loaded, makes MYM's balances arrive and predicts as the Options menu has chosen,
-// as the export and the report do, and gives the review of every account (conversion/review.h).
-// Fails when no account list is loaded or the check cannot be made.
-Status PrepareReview(Review* review);
-// Files > Review Accounts: the review in a dialog of two lists, the accounts and the selected
-// account's entries, with a button that saves it as the report.
-void ReviewAccounts(HWND client);
+// as the export of a file of this format and the report do, and gives the review of every
+// account (conversion/review.h): what the program will show of the QIF file, or hledger and
+// ledger, or beancount, of the journal. Fails when no account list is loaded or the check cannot
+// be made.
+Status PrepareReview(Review* review, ExportFormat format = ExportFormat::kQif);
+// Files > Review Accounts (of the QIF file), and the export dialog's Review Accounts button (of
+// the type of file chosen there): the review in a dialog of two lists, the accounts and the
+// selected account's entries, with a button that saves it as the report.
+void ReviewAccounts(HWND client, ExportFormat format = ExportFormat::kQif);
 // Files > Save Report: asks for the file's name, then SaveReportToPath.
 void SaveReport(HWND client);
 

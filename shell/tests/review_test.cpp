@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,6 +141,55 @@ TEST_F(Review, ItsFiguresAreTheCommandLinesReport) {
   EXPECT_EQ(Figures(generic.accounts[0]), "Household Checking|2110.57|7|2050.57|7");
   EXPECT_THAT(generic.reason, ::testing::HasSubstr("Household Checking: finance programs will "
                                                    "show 2,050.57"));
+}
+
+// The export dialog's Review Accounts button reviews the type of file chosen there: with the
+// hledger journal, every account as pellucor-convert --format hledger's JSON report says hledger
+// and ledger show it.
+TEST_F(Review, FromTheExportDialogItReviewsTheTypeOfFileChosen) {
+  LoadAccounts();
+  LoadSampleRegisters();
+  Choose({Program::kGnuCash, false});  // the Options menu's program is the QIF file's alone
+  std::string intro;
+  std::vector<std::string> rows;
+  pm::test::OnNextModal([&](HWND file_dialog) {
+    pm::test::SelectItem(WinWindowFromID(file_dialog, DID_FILTER_CB), 1);
+    pm::test::ProcessEvents();
+    pm::test::OnNextModal([&](HWND review) {
+      intro = pm::test::WindowText(WinWindowFromID(review, kIdReviewText));
+      rows = pm::test::ShownItems(WinWindowFromID(review, kIdReviewAccounts));
+      pm::test::PressButton(review, DID_OK);
+    });
+    pm::test::PressButton(file_dialog, DID_APPLY_PB);
+    pm::test::PressButton(file_dialog, DID_CANCEL);
+  });
+  Press(kIdExportQif);
+  Choose({});
+  EXPECT_THAT(intro, ::testing::StartsWith("Each account as MYM shows it and as hledger and "
+                                           "ledger will show it from the journal: 6 of 6 agree."));
+  const std::string json_path = In("report.json");
+  ConvertWithCommandLine(In("out.journal"),
+                         " --format hledger --report '" + json_path + "' --report-format json");
+  const std::string json = ReadFile(json_path);
+  const std::regex account(
+      "\\{\"name\": \"([^\"]*)\", \"created\"[\\s\\S]*?\"shows\": \\{\"state\": \"figure\", "
+      "\"balance\": \"([^\"]*)\"");
+  std::vector<std::string> expected;
+  for (std::sregex_iterator it(json.begin(), json.end(), account), end; it != end; ++it) {
+    expected.push_back((*it)[1].str() + "|" + (*it)[2].str());
+  }
+  ASSERT_THAT(expected, SizeIs(6));
+  std::vector<std::string> shown;  // the account's name and what the journal shows
+  for (const std::string& line : rows) {
+    std::vector<std::string> fields;
+    std::stringstream figures(Figures(line));
+    for (std::string field; std::getline(figures, field, '|');) {
+      fields.push_back(field);
+    }
+    ASSERT_THAT(fields, SizeIs(5)) << line;
+    shown.push_back(fields[0] + "|" + fields[3]);
+  }
+  EXPECT_EQ(shown, expected);
 }
 
 // What to do about an account that differs is the export box's sentence for it, word for word.
