@@ -133,11 +133,7 @@ class Run {
     }
     if (options_.list) {
       TellFindings(conversion_.findings());
-      std::vector<std::string> found;
-      for (const Finding& finding : conversion_.findings()) {
-        found.push_back(FindingLine(finding));
-      }
-      return Strict(found) ? List() : kExitFileError;
+      return Strict(conversion_.findings().size()) ? List() : kExitFileError;
     }
     // The report and the QIF file lead to none of the inputs nor to each other, by any name:
     // refused before either is written.
@@ -155,7 +151,9 @@ class Run {
     }
     model_ = conversion_.Model();
     TellFindings(model_.findings);
-    if (!TellAccounts() || !Strict(model_.StrictFailures())) {
+    // What --strict fails on is gathered only when it is given: its lines hold the findings'
+    // texts again, which may be as large as the files.
+    if (!TellAccounts() || !Strict(options_.strict ? model_.StrictFailures().size() : 0)) {
       return kExitFileError;
     }
     return options_.check ? kExitSuccess : Convert();
@@ -300,11 +298,11 @@ class Run {
     return !options_.report || WriteReport();
   }
 
-  // False, said, when --strict and the model holds what it fails on (ReportModel::StrictFailures).
-  bool Strict(const std::vector<std::string>& findings) {
-    if (options_.strict && !findings.empty()) {
-      FileError(std::to_string(findings.size()) +
-                (findings.size() == 1 ? " finding" : " findings") +
+  // False, said, when --strict and the model holds what it fails on (ReportModel::StrictFailures),
+  // of which there are failures.
+  bool Strict(std::size_t failures) {
+    if (options_.strict && failures > 0) {
+      FileError(std::to_string(failures) + (failures == 1 ? " finding" : " findings") +
                 (!options_.output                        ? " (--strict)"
                  : options_.format == OutputFormat::kQif ? "; no QIF file written (--strict)"
                                                          : "; no journal written (--strict)"));
@@ -325,7 +323,8 @@ class Run {
       return Output(conversion_.Report(report)) == kExitSuccess;
     }
     std::vector<std::string> notes;
-    const Status status = conversion_.WriteReportFile(*options_.report, report, file_ops_, &notes);
+    const Status status =
+        conversion_.WriteReportFile(model_, *options_.report, report, file_ops_, &notes);
     for (const std::string& note : notes) {
       Print(Escaped(note, ShownBytes()) + "\n");
     }

@@ -1,6 +1,7 @@
 #include "conversion/arrival.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -222,7 +223,48 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
   return text;
 }
 
+namespace {
+
+// The JSON text as it is made, handed on in pieces of about kPiece bytes, so that a report as
+// large as its files is never held whole.
+class JsonOut {
+ public:
+  explicit JsonOut(const std::function<void(std::string_view)>& out) : out_(out) {}
+  JsonOut(const JsonOut&) = delete;
+  JsonOut& operator=(const JsonOut&) = delete;
+  ~JsonOut() { Flush(); }
+
+  JsonOut& operator+=(std::string_view piece) {
+    text_ += piece;
+    if (text_.size() >= kPiece) {
+      Flush();
+    }
+    return *this;
+  }
+
+  void Flush() {
+    if (!text_.empty()) {
+      out_(text_);
+      text_.clear();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const std::function<void(std::string_view)>& out_;
+  std::string text_;
+};
+
+}  // namespace
+
 std::string ReportJson(const ReportModel& model, const TextConverter* converter) {
+  std::string json;
+  WriteReportJson(model, converter, [&json](std::string_view piece) { json += piece; });
+  return json;
+}
+
+void WriteReportJson(const ReportModel& model, const TextConverter* converter,
+                     const std::function<void(std::string_view)>& out) {
   const std::span<const ImportPrediction> predictions = model.predictions;
   const HighBytes shown = converter != nullptr ? HighBytes::kUtf8 : HighBytes::kLatin1;
   const auto text = [&](std::string_view value) {
@@ -243,16 +285,17 @@ std::string ReportJson(const ReportModel& model, const TextConverter* converter)
     }
     return json + "]";
   };
-  std::string json =
-      "{\n  \"version\": " + std::to_string(ReportModel::kVersion) +
-      ",\n  \"accounts_file\": " + name(model.accounts_file) + ",\n  \"target\": {\"format\": \"" +
-      std::string(FormatOf(model.format).key) + "\", \"program\": " +
-      (model.target == ReportTarget::kProgram ? "\"" + std::string(model.program->key) + "\""
-                                              : std::string("null")) +
-      ", \"name\": " + text(TargetName(model)) +
-      ", \"balances_mym\": " + (model.balances_mym ? "true" : "false") +
-      "},\n  \"arriving\": " + std::to_string(model.Arriving()) +
-      ", \"listed\": " + std::to_string(model.listed) + ",\n  \"programs\": [";
+  JsonOut json(out);
+  json += "{\n  \"version\": " + std::to_string(ReportModel::kVersion) +
+          ",\n  \"accounts_file\": " + name(model.accounts_file) +
+          ",\n  \"target\": {\"format\": \"" + std::string(FormatOf(model.format).key) +
+          "\", \"program\": " +
+          (model.target == ReportTarget::kProgram ? "\"" + std::string(model.program->key) + "\""
+                                                  : std::string("null")) +
+          ", \"name\": " + text(TargetName(model)) +
+          ", \"balances_mym\": " + (model.balances_mym ? "true" : "false") +
+          "},\n  \"arriving\": " + std::to_string(model.Arriving()) +
+          ", \"listed\": " + std::to_string(model.listed) + ",\n  \"programs\": [";
   for (std::size_t p = 0; p < predictions.size(); ++p) {
     const ImporterRules& rules = *predictions[p].rules;
     json += std::string(p == 0 ? "" : ",") + "\n    {\"key\": \"" + std::string(rules.key) +
@@ -373,7 +416,7 @@ std::string ReportJson(const ReportModel& model, const TextConverter* converter)
                                                  ? JournalFormat::kBeancount
                                                  : JournalFormat::kLedger);
   }
-  return json + "\n}\n";
+  json += "\n}\n";
 }
 
 }  // namespace pellucor

@@ -218,9 +218,12 @@ void Conversion::Found(const std::string& shown, Findings found, Findings* readi
   for (Finding& finding : found) {
     finding.file = shown;
   }
-  reading_.insert(reading_.end(), found.begin(), found.end());
   if (reading != nullptr) {
+    reading_.insert(reading_.end(), found.begin(), found.end());
     *reading = std::move(found);
+  } else {
+    reading_.insert(reading_.end(), std::make_move_iterator(found.begin()),
+                    std::make_move_iterator(found.end()));
   }
   Changed();
 }
@@ -239,9 +242,14 @@ Status Conversion::Check() {
   if (checked_) {
     return Status::Success();  // nothing changed since
   }
+  // The findings before the check are those of reading_: they make room for the new list (a
+  // large file's findings may be as large as the file).
+  findings_ = {};
   Findings findings = reading_;
   TableCheck check;
   if (Status status = CheckTable(accounts_, count_, origin_, &findings, &check); !status) {
+    findings_ = reading_;
+    SortInFileOrder(shown_, &findings_);
     return status;
   }
   SortInFileOrder(shown_, &findings);
@@ -393,9 +401,22 @@ std::string Conversion::Report(const ReportOptions& options) const {
 
 Status Conversion::WriteReportFile(const std::string& path, const ReportOptions& options,
                                    FileOps* file_ops, std::vector<std::string>* notes) const {
-  const std::string text = Report(options);
-  return WriteFileSafely(path, {.file_ops = file_ops, .inputs = inputs_, .notes = notes},
-                         [&](LineSink& sink) { sink.WriteLine(text); });
+  return WriteReportFile(Model(), path, options, file_ops, notes);
+}
+
+Status Conversion::WriteReportFile(const ReportModel& model, const std::string& path,
+                                   const ReportOptions& options, FileOps* file_ops,
+                                   std::vector<std::string>* notes) const {
+  const WriteOptions write = {.file_ops = file_ops, .inputs = inputs_, .notes = notes};
+  if (options.json) {
+    return WriteFileSafely(path, write, [&](LineSink& sink) {
+      WriteReportJson(model, options.converter,
+                      [&sink](std::string_view piece) { sink.WriteLine(piece); });
+    });
+  }
+  const std::string text = ReportText(model, options.converter);
+  const std::string shown = options.wrap != 0 ? WrappedLines(text, options.wrap) : text;
+  return WriteFileSafely(path, write, [&](LineSink& sink) { sink.WriteLine(shown); });
 }
 
 Status Conversion::Write(LineSink& sink, const OutputOptions& options) {

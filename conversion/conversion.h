@@ -123,6 +123,11 @@ class Conversion {
   Status WriteReportFile(const std::string& path, const ReportOptions& options = {},
                          FileOps* file_ops = nullptr,
                          std::vector<std::string>* notes = nullptr) const;
+  // The same of a model that the caller holds already (Model()), which is not made again. The
+  // JSON report goes to the file as it is made.
+  Status WriteReportFile(const ReportModel& model, const std::string& path,
+                         const ReportOptions& options = {}, FileOps* file_ops = nullptr,
+                         std::vector<std::string>* notes = nullptr) const;
   // Writes the output into sink (a journal needs Check() first: it books transfers as paired).
   Status Write(LineSink& sink, const OutputOptions& options);
   // Writes the output to the file at path safely (io/safe_file.h); none of inputs() may be it.

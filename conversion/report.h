@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ std::string ReportText(const ReportModel& model, const TextConverter* converter 
 
 // The whole report as one JSON object (fields in README, "The report as JSON").
 std::string ReportJson(const ReportModel& model, const TextConverter* converter = nullptr);
+// The same text handed to out in pieces as it is made, none held longer than its piece.
+void WriteReportJson(const ReportModel& model, const TextConverter* converter,
+                     const std::function<void(std::string_view)>& out);
 
 // A row of an account's table: the label in a column of its own.
 void AppendRow(std::string_view label, std::string_view value, std::string* text);
