@@ -329,12 +329,17 @@ ReportModel Conversion::Model() const {
   const ImporterRules* program = choice_.program;
   if (FormatOf(choice_.format).journal) {
     model.target = ReportTarget::kJournal;
-    JournalNotes notes;
-    if (PlanJournal(Written(), count_, *check_, WrittenOrigin(),
-                    JournalFor(choice_.format, choice_.converter), &notes)) {
-      model.journal = std::move(notes);
+    JournalPlan plan;
+    const bool planned = MakeJournalPlan(Written(), count_, *check_, WrittenOrigin(),
+                                         JournalFor(choice_.format, choice_.converter), &plan)
+                             .ok;
+    if (planned) {
+      model.journal = NotesOf(plan);
     }
     FillFromJournal(origin_, &model);
+    if (planned) {
+      FillFromJournalPlan(plan, &model);
+    }
     return model;
   }
   if (program == nullptr || program->program == Program::kGeneric) {

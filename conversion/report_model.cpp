@@ -300,6 +300,52 @@ void AgreeWithPrograms(ReportModel* model) {
   }
 }
 
+void FillFromJournalPlan(const JournalPlan& plan, ReportModel* model) {
+  std::vector<std::uint32_t> order = plan.order;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return plan.transactions[a].day < plan.transactions[b].day;
+  });
+  std::vector<Sum> balances(plan.accounts.size());
+  std::optional<std::uint32_t> refused;  // the journal account whose assertion fails first
+  for (const std::uint32_t t : order) {
+    for (const JournalPlan::Posting& posting : plan.PostingsOf(plan.transactions[t])) {
+      balances[posting.account] += posting.amount;
+      if (posting.asserted && !refused &&
+          !(balances[posting.account] == Sum::OfHundredths(plan.AssertedBalance(posting)))) {
+        refused = posting.account;
+      }
+    }
+  }
+  const std::size_t listed = std::min({model->listed, plan.bookings.size(), balances.size()});
+  for (std::size_t a = 0; a < listed; ++a) {
+    AccountReport& account = model->accounts[a];
+    account.balance = balances[a];
+    account.shown = refused == a ? Shown::kFileRefused : Shown::kFigure;
+    account.arrives = account.mym_given && account.shown == Shown::kFigure &&
+                      account.balance == account.mym_balance;
+    if (account.shown == Shown::kFigure) {
+      // A refusal the check foresaw that the journal does not make (it books what differs).
+      std::erase_if(account.causes,
+                    [](const ReportNote& note) { return note.cause == Cause::kMymDisagrees; });
+    }
+    if (account.arrives) {
+      account.causes.clear();
+    } else if (account.causes.empty()) {
+      account.causes.push_back({model->accounts_file, 0,
+                                account.shown == Shown::kFileRefused
+                                    ? "one of MYM's balances for it is not what its amounts give"
+                                    : "the journal's bookings do not give MYM's balance",
+                                Cause::kMymDisagrees});
+    }
+    account.fixes.clear();
+    for (const std::size_t choice : plan.bookings[a].choices) {
+      if (choice < plan.choices.size()) {
+        account.fixes.push_back({"", 0, plan.choices[choice]});
+      }
+    }
+  }
+}
+
 void FillFromJournal(const TableOrigin& origin, ReportModel* model) {
   const TableCheck& check = *model->check;
   const std::string tool = TargetName(*model);
@@ -320,16 +366,18 @@ void FillFromJournal(const TableOrigin& origin, ReportModel* model) {
         account.causes.push_back(
             {checked.register_file, checked.running_differs_at,
              "MYM's running balance after this entry is not what the amounts give: " + tool +
-                 " stop at its assertion",
+                 (model->format == OutputFormat::kBeancount ? " stops" : " stop") +
+                 " at its assertion",
              Cause::kMymDisagrees});
       } else if (checked.balance && *checked.balance != checked.computed) {
         account.shown = Shown::kFileRefused;
-        account.causes.push_back({origin.account_list.name, list_line,
-                                  "MYM's list says " + FormatMoney(*checked.balance) +
-                                      ", its register's entries add up to " +
-                                      FormatMoney(checked.computed) + ": " + tool +
-                                      " stop at the list's balance",
-                                  Cause::kMymDisagrees});
+        account.causes.push_back(
+            {origin.account_list.name, list_line,
+             "MYM's list says " + FormatMoney(*checked.balance) +
+                 ", its register's entries add up to " + FormatMoney(checked.computed) + ": " +
+                 tool + (model->format == OutputFormat::kBeancount ? " stops" : " stop") +
+                 " at the list's balance",
+             Cause::kMymDisagrees});
       }
     }
     account.arrives = account.mym_given && account.shown == Shown::kFigure &&

@@ -25,6 +25,7 @@
 #include "check/importers.h"
 #include "conversion/formats.h"
 #include "journal/journal.h"
+#include "journal/plan.h"
 #include "money/sum.h"
 
 namespace pellucor {
@@ -140,5 +141,11 @@ void AgreeWithPrograms(ReportModel* model);
 // the balance the journal books for it, MYM's where the journal asserts it; the tools refuse the
 // file where an assertion does not hold (MYM's figures contradict the amounts).
 void FillFromJournal(const TableOrigin& origin, ReportModel* model);
+// The same read from the journal's plan, which is what is written: each account ends with the sum
+// of the postings the journal books to it, the tools stop at the first asserted balance that the
+// postings before it (in the tools' order: by day, then the plan's) do not give, and what was
+// booked for an account (its choices, among them the running balances left unasserted and why)
+// are its fixes. After FillFromJournal, whose causes of a refusal it keeps.
+void FillFromJournalPlan(const JournalPlan& plan, ReportModel* model);
 
 }  // namespace pellucor

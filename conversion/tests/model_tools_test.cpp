@@ -123,7 +123,21 @@ TEST_P(ModelTools, EveryFigureOfAJournalIsWhatTheToolShows) {
   if (!Installed(tool)) {
     GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
   }
-  for (const Set& set : Sets()) {
+  // The samples with one of MYM's running balances a cent off: the tools refuse the journal.
+  const testing::TempDir cent;
+  std::vector<Set> sets = Sets();
+  Set off = sets.front();
+  for (const auto& entry : fs::directory_iterator(off.folder)) {
+    fs::copy_file(entry.path(), cent.path() / entry.path().filename());
+  }
+  std::string checking = testing::ReadFile(cent.path() / "household-checking.csv");
+  ASSERT_NE(checking.find("\"1,954.80\""), std::string::npos);
+  checking.replace(checking.find("\"1,954.80\""), 10, "\"1,954.81\"");
+  testing::WriteFile(cent.path() / "household-checking.csv", checking);
+  off.name = "samples, a cent off";
+  off.folder = cent.path();
+  sets.push_back(off);
+  for (const Set& set : sets) {
     SCOPED_TRACE(set.name);
     Conversion conversion;
     ASSERT_TRUE(conversion.LoadAccountList(set.folder / "accounts.csv", "accounts.csv"));
