@@ -15,6 +15,7 @@ JournalNotes NotesOf(const JournalPlan& plan) {
     notes.names.push_back({account.label, account.name});
   }
   notes.choices = plan.choices;
+  notes.accounts = plan.bookings;
   return notes;
 }
 

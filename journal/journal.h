@@ -45,6 +45,10 @@ struct JournalNotes {
   };
   std::vector<Name> names;
   std::vector<std::string> choices;  // one sentence each, as the journal's comments say them
+  // By account of MYM's list: the opening balance the journal books for it, the list's balance
+  // it asserts at the end, how many of MYM's running balances it asserts and leaves unasserted,
+  // and which choices concern it (plan.h).
+  std::vector<JournalPlan::Booking> accounts;
 };
 
 // Writes the journal of the table into sink. check is the table's check (CheckTable), whose
