@@ -101,6 +101,7 @@ Review ReviewOf(const ReportModel& model) {
         break;
     }
     row.agrees = account.arrives;
+    row.fixes = account.fixes.size();
     if (!row.agrees) {
       row.reason =
           account.causes.empty() ? WhyItDiffers(model, account) : account.causes.front().text;

@@ -28,6 +28,7 @@ struct AccountReview {
   bool agrees = true;         // the program shows MYM's balance and number of entries
   std::string reason;         // why not, one line (the model's first cause); empty when it agrees
   std::string action;         // what to do about it (WhatToDo); empty when it agrees
+  std::size_t fixes = 0;      // the records added, rewritten or booked for it (the model's)
 };
 
 // Whom the rows speak of without a program's prediction.

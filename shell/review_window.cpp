@@ -79,8 +79,16 @@ void ShowAccount(HWND dialog, const ReviewState& state, std::size_t row) {
   std::string said =
       account.agrees
           ? Escaped(account.name) + ": as MYM shows it, " + account.mym_balance + " in " +
-                account.mym_entries + " entries."
+                account.mym_entries + " entries"
           : Escaped(account.name) + ": " + Escaped(account.reason) + ". To do: " + account.action;
+  if (account.agrees) {
+    said +=
+        account.fixes == 0 ? std::string(".")
+        : account.fixes == 1
+            ? std::string("; 1 record of the file was written for it (Save as Report lists it).")
+            : "; " + std::to_string(account.fixes) +
+                  " records of the file were written for it (Save as Report lists each).";
+  }
   const std::vector<EntryReview> entries = EntriesOf(Loaded(), row);
   std::vector<std::string> lines;
   lines.reserve(entries.size());

@@ -133,6 +133,11 @@ TEST_F(Review, ItsFiguresAreTheCommandLinesReport) {
   }
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(Trimmed(seen.accounts_heading.substr(0, 24)), "Account");
+  // An account that arrives through records written for it says how many (the JSON's fixes).
+  EXPECT_EQ(OpenReview(4).reason,
+            "Retirement 401K: as MYM shows it, 18,250.00 in 0 entries; 2 records of the file were "
+            "written for it (Save as Report lists each).");
+  EXPECT_EQ(OpenReview(2).reason, "Gold Card: as MYM shows it, -312.40 in 3 entries.");
 
   // Without a program, the rows say what finance programs show, as the check has it.
   Choose({});
