@@ -265,7 +265,7 @@ std::string ReportJson(const ReportModel& model, const TextConverter* converter)
 
 void WriteReportJson(const ReportModel& model, const TextConverter* converter,
                      const std::function<void(std::string_view)>& out) {
-  const std::span<const ImportPrediction> predictions = model.predictions;
+  const std::span<const ImportPrediction> predictions = *model.predictions;
   const HighBytes shown = converter != nullptr ? HighBytes::kUtf8 : HighBytes::kLatin1;
   const auto text = [&](std::string_view value) {
     return JsonString(ShownText(value, converter), shown);

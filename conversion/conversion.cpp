@@ -118,7 +118,7 @@ void Conversion::Release() {
   check_ = std::make_shared<const TableCheck>();
   checked_ = false;
   kept_predictions_.clear();
-  predictions_.clear();
+  predictions_ = NoPredictions();
   choice_ = {};
   caller_.clear();
 }
@@ -203,7 +203,7 @@ bool Conversion::RemoveRegister(std::size_t index) {
   }
   file = {};
   UnloadRegister(&accounts_[index]);
-  predictions_.clear();
+  predictions_ = NoPredictions();
   Changed();
   return true;
 }
@@ -304,7 +304,7 @@ Status Conversion::Prepare(const RunChoice& choice) {
     }
   }
   if (journal) {
-    predictions_.clear();  // no QIF file is written: no program imports one
+    predictions_ = NoPredictions();  // no QIF file is written: no program imports one
   } else {
     Predict(choice.program);
   }
@@ -365,8 +365,8 @@ ReportModel Conversion::Model() const {
   model.target = ReportTarget::kProgram;
   model.program = program;
   FillFromPrediction(WrittenOrigin(),
-                     !predictions_.empty() && predictions_.front().rules == program
-                         ? predictions_.front()
+                     !predictions_->empty() && predictions_->front().rules == program
+                         ? predictions_->front()
                          : PredictImport(Written(), count_, WrittenOrigin(), *program),
                      &model);
   return model;
@@ -383,16 +383,28 @@ void Conversion::Predict(const ImporterRules* for_program) {
         return prediction.for_program == program && prediction.rewritten == Rewritten();
       });
   if (kept != kept_predictions_.end()) {
-    predictions_ = kept->predictions;
-    if (for_program != nullptr) {  // the rules as given now, equal to those given then
-      for (ImportPrediction& prediction : predictions_) {
+    if (for_program != nullptr && std::any_of(kept->predictions->begin(), kept->predictions->end(),
+                                              [&](const ImportPrediction& prediction) {
+                                                return prediction.rules != for_program;
+                                              })) {
+      // The rules as given now, equal to those given then.
+      auto renamed = std::make_shared<std::vector<ImportPrediction>>(*kept->predictions);
+      for (ImportPrediction& prediction : *renamed) {
         prediction.rules = for_program;
       }
+      kept->predictions = std::move(renamed);
     }
+    predictions_ = kept->predictions;
     return;
   }
-  predictions_ = PredictImports(Written(), count_, WrittenOrigin(), ReportedPrograms(for_program));
+  predictions_ = std::make_shared<const std::vector<ImportPrediction>>(
+      PredictImports(Written(), count_, WrittenOrigin(), ReportedPrograms(for_program)));
   kept_predictions_.push_back({program, Rewritten(), predictions_});
+}
+
+std::shared_ptr<const std::vector<ImportPrediction>> Conversion::NoPredictions() {
+  static const auto none = std::make_shared<const std::vector<ImportPrediction>>();
+  return none;
 }
 
 std::string Conversion::Report(const ReportOptions& options) const {

@@ -105,7 +105,7 @@ class Conversion {
   const std::vector<BalanceRewrite>& rewrites() const;
   // How the accounts will arrive in the programs the report speaks of (ReportedPrograms).
   void Predict(const ImporterRules* for_program);
-  const std::vector<ImportPrediction>& predictions() const { return predictions_; }
+  const std::vector<ImportPrediction>& predictions() const { return *predictions_; }
 
   // The steps before writing, in their one order, for both fronts: Check(), then (with
   // balances_mym) MakeBalancesArrive for the program, then Predict. A failure of any step (the
@@ -165,10 +165,12 @@ class Conversion {
   struct KeptPrediction {
     std::optional<ImporterRules> for_program;
     bool rewritten = false;
-    std::vector<ImportPrediction> predictions;
+    std::shared_ptr<const std::vector<ImportPrediction>> predictions;
   };
   std::vector<KeptPrediction> kept_predictions_;
-  std::vector<ImportPrediction> predictions_;
+  // The predictions in use, held with the kept ones and the report models made of them.
+  std::shared_ptr<const std::vector<ImportPrediction>> predictions_ = NoPredictions();
+  static std::shared_ptr<const std::vector<ImportPrediction>> NoPredictions();
   RunChoice choice_;
   Findings caller_;  // the caller's own findings (AddFinding)
 };

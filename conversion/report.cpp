@@ -294,7 +294,7 @@ std::string ReportText(const ReportModel& model, const TextConverter* converter)
                                        : ShownText(Placed(report.causes.front()), converter)),
               &text);
   }
-  text += ArrivalText(model.accounts_file, check, model.predictions, model.rewrites, converter);
+  text += ArrivalText(model.accounts_file, check, *model.predictions, model.rewrites, converter);
   if (model.journal) {
     text += "\n" + JournalNotesText(*model.journal, model.format == OutputFormat::kBeancount
                                                         ? JournalFormat::kBeancount

@@ -237,7 +237,7 @@ void FillFromPrediction(const TableOrigin& origin, const ImportPrediction& predi
 }
 
 void AgreeWithPrograms(ReportModel* model) {
-  if (model->predictions.empty()) {
+  if (model->predictions->empty()) {
     return;
   }
   for (std::size_t a = 0; a < model->listed; ++a) {
@@ -247,7 +247,7 @@ void AgreeWithPrograms(ReportModel* model) {
     bool any_absent = false;
     std::optional<Sum> figure;
     bool same = true;
-    for (const ImportPrediction& prediction : model->predictions) {
+    for (const ImportPrediction& prediction : *model->predictions) {
       if (a >= prediction.accounts.size() || !prediction.accounts[a].predicted) {
         unpredicted = true;
         continue;
@@ -287,7 +287,7 @@ void AgreeWithPrograms(ReportModel* model) {
       return note.cause != Cause::kNoRegister && note.cause != Cause::kMymDisagrees;
     });
     // The programs' own causes of what they show, each once.
-    for (const ImportPrediction& prediction : model->predictions) {
+    for (const ImportPrediction& prediction : *model->predictions) {
       for (const ArrivalCause& cause : prediction.causes) {
         const bool known =
             std::any_of(account.causes.begin(), account.causes.end(),

@@ -102,8 +102,11 @@ struct ReportModel {
   Findings findings;  // the readers', the caller's and the check's
   // The table as loaded, checked: the conversion's own check, which a model does not copy.
   std::shared_ptr<const TableCheck> check = std::make_shared<const TableCheck>();
-  std::vector<ImportPrediction> predictions;  // the programs the report's last section speaks of
-  std::vector<BalanceRewrite> rewrites;       // what --balances mym added and rewrote
+  // The programs the report's last section speaks of: the conversion's predictions, which a model
+  // does not copy.
+  std::shared_ptr<const std::vector<ImportPrediction>> predictions =
+      std::make_shared<const std::vector<ImportPrediction>>();
+  std::vector<BalanceRewrite> rewrites;  // what --balances mym added and rewrote
   // A journal's account names and choices (the journal's own comments), when one is written.
   std::optional<JournalNotes> journal;
   // Findings the caller added (a file that does not look like what it was given as), also in
