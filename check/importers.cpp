@@ -77,14 +77,6 @@ constexpr std::array<ImporterRules, 5> kRules = {{
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::size_t kEquity = kNone - 1;  // GnuCash's opening-balance equity account
 
-std::string Money(std::int64_t hundredths) {
-  return FormatMoney(Sum::OfHundredths(hundredths));
-}
-
-std::string Money(const Sum& sum) {
-  return FormatMoney(sum);
-}
-
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -389,8 +381,8 @@ class Predictor {
       const Record& record = records_[r];
       Cause(record.account, record,
             std::string(rules_.name) + " keeps " + std::to_string(rules_.significant_digits) +
-                " significant digits of an amount: the entry of " + Money(exact) + " on " +
-                std::string(record.date) + " arrives as " + Money(record.amount),
+                " significant digits of an amount: the entry of " + FormatMoney(exact) + " on " +
+                std::string(record.date) + " arrives as " + FormatMoney(record.amount),
             Sum::OfHundredths(record.amount - exact), 0);
     }
   }
@@ -409,12 +401,12 @@ class Predictor {
       const std::string file = origin_.account_list.name;
       const std::size_t line =
           d < origin_.account_list.lines.size() ? origin_.account_list.lines[d] : 0;
-      result_.causes.push_back({first, file, line,
-                                std::string(rules_.name) +
-                                    " makes one account of the accounts named " + merged.name +
-                                    ": the " + Count(merged.splits, "split", "splits") + " of " +
-                                    twin + ", " + Money(merged.balance) + ", arrive in this one",
-                                merged.balance, static_cast<std::int64_t>(merged.splits)});
+      result_.causes.push_back(
+          {first, file, line,
+           std::string(rules_.name) + " makes one account of the accounts named " + merged.name +
+               ": the " + Count(merged.splits, "split", "splits") + " of " + twin + ", " +
+               FormatMoney(merged.balance) + ", arrive in this one",
+           merged.balance, static_cast<std::int64_t>(merged.splits)});
       result_.causes.push_back({d, file, line,
                                 std::string(rules_.name) +
                                     " makes one account of the accounts named " + merged.name +
@@ -442,7 +434,7 @@ class Predictor {
   }
 
   std::string TransferWords(const Record& record, const Line& line) const {
-    return std::string(NameOf(record.account)) + "'s transfer of " + Money(line.amount) +
+    return std::string(NameOf(record.account)) + "'s transfer of " + FormatMoney(line.amount) +
            (line.amount >= 0 ? " from [" : " to [") + std::string(NameOf(line.target)) + "] on " +
            std::string(record.date);
   }
@@ -645,7 +637,7 @@ class Predictor {
               std::string(rules_.name) +
                   " drops the records of an investment register that have no action lines: "
                   "this entry of " +
-                  Money(record.amount) + " does not arrive",
+                  FormatMoney(record.amount) + " does not arrive",
               -Sum::OfHundredths(record.amount), -1);
         continue;
       }
@@ -666,7 +658,8 @@ class Predictor {
           own.balance -= line.amount;
           ++own.splits;
           Cause(record.account, record,
-                std::string(rules_.name) + " books this later transfer of " + Money(line.amount) +
+                std::string(rules_.name) + " books this later transfer of " +
+                    FormatMoney(line.amount) +
                     " from the account to itself against the account: "
                     "it adds nothing (only a register's first record naming its own account "
                     "opens it)",
@@ -689,8 +682,8 @@ class Predictor {
       }
       if (record.split && !(written == Sum::OfHundredths(record.amount))) {
         Cause(record.account, record,
-              std::string(rules_.name) + " books the sum of the split lines, " + Money(written) +
-                  ", not the entry's amount " + Money(record.amount),
+              std::string(rules_.name) + " books the sum of the split lines, " +
+                  FormatMoney(written) + ", not the entry's amount " + FormatMoney(record.amount),
               written - Sum::OfHundredths(record.amount), 0);
       }
     }
@@ -712,7 +705,7 @@ class Predictor {
             std::string(rules_.name) +
                 " drops the records of an investment register that have no action lines: this "
                 "entry of " +
-                Money(record.amount) + " does not arrive",
+                FormatMoney(record.amount) + " does not arrive",
             -Sum::OfHundredths(record.amount), -1);
       return true;
     }
@@ -721,7 +714,7 @@ class Predictor {
             std::string(rules_.name) +
                 " keeps only the last of identical entries of an account (same date, amount, "
                 "payee, memo and category): this entry of " +
-                Money(record.amount) + " does not arrive",
+                FormatMoney(record.amount) + " does not arrive",
             -Sum::OfHundredths(record.amount), -1);
       return true;
     }
@@ -729,7 +722,7 @@ class Predictor {
       Cause(record.account, record,
             std::string(rules_.name) +
                 " drops every transfer to or from an investment account: this entry of " +
-                Money(record.amount) + " does not arrive",
+                FormatMoney(record.amount) + " does not arrive",
             -Sum::OfHundredths(record.amount), -1);
       return true;
     }
@@ -756,9 +749,9 @@ class Predictor {
           own.balance -= line.amount;
           ++own.splits;
           Cause(record.account, record,
-                std::string(rules_.name) + " books this transfer of " + Money(line.amount) +
-                    " from the account to itself twice, as " + Money(line.amount) + " and " +
-                    Money(-line.amount) + ": it adds nothing",
+                std::string(rules_.name) + " books this transfer of " + FormatMoney(line.amount) +
+                    " from the account to itself twice, as " + FormatMoney(line.amount) + " and " +
+                    FormatMoney(-line.amount) + ": it adds nothing",
                 -Sum::OfHundredths(line.amount), 1);
           continue;
         }
@@ -815,7 +808,7 @@ class Predictor {
           unpredictable[account] = true;
           Cause(account, first,
                 std::string(rules_.name) + " merges some of the " + std::to_string(halves.size()) +
-                    " same-day transfers of " + Money(amount) + " between " +
+                    " same-day transfers of " + FormatMoney(amount) + " between " +
                     std::string(NameOf(from)) + " and " + std::string(NameOf(to)) + " on " +
                     std::string(first.date) + ", differently from one import to the next",
                 Sum(), 0);
@@ -927,7 +920,7 @@ std::string ArrivalWords(const ArrivingAccount& account) {
   if (!account.appears) {
     return "does not appear";
   }
-  return Money(account.balance) + " in " + Count(account.splits, "split", "splits");
+  return FormatMoney(account.balance) + " in " + Count(account.splits, "split", "splits");
 }
 
 }  // namespace pellucor
