@@ -364,6 +364,10 @@ class Checker {
       }
       return CommentProblem(text.substr(1), tags_);
     }
+    // A posting's own status, where the transaction's is not its own.
+    if (text.starts_with("* ") || text.starts_with("! ")) {
+      text.remove_prefix(2);
+    }
     std::string_view comment;
     if (const std::size_t semicolon = text.find("  ;"); semicolon != std::string_view::npos) {
       comment = text.substr(semicolon + 3);
