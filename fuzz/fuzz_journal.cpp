@@ -17,8 +17,10 @@
 // character. A journal that a run writes is one that hledger and ledger, or beancount, read
 // whole (journal_check.h): every posting's amount well-formed, every transaction adding up to
 // zero, every text in its place; after a strict run (MYM's figures agree with themselves) every
-// balance it asserts holds. A QIF file holds lines that end with CR LF and records that end. A
-// failed run leaves the old output file as it was; no run leaves a temporary file behind.
+// balance it asserts holds. A QIF file holds lines that end with CR LF and records that end; one
+// written for MYM's balances after a strict run makes every account arrive with MYM's balance in
+// its program. A failed run leaves the old output file as it was; no run leaves a temporary file
+// behind.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -204,6 +206,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(problem.empty(), "the journal is one the tools read: " + problem);
     } else {
       Require(IsQifFrame(written), "the QIF file's lines end with CR LF and its records end");
+    }
+  }
+  // Where MYM's figures agree with themselves, the file written for MYM's balances makes every
+  // account arrive with MYM's balance in the program it is for: each line on standard error
+  // (one per account, since a strict run had no finding) says so.
+  if (exit_code == 0 && !journal && balances && strict && programs[program] != nullptr) {
+    std::string_view lines = err_bytes;
+    while (!lines.empty()) {
+      const std::size_t end = lines.find('\n');
+      const std::string_view line = lines.substr(0, end);
+      Require(line.ends_with(", as MYM") || line.ends_with(", MYM's balance"),
+              "every account arrives with MYM's balance: " + std::string(line));
+      lines.remove_prefix(end + 1);
     }
   }
 
