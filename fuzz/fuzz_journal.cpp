@@ -10,17 +10,17 @@
 //   bits 2-4  --for: none, generic, gnucash, skrooge, kmymoney, homebank (6 and 7: none);
 //   bit  5    --balances mym;
 //   bit  6    --report report.txt;
-//   bit  7    --strict.
+//   bit  7    --strict (with --balances mym, a QIF file and --for, also -q).
 //
 // A run ends with 0 or 1 (2 only for a register beyond the accounts, or --balances mym with a
 // journal, which asserts MYM's own figures). Standard error and the report hold no raw control
 // character. A journal that a run writes is one that hledger and ledger, or beancount, read
 // whole (journal_check.h): every posting's amount well-formed, every transaction adding up to
-// zero, every text in its place; after a strict run (MYM's figures agree with themselves) every
-// balance it asserts holds. A QIF file holds lines that end with CR LF and records that end; one
-// written for MYM's balances after a strict run makes every account arrive with MYM's balance in
-// its program. A failed run leaves the old output file as it was; no run leaves a temporary file
-// behind.
+// zero, every text in its place; after a strict run (no finding that the journal's bookings do
+// not resolve) every balance it asserts holds. A QIF file holds lines that end with CR LF and
+// records that end; one that a strict run writes for MYM's balances (-q then) makes every account
+// arrive with MYM's balance in its program. A failed run leaves the old output file as it was; no
+// run leaves a temporary file behind.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -157,6 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (strict) {
     words.push_back("--strict");
   }
+  // A strict run fails on none of the check's findings that the rewrite resolves: without them
+  // on standard error, what remains there is the line per account.
+  const bool lines_only = !journal && balances && strict && programs[program] != nullptr;
+  if (lines_only) {
+    words.push_back("-q");
+  }
   const std::vector<std::string_view> args(words.begin(), words.end());
 
   const fs::path out_path = folder / "stdout";
@@ -208,10 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(IsQifFrame(written), "the QIF file's lines end with CR LF and its records end");
     }
   }
-  // Where MYM's figures agree with themselves, the file written for MYM's balances makes every
-  // account arrive with MYM's balance in the program it is for: each line on standard error
-  // (one per account, since a strict run had no finding) says so.
-  if (exit_code == 0 && !journal && balances && strict && programs[program] != nullptr) {
+  // A strict run that writes the file for MYM's balances makes every account arrive with MYM's
+  // balance in the program it is for: each line on standard error says so.
+  if (exit_code == 0 && lines_only) {
     std::string_view lines = err_bytes;
     while (!lines.empty()) {
       const std::size_t end = lines.find('\n');
