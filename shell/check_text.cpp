@@ -92,12 +92,21 @@ std::string PersonWords(const std::string& message) {
 
 namespace {
 
+// The target's words at the start of a sentence: "Finance programs", but "hledger and ledger" and
+// "beancount" as their authors write them.
+std::string Leading(std::string target) {
+  if (target.starts_with("finance")) {
+    target[0] = 'F';
+  }
+  return target;
+}
+
 // The account's line in the completion box: what the person will see there, and what to do.
 std::string AccountWords(const ReportModel& model, AccountReport account) {
   const std::string target = TargetName(model);
   account.name = Fitted(account.name, kMaxNameLength);
   if (!account.account) {
-    return target + " will make an account " + account.name +
+    return Leading(target) + " will make an account " + account.name +
            ", which MYM does not have: " + WhyItDiffers(model, account) + ". " +
            WhatToDo(model, account);
   }
@@ -107,7 +116,7 @@ std::string AccountWords(const ReportModel& model, AccountReport account) {
   }
   switch (account.shown) {
     case Shown::kFileRefused:
-      return target + " will refuse the file at " + account.name + ": " +
+      return Leading(target) + " will refuse the file at " + account.name + ": " +
              WhyItDiffers(model, account) + ". " + WhatToDo(model, account);
     case Shown::kUnpredicted:
       return "What " + target + " will show for " + account.name +
@@ -133,23 +142,35 @@ std::string AccountWords(const ReportModel& model, AccountReport account) {
 std::string RewriteWords(const std::vector<BalanceRewrite>& rewrites) {
   std::size_t added = 0;
   std::size_t changed = 0;
+  std::size_t not_added = 0;
+  std::size_t same_names = 0;  // accounts of one name, which the program makes one of
   for (const BalanceRewrite& rewrite : rewrites) {
     if (rewrite.action == "added") {
       ++added;
     } else if (rewrite.action.starts_with("written")) {
       ++changed;
+    } else if (rewrite.action == "not added") {
+      ++not_added;
+    } else {
+      ++same_names;
     }
   }
-  const std::size_t left = rewrites.size() - added - changed;
   if (rewrites.empty()) {
     return "To make MYM's balances arrive, nothing had to be added or changed.";
   }
   std::string text = "To make MYM's balances arrive, " + std::to_string(added) +
                      (added == 1 ? " record was" : " records were") + " added and " +
                      std::to_string(changed) + " changed";
-  if (left != 0) {
-    text += "; " + std::to_string(left) + (left == 1 ? " could" : " could") +
-            " not be added, so the accounts named above do not show MYM's balance";
+  if (not_added != 0) {
+    text += "; " + std::to_string(not_added) +
+            (not_added == 1 ? " record could not be added, so the account it was for does"
+                            : " records could not be added, so the accounts they were for do") +
+            " not show MYM's balance";
+  }
+  if (same_names != 0) {
+    text +=
+        "; accounts that share a name arrive as one account with the sum of their balances "
+        "(give each its own name in MYM)";
   }
   return text + " (Files > Save Report lists each).";
 }

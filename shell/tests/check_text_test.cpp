@@ -62,7 +62,7 @@ TEST(ExportLinesTest, SaysWhatEachAccountWillShowAndWhatToDo) {
             "Card will show -300.00 in finance programs instead of MYM's -312.40: MYM's own "
             "figures for it do not agree with each other. Look at the account in MYM, correct it "
             "there and export it again.\n"
-            "finance programs will make an account wallet, which MYM does not have: a transfer "
+            "Finance programs will make an account wallet, which MYM does not have: a transfer "
             "names an account that MYM's list does not have. Choose Options > Make MYM's "
             "Balances Arrive and export again.\n"
             "1 of 4 accounts arrive with MYM's balance in finance programs.");
@@ -82,14 +82,16 @@ TEST(ExportLinesTest, SaysWhatEachAccountWillShowAndWhatToDo) {
                 {Account("Bank", 500, 100, Cause::kProgramRule), Account("Cash", 7, 7)});
   model.balances_mym = true;
   model.rewrites = {{"a.csv", 3, "added", "opening record", 1},
-                    {"a.csv", 7, "not added", "too many split lines", 0}};
+                    {"a.csv", 7, "not added", "too many split lines", 0},
+                    {"a.csv", 9, "not written apart", "Cash (#3): one account", 1}};
   EXPECT_EQ(ExportLines(model),
             "Bank will show 1.00 in GnuCash instead of MYM's 5.00: GnuCash imports some of its "
             "records in its own way. After the import, enter 4.00 there by hand.\n"
             "1 of 2 accounts arrive with MYM's balance in GnuCash.\n"
-            "To make MYM's balances arrive, 1 record was added and 0 changed; 1 could not be "
-            "added, so the accounts named above do not show MYM's balance (Files > Save Report "
-            "lists each).");
+            "To make MYM's balances arrive, 1 record was added and 0 changed; 1 record could not "
+            "be added, so the account it was for does not show MYM's balance; accounts that share "
+            "a name arrive as one account with the sum of their balances (give each its own name "
+            "in MYM) (Files > Save Report lists each).");
 
   model = Model(ReportTarget::kJournal, {Account("Bank", 100, 100), Account("Cash", 7, 7)});
   EXPECT_EQ(ExportLines(model, &all_arrive),
