@@ -76,6 +76,8 @@ class Run {
   Run(const ConvertOptions& options, int out_fd, std::FILE* err, FileOps* file_ops)
       : options_(options), out_fd_(out_fd), err_(err), file_ops_(file_ops) {}
 
+  // The run: the options, then what it reads (gathered, placed and loaded), then the steps
+  // before writing in their one order (Conversion::Prepare), then the files written.
   int Execute() {
     if (options_.help) {
       return Output(UsageText());
@@ -91,6 +93,23 @@ class Run {
       }
     }
     output_options_ = {options_.format, converter_.get()};
+    if (const std::optional<int> stop = Load()) {
+      return *stop;
+    }
+    if (options_.list) {
+      TellFindings(conversion_.findings());
+      return Strict(conversion_.findings().size()) ? List() : kExitFileError;
+    }
+    if (const std::optional<int> stop = PrepareRun()) {
+      return *stop;
+    }
+    return options_.check ? kExitSuccess : Convert();
+  }
+
+ private:
+  // The account list and the registers: gathered (Gather), the -r accounts found, the others
+  // placed by their first lines, all loaded. An exit status when the run ends here.
+  std::optional<int> Load() {
     std::vector<OfferedRegister> offered;  // registers to place by their first lines
     if (const std::optional<int> stop = Gather(&offered)) {
       return *stop;
@@ -131,10 +150,13 @@ class Run {
         return FileError(status.message);
       }
     }
-    if (options_.list) {
-      TellFindings(conversion_.findings());
-      return Strict(conversion_.findings().size()) ? List() : kExitFileError;
-    }
+    return std::nullopt;
+  }
+
+  // Check, rewrite and predict as the options ask; the findings and the line per account told, the
+  // report written. An exit status when the run ends here: a step that cannot be made, or
+  // --strict failing on the file that would be written.
+  std::optional<int> PrepareRun() {
     // The report and the QIF file lead to none of the inputs nor to each other, by any name:
     // refused before either is written.
     if (const Status status = CheckOutputsApart(Outputs(), Inputs()); !status) {
@@ -156,10 +178,9 @@ class Run {
     if (!TellAccounts() || !Strict(options_.strict ? model_.StrictFailures().size() : 0)) {
       return kExitFileError;
     }
-    return options_.check ? kExitSuccess : Convert();
+    return std::nullopt;
   }
 
- private:
   // The account list, and the registers to place by their first lines: those given after the
   // list, or the files of the folder given instead of it (but those that -r reads). An exit
   // status when the run ends here.
