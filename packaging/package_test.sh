@@ -31,11 +31,12 @@ source "$root/shell/tests/real_session.sh"
 # shellcheck source=scripts/xvfb.sh
 source "$root/scripts/xvfb.sh"
 
-# apt-get as root, or through sudo. It waits for another apt-get or dpkg to finish (the lock).
+# apt-get as root, or through sudo. It waits up to three minutes for another apt-get or dpkg to
+# finish (the lock), well within the test's own time limit.
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 apt_get() {
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=180 "$@"
 }
 
 # Where installing is allowed: CI as root on a machine that is thrown away, or when asked.
