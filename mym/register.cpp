@@ -194,12 +194,23 @@ class TransactionCounter {
 // holds an element for each entry, which receives the entry's first line.
 class RegisterFiller {
  public:
-  RegisterFiller(MYMAccount* entries, RecordLines* lines, FindingList& findings)
-      : first_(entries), entry_(entries), lines_(lines), findings_(findings) {}
+  // Each entry's category array is taken from category_arrays as the walk reaches the entry, so
+  // that a large register's arrays are touched in the order they are filled, as the text before
+  // them is given back, and never all at once.
+  RegisterFiller(MYMAccount* entries, BlockGroup& category_arrays, RecordLines* lines,
+                 FindingList& findings)
+      : first_(entries),
+        entry_(entries),
+        category_arrays_(category_arrays),
+        lines_(lines),
+        findings_(findings) {}
 
   bool Line(std::string_view line, Mode mode, std::size_t number, bool continued) {
     if (!in_entry_) {
       entry_line_ = number;
+      if (entry_->usMYMCatNum > 0) {
+        entry_->MYMCat = category_arrays_.TakeArray<MYMCATEGORY>(entry_->usMYMCatNum);
+      }
       if (lines_ != nullptr) {
         (*lines_)[static_cast<std::size_t>(entry_ - first_)] = static_cast<std::uint32_t>(number);
       }
@@ -385,6 +396,7 @@ class RegisterFiller {
 
   MYMAccount* first_;
   MYMAccount* entry_;
+  BlockGroup& category_arrays_;
   RecordLines* lines_;  // the first line of each entry goes here, when given
   FindingList& findings_;
   bool in_entry_ = false;       // a line of the current entry has been read
@@ -426,14 +438,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, const TextName& name
     categories += guard.entries[i].usMYMCatNum;
   }
   BlockGroup category_arrays(arrays, categories * sizeof(MYMCATEGORY));
-  for (std::size_t i = 0; i < entries; ++i) {
-    if (guard.entries[i].usMYMCatNum > 0) {
-      guard.entries[i].MYMCat =
-          category_arrays.TakeArray<MYMCATEGORY>(guard.entries[i].usMYMCatNum);
-    }
-  }
-
-  RegisterFiller filler(guard.entries, lines, findings);
+  RegisterFiller filler(guard.entries, category_arrays, lines, findings);
   PassedText passed(text, options);
   WalkRegister(text, end, line_end, TextCut::kCut, filler, &passed);
 
