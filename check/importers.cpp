@@ -83,7 +83,9 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
 
 // One category line of a record as the file carries it.
 struct Line {
-  std::string_view category;
+  // The field as the record holds it: a pointer rather than a view, for a large register makes
+  // millions of lines.
+  const char* category = "";
   std::int64_t amount = 0;     // hundredths, the file's sign
   std::size_t index = 0;       // among the entry's categories
   std::size_t target = kNone;  // the arriving account it names; kNone: a category
