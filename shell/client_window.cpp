@@ -267,7 +267,7 @@ void LoadTransactions(HWND client) {
 
 // The whole report into a file the user names (".txt" added to a name without an extension); an
 // existing one is replaced only after Yes, and an MYM export never: the dialog opens again.
-void SaveReport(HWND client) {
+void SaveReport(HWND client, ExportFormat format) {
   std::string path;
   for (;;) {
     if (!SelectFile(hwndFrame, "Save Report", "*.txt", &path)) {
@@ -286,7 +286,7 @@ void SaveReport(HWND client) {
       break;
     }
   }
-  SaveReportToPath(client, path);
+  SaveReportToPath(client, path, format);
 }
 
 namespace {
@@ -641,6 +641,10 @@ RunChoice RunChoiceOf(const ExportChoice& choice, ExportFormat format) {
           .balances_mym = choice.balances_mym};
 }
 
+RunChoice RunChoiceFor(ExportFormat format) {
+  return RunChoiceOf(format == ExportFormat::kQif ? Chosen() : ExportChoice{}, format);
+}
+
 Status ExportQifToPath(HWND client, const std::string& path, bool extension_added) {
   return ExportToPath(client, path, ExportFormat::kQif, extension_added);
 }
@@ -691,7 +695,7 @@ Status ExportToPath(HWND client, const std::string& path, ExportFormat format,
   return status;
 }
 
-Status SaveReportToPath(HWND client, const std::string& path) {
+Status SaveReportToPath(HWND client, const std::string& path, ExportFormat format) {
   if (!Loaded().loaded()) {
     WinMessageBox(HWND_DESKTOP, client, "Load the account list first: the report is about it.",
                   kReportCaption, kExportBoxId, MB_OK | MB_INFORMATION);
@@ -701,7 +705,7 @@ Status SaveReportToPath(HWND client, const std::string& path) {
   WinUpdateWindow(client);
   // How the accounts arrive in finance programs, or in the program the file is for, and what
   // making MYM's balances arrive there adds and rewrites.
-  Status status = Loaded().Prepare(RunChoiceOf(Chosen(), ExportFormat::kQif));
+  Status status = Loaded().Prepare(RunChoiceFor(format));
   if (status) {
     status = Loaded().WriteReportFile(path, {.wrap = kReportColumns});
   }

@@ -50,6 +50,7 @@ std::string Right(std::string_view text, std::size_t width) {
 // What the review dialog shows while it is open.
 struct ReviewState {
   HWND client = NULLHANDLE;
+  ExportFormat format = ExportFormat::kQif;  // of the file reviewed, and of the report saved
   Review review;
 };
 ReviewState* open_review = nullptr;
@@ -180,7 +181,7 @@ MRESULT ReviewDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
       switch (SHORT1FROMMP(mp1)) {
         case kIdReviewSave:
           if (open_review != nullptr) {
-            SaveReport(open_review->client);
+            SaveReport(open_review->client, open_review->format);
           }
           WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, kIdReviewAccounts));
           return 0;
@@ -238,8 +239,7 @@ Status PrepareReview(Review* review, ExportFormat format) {
   }
   // The steps of the export as the Options menu has it, in their one order; a journal is for no
   // program and proves MYM's balances itself.
-  const ExportChoice choice = format == ExportFormat::kQif ? Chosen() : ExportChoice{};
-  if (Status status = Loaded().Prepare(RunChoiceOf(choice, format)); !status) {
+  if (Status status = Loaded().Prepare(RunChoiceFor(format)); !status) {
     return status;
   }
   *review = ReviewOf(Loaded().Model());
@@ -247,7 +247,7 @@ Status PrepareReview(Review* review, ExportFormat format) {
 }
 
 void ReviewAccounts(HWND client, ExportFormat format) {
-  ReviewState state{client, {}};
+  ReviewState state{client, format, {}};
   WinUpdateWindow(client);
   if (Status status = PrepareReview(&state.review, format); !status) {
     Tell(client, PersonWords(status.message), Loaded().loaded() ? MB_ERROR : MB_INFORMATION);

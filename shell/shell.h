@@ -163,7 +163,8 @@ std::size_t LoadRegistersOfListFolder(HWND client);
 void LoadDroppedFiles(HWND client, const std::vector<std::string>& paths);
 // Writes the whole report (every finding of the loads and the check, a table per account) to path,
 // its lines wrapped at kReportColumns.
-Status SaveReportToPath(HWND client, const std::string& path);
+Status SaveReportToPath(HWND client, const std::string& path,
+                        ExportFormat format = ExportFormat::kQif);
 inline constexpr std::size_t kReportColumns = 100;
 // Whether the file at path begins as an MYM export does (an account list or a register): the
 // report never replaces one.
@@ -187,6 +188,9 @@ struct ExportChoice {
 ExportChoice& Chosen();
 // The run that a choice of the Options menu makes for an export in format (or a saved report).
 RunChoice RunChoiceOf(const ExportChoice& choice, ExportFormat format);
+// The run of an export of this format: the QIF file as the Options menu has it, a journal for no
+// program (it proves MYM's balances itself).
+RunChoice RunChoiceFor(ExportFormat format);
 // Chooses for the export and shows the choice with the Options menu's check marks.
 void Choose(const ExportChoice& choice);
 // The conversion of what the window has loaded: the account table (mymL and usMYMLCount show
@@ -223,8 +227,9 @@ Status PrepareReview(Review* review, ExportFormat format = ExportFormat::kQif);
 // the type of file chosen there): the review in a dialog of two lists, the accounts and the
 // selected account's entries, with a button that saves it as the report.
 void ReviewAccounts(HWND client, ExportFormat format = ExportFormat::kQif);
-// Files > Save Report: asks for the file's name, then SaveReportToPath.
-void SaveReport(HWND client);
+// Files > Save Report: asks for the file's name, then SaveReportToPath (the report of the QIF
+// file, or from a review of a journal, of that journal).
+void SaveReport(HWND client, ExportFormat format = ExportFormat::kQif);
 
 // Help > Getting Started: the road in five steps and what to do in each program, in a dialog.
 void ShowGettingStarted(HWND client);

@@ -150,7 +150,7 @@ TEST_F(Review, ItsFiguresAreTheCommandLinesReport) {
 
 // The export dialog's Review Accounts button reviews the type of file chosen there: with the
 // hledger journal, every account as pellucor-convert --format hledger's JSON report says hledger
-// and ledger show it.
+// and ledger show it, and Save as Report saves that journal's report.
 TEST_F(Review, FromTheExportDialogItReviewsTheTypeOfFileChosen) {
   LoadAccounts();
   LoadSampleRegisters();
@@ -163,6 +163,8 @@ TEST_F(Review, FromTheExportDialogItReviewsTheTypeOfFileChosen) {
     pm::test::OnNextModal([&](HWND review) {
       intro = pm::test::WindowText(WinWindowFromID(review, kIdReviewText));
       rows = pm::test::ShownItems(WinWindowFromID(review, kIdReviewAccounts));
+      NextFileDialogChooses(In("journal-report"));
+      pm::test::PressButton(review, kIdReviewSave);
       pm::test::PressButton(review, DID_OK);
     });
     pm::test::PressButton(file_dialog, DID_APPLY_PB);
@@ -172,6 +174,11 @@ TEST_F(Review, FromTheExportDialogItReviewsTheTypeOfFileChosen) {
   Choose({});
   EXPECT_THAT(intro, ::testing::StartsWith("Each account as MYM shows it and as hledger and "
                                            "ledger will show it from the journal: 6 of 6 agree."));
+  // Its Save as Report saves the journal's report.
+  EXPECT_EQ(ReadFile(In("journal-report.txt")),
+            WrappedLines(ReadFile(fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata" /
+                                  "samples-report.hledger.txt"),
+                         kReportColumns));
   const std::string json_path = In("report.json");
   ConvertWithCommandLine(In("out.journal"),
                          " --format hledger --report '" + json_path + "' --report-format json");
