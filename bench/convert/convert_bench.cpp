@@ -34,6 +34,21 @@
 // 8,800 faults, and --for gnucash --balances mym 17,500; with the prediction's arrays obtained
 // once and filled again for the second program, and the rewrite's copy laid out as a load lays a
 // register out, about 3,500 and 7,000 (not part of the side-by-side run: 7e569d6 has neither).
+// On 2027-01-05, on a 15-core machine of the same kind (load 20 to 60; "madvise"), with the run
+// now making the report model's predictions for GnuCash and skrooge (the line per account tells
+// what both show), median of 11 interleaved runs each:
+//   allowed    before: 93.1 against 60.3 ms (1.54x), 3,593 against 183 faults (19.6x)
+//              now:    66.5 against 49.0 ms (1.36x),   376 against 183 faults (2.05x)
+//   refused    before: 108.8 against 83.7 ms (1.30x), 14,350 against 15,537 faults (0.92x)
+//              now:    95.5 against 71.3 ms (1.34x), 14,325 against 15,537 faults (0.92x)
+// The faults came from the prediction's records and lines arrays (13 MB from the C library, each
+// 4 KiB faulted in; now blocks of AllocBlock), a plain run's generic prediction (now made only
+// where a category line names an account without a register) and copies of the check and the
+// predictions in each report model (now shared). What remains above 7e569d6's: the record lines
+// (4 bytes an entry, 64 faults, in the array that first holds the category counts) and the check's
+// and the model's records of the 200 accounts (about 130 faults). The processor time above
+// 7e569d6's is the two predictions (about 14 ms, nearly all of it reading the records again for
+// each program) and the check.
 // A busy machine moves every figure; the ratio of interleaved runs moves much less. The wall time
 // is longer than 7e569d6's by the fdatasync that makes the written file durable before it
 // replaces the old one (about 45 ms on this machine's disk), which 7e569d6 did not do.

@@ -140,17 +140,22 @@ void BM_ViewTransactions(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewTransactions)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(3);
 
-// File > Export of the loaded register as a QIF file, the completion box answered at once. Arg 0:
-// the generic QIF file; 1: for GnuCash, with MYM's balances made to arrive there. The first export
-// (the check, and for GnuCash the rewrite and the prediction) is made before the timing: what is
-// timed is an export again of the same table, as when the user exports once more.
+// File > Export of the loaded register as a QIF file, the completion box answered at once. First
+// arg 0: the generic QIF file; 1: for GnuCash, with MYM's balances made to arrive there. Second
+// arg 0: an export again of the same table, as when the user exports once more (the first export,
+// with the check, and for GnuCash the rewrite and the prediction, is made before the timing); 1:
+// the first export after the register is loaded again, which makes those steps.
 void BM_Export(benchmark::State& state) {
   const Program program(state);
-  if (!pellucor::LoadRegisterFromPath(hwndClient, 0, TheFiles().register_file())) {
+  const auto load = [&]() {
+    return pellucor::LoadRegisterFromPath(hwndClient, 0, TheFiles().register_file());
+  };
+  if (!load()) {
     state.SkipWithError("the register did not load");
   }
   pellucor::Choose(state.range(0) == 0 ? pellucor::ExportChoice{}
                                        : pellucor::ExportChoice{pellucor::Program::kGnuCash, true});
+  const bool first = state.range(1) == 1;
   const std::string output = TheFiles().output();
   const auto once = [&]() {
     return pellucor::ExportToPath(hwndClient, output, pellucor::ExportFormat::kQif).ok;
@@ -159,6 +164,17 @@ void BM_Export(benchmark::State& state) {
     state.SkipWithError("the export failed");
   }
   for (auto _ : state) {
+    if (first) {
+      state.PauseTiming();
+      Program::EmptyRegisterList();
+      const bool loaded = load().ok;
+      pm::test::ProcessEvents();
+      state.ResumeTiming();
+      if (!loaded) {
+        state.SkipWithError("the register did not load");
+        break;
+      }
+    }
     if (!once()) {
       state.SkipWithError("the export failed");
       break;
@@ -168,7 +184,7 @@ void BM_Export(benchmark::State& state) {
   pellucor::Choose({});
   Counters(state);
 }
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(5)->ArgsProduct({{0, 1}, {0, 1}});
 
 // Files > Review Accounts on the large register: from the command until the review is up with
 // the register's entries in its lower list, laid out and painted (the account with the register
