@@ -6,6 +6,7 @@
 // model's count of accounts that arrive is the count the programs show with MYM's balance.
 // Slow, as the importer stage: scripts/importers/install.sh installs the programs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
