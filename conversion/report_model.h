@@ -1,15 +1,18 @@
 // The report model: one account of what a conversion wrote, from which the text report, the JSON
 // report and the window's boxes are all rendered, so that the three never disagree.
 //
-// It is filled from the file actually written: after --balances mym has rewritten the table, and,
-// for a journal, from what hledger, ledger or beancount will show of it (MYM's balances where the
-// journal asserts them, the journal's own bookings). Per account: MYM's figures, what the chosen
-// program or tool will show, each difference with its one cause and the FILE:LINE it comes from,
-// and what was added or rewritten for it. Whether an account arrives with MYM's balance, the count
-// of those that do, and what --strict fails on are the model's alone.
+// It is filled from the file actually written: after --balances mym has rewritten the table; for a
+// QIF file for no program, from what GnuCash and skrooge both show (an account they show
+// differently varies); for a journal, from its plan, as hledger, ledger or beancount will show it
+// (MYM's balances where the journal asserts them, the journal's own bookings, the assertion the
+// tools stop at). Conversion::Model() makes it after Conversion::Prepare. Per account: MYM's
+// figures, what the chosen program or tool will show, each difference with its one cause and the
+// FILE:LINE it comes from, and what was added or rewritten for it. Whether an account arrives with
+// MYM's balance, the count of those that do, and what --strict fails on are the model's alone.
 //
-// Renderers (conversion/report.h for the text and JSON, shell/check_text.cpp for the boxes) turn
-// the model into sentences; nothing here composes one about an account beyond its causes.
+// Renderers (conversion/report.h for the text and JSON, shell/check_text.cpp for the boxes,
+// conversion/review.h for the review) turn the model into sentences; nothing here composes one
+// about an account beyond its causes.
 #pragma once
 
 #include <cstddef>
