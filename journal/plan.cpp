@@ -469,11 +469,15 @@ class Planner {
         const std::string& other = NameOf(transfer.names);
         posting.account = Suspense();
         posting.note = Note("the other side is not in " + other + "'s register");
-        Choose(transaction,
-               words + " is not in the register of " + other +
-                   ": its other side is booked against " + accounts_[posting.account] +
-                   ", so that " + other + "'s figures hold as MYM gives them",
-               entry.account, transfer.names);
+        std::string choice = words;
+        choice.append(" is not in the register of ")
+            .append(other)
+            .append(": its other side is booked against ")
+            .append(accounts_[posting.account])
+            .append(", so that ")
+            .append(other)
+            .append("'s figures hold as MYM gives them");
+        Choose(transaction, std::move(choice), entry.account, transfer.names);
       }
       Add(transaction, posting);
       booked += amount;

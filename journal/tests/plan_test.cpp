@@ -81,8 +81,10 @@ class PlanTest : public testing::TempDirTest {
     return "(none books " + label + ")";
   }
 
-  // The transactions in the journal's order, each as "DAY KIND: ACCOUNT AMOUNT[=BALANCE], ...".
-  std::vector<std::string> Transactions() const {
+  // The transactions in the journal's order, each as "DAY KIND: ACCOUNT AMOUNT[=BALANCE] ...",
+  // the accounts by their names or by what they book.
+  enum class Accounts { kNames, kLabels };
+  std::vector<std::string> Transactions(Accounts accounts = Accounts::kNames) const {
     std::vector<std::string> shown;
     for (const std::uint32_t t : plan_.order) {
       const JournalPlan::Transaction& transaction = plan_.transactions[t];
@@ -92,7 +94,10 @@ class PlanTest : public testing::TempDirTest {
                                                                             : "entries") +
                          ":";
       for (const JournalPlan::Posting& posting : plan_.PostingsOf(transaction)) {
-        text += " " + plan_.accounts[posting.account].name + " " + std::to_string(posting.amount);
+        const JournalPlan::Account& account = plan_.accounts[posting.account];
+        text += " ";
+        text += accounts == Accounts::kNames ? account.name : account.label;
+        text += " " + std::to_string(posting.amount);
         if (posting.asserted) {
           text += "=" + std::to_string(plan_.AssertedBalance(posting));
         }
@@ -169,12 +174,12 @@ TEST_F(PlanTest, WhatTheRecordsLeaveOpenIsBookedSoThatMymsFiguresHold) {
       "1998-02-01 entries: assets:bank:Bank 50000=60000 income:Wages -50000",
       "1998-02-02 entries: assets:bank:Bank -5000=55000 assets:cash:Purse 5000=5000",
       "1998-02-03 entries: assets:bank:Bank -2500=52500 equity:suspense 2500",
-      "1998-02-04 entries: assets:bank:Bank -8000=44500 expenses:Food 5000 expenses:Drink 2000 "
-      "equity:suspense 1000",
+      ("1998-02-04 entries: assets:bank:Bank -8000=44500 expenses:Food 5000 expenses:Drink 2000 "
+       "equity:suspense 1000"),
       "1998-02-05 entries: assets:bank:Bank -6000=38500 liabilities:credit-card:Card 6000",
       "1998-02-06 entries: assets:bank:Bank -4000=34500 equity:opening-balances 4000",
-      "1998-02-06 closing: assets:bank:Bank 0=34500 assets:cash:Purse 0=5000 "
-      "liabilities:credit-card:Card 0=-4000 assets:other:Car 0=90000",
+      ("1998-02-06 closing: assets:bank:Bank 0=34500 assets:cash:Purse 0=5000 "
+       "liabilities:credit-card:Card 0=-4000 assets:other:Car 0=90000"),
   };
   EXPECT_EQ(Transactions(), expected);
   for (const JournalPlan::Transaction& transaction : plan_.transactions) {
@@ -196,10 +201,10 @@ TEST_F(PlanTest, WhatTheRecordsLeaveOpenIsBookedSoThatMymsFiguresHold) {
       "Bank's transfer of 25.00 to [Nowhere] on 1998-02-03 (r1.csv:7) names no account",
       "the splits of r1.csv:9 add up to -70.00, its amount is -80.00: the difference of 10.00",
       "Bank's transfer of 40.00 to [Bank] on 1998-02-06 (r1.csv:14) names its own account",
-      "Bank's register does not start at zero: its first entry's balance 600.00 less its "
-      "amount 500.00 is 100.00",
-      "Card has no register: its balance of -40.00 in MYM's list is booked as an opening "
-      "balance of -100.00 (with the transfers of 60.00 that the registers make to it)",
+      ("Bank's register does not start at zero: its first entry's balance 600.00 less its "
+       "amount 500.00 is 100.00"),
+      ("Card has no register: its balance of -40.00 in MYM's list is booked as an opening "
+       "balance of -100.00 (with the transfers of 60.00 that the registers make to it)"),
       "Car has no register: its balance of 900.00 in MYM's list is booked as an opening balance",
   };
   ASSERT_EQ(plan_.choices.size(), said.size());
@@ -222,16 +227,13 @@ TEST_F(PlanTest, RunningBalancesThatTheToolsOrderCannotGiveAreNotAsserted) {
                 Entry("3/2/98", "10.00", "", "70.00", {{"10.00", "Food", "E"}})}});
   for (const JournalFormat format : {JournalFormat::kLedger, JournalFormat::kBeancount}) {
     ASSERT_TRUE(Plan(format));
-    const std::string bank = plan_.accounts[0].name;
-    const std::string food = plan_.accounts[plan_.accounts.size() - 1].name;
-    const std::string wages = plan_.accounts[plan_.accounts.size() - 2].name;
     const std::vector<std::string> expected = {
-        "1998-03-01 entries: " + bank + " -2000 " + food + " 2000",
-        "1998-03-02 entries: " + bank + " 10000 " + wages + " -10000",
-        "1998-03-02 entries: " + bank + " -1000=7000 " + food + " 1000",
-        "1998-03-02 closing: " + bank + " 0=7000",
+        "1998-03-01 entries: Bank -2000 category Food 2000",
+        "1998-03-02 entries: Bank 10000 category Wages -10000",
+        "1998-03-02 entries: Bank -1000=7000 category Food 1000",
+        "1998-03-02 closing: Bank 0=7000",
     };
-    EXPECT_EQ(Transactions(), expected);
+    EXPECT_EQ(Transactions(Accounts::kLabels), expected);
     EXPECT_EQ(plan_.bookings[0].stated, 3U);
     EXPECT_EQ(plan_.bookings[0].unasserted, 2U);
     ASSERT_EQ(plan_.header_notes.size(), 1U);
