@@ -7,7 +7,8 @@
 // none; a register beyond the accounts is a usage error). The control byte chooses
 //   bits 0-1  the output: --format hledger -o out.journal, --format beancount -o out.beancount,
 //             -o out.qif, or --format hledger -o - (standard output);
-//   bits 2-4  --for: none, generic, gnucash, skrooge, kmymoney, homebank (6 and 7: none);
+//   bits 2-4  --for: none, generic, gnucash, skrooge, kmymoney, homebank; or none with the
+//             encoding -e CP850 (6) or -e UTF-8 (7);
 //   bit  5    --balances mym;
 //   bit  6    --report report.txt;
 //   bit  7    --strict (with --balances mym, a QIF file and --for, also -q).
@@ -50,12 +51,14 @@ constexpr std::string_view kOldContent = "old content\n";
 enum class Output { kHledger, kBeancount, kQif, kHledgerToStdout };
 
 // Whether text, line by line, is as the program shows texts: nothing in it that escaping would
-// change.
-bool ShownEscaped(std::string_view text) {
+// change (with an encoding, no byte outside a UTF-8 character either).
+bool ShownEscaped(std::string_view text, bool utf8) {
+  const pellucor::OtherBytes other =
+      utf8 ? pellucor::OtherBytes::kEscaped : pellucor::OtherBytes::kKept;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     const std::string_view line = text.substr(0, end);
-    if (pellucor::Escaped(line, pellucor::OtherBytes::kKept) != line) {
+    if (pellucor::Escaped(line, other) != line) {
       return false;
     }
     text.remove_prefix(std::min(end + 1, text.size()));
@@ -157,6 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (strict) {
     words.push_back("--strict");
   }
+  const bool encoded = program >= 6;
+  if (encoded) {
+    words.push_back("-e");
+    words.push_back(program == 6 ? "CP850" : "UTF-8");
+  }
   // A strict run fails on none of the check's findings that the rewrite resolves: without them
   // on standard error, what remains there is the line per account.
   const bool lines_only = !journal && balances && strict && programs[program] != nullptr;
@@ -182,13 +190,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a run ends with 0 or 1, or 2 for a usage error: " + std::to_string(exit_code));
   Require(exit_code == 2 || !(balances && journal),
           "--balances mym with a journal is a usage error");
-  Require(ShownEscaped(err_bytes), "standard error holds no raw control character: " + err_bytes);
+  Require(ShownEscaped(err_bytes, encoded),
+          "standard error holds no raw control character: " + err_bytes);
   Require(err_bytes.empty() || err_bytes.back() == '\n', "standard error ends its last line");
 
   std::string report_bytes;
   if (pellucor::fuzzing::ReadFile(report_file, &report_bytes)) {
     Require(report, "the report is written only where --report says");
-    Require(ShownEscaped(report_bytes), "the report holds no raw control character");
+    Require(ShownEscaped(report_bytes, encoded), "the report holds no raw control character");
     expected_entries.push_back("report.txt");
   }
 
