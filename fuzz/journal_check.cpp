@@ -509,8 +509,12 @@ class Checker {
                                                  : "metadata whose value is not one string";
       }
     }
-    // A posting, perhaps with a comment after it.
+    // A posting, perhaps with its own flag (a transfer whose other side is cleared alone) and a
+    // comment after it.
     std::string_view posting = trimmed;
+    if (posting.starts_with("* ") || posting.starts_with("! ")) {
+      posting.remove_prefix(2);
+    }
     if (const std::size_t semicolon = posting.find("  ;"); semicolon != std::string_view::npos) {
       posting = posting.substr(0, semicolon);
     }
