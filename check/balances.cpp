@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -67,6 +69,15 @@ class Rewriter {
         at_ = i;
         WriteInvestmentAsBank(i);
         OpenRegister(i);
+      }
+    }
+    if (!rules_.pairs_transfers) {
+      BookTransfersOnce(had_register);
+    }
+    if (rules_.drops_identical_entries) {
+      for (std::size_t i = 0; i < count_; ++i) {
+        at_ = i;
+        KeepIdenticalApart(i);
       }
     }
     for (int round = 0; round < 8 && Untransfer(had_register); ++round) {
@@ -136,7 +147,7 @@ class Rewriter {
     const std::string text =
         Decimal::FromHundredths(amount < 0 ? -amount : amount).FormatHundredths();
     Put(amount < 0 ? entry.sOut : entry.sIn, text);
-    if (!ReadBackAsItself(i)) {
+    if (!OpeningNamesItself(i)) {
       return entry;  // no category: the amount arrives in the account all the same
     }
     entry.MYMCat = static_cast<MYMCATEGORY*>(AllocBlock(sizeof(MYMCATEGORY)));
@@ -155,10 +166,23 @@ class Rewriter {
     return !rules_.slash_names_class || Name(i).find_first_of("/|]") == std::string::npos;
   }
 
+  // Whether an opening record names its own account: not where the program would read the name
+  // as another account, nor where it books a record naming its own account as +x and -x
+  // (HomeBank), which would open it with nothing.
+  bool OpeningNamesItself(std::size_t i) const {
+    return ReadBackAsItself(i) && rules_.self_transfers != SelfTransfers::kNetsToZero;
+  }
+
   // How an opening record of the account names it, for the report.
   std::string OpeningWords(std::size_t i) const {
-    if (ReadBackAsItself(i)) {
+    if (OpeningNamesItself(i)) {
       return "(\"Opening Balance\", [" + Name(i) + "])";
+    }
+    if (ReadBackAsItself(i)) {
+      return "(\"Opening Balance\", without a category: " + std::string(rules_.name) +
+             " would book [" + Name(i) +
+             "] in its own account twice, as the amount and its "
+             "opposite, which adds nothing)";
     }
     return "(\"Opening Balance\", without a category: " + std::string(rules_.name) +
            " would read [" + Name(i) + "] as another account, cut at its \"/\")";
@@ -218,6 +242,164 @@ class Rewriter {
     lines[at] = 0;
   }
 
+  void Remove(std::size_t i, std::size_t at) {
+    MYM& mym = table_[i];
+    FreeBlock(mym.mymaccount[at].MYMCat);
+    std::memmove(mym.mymaccount + at, mym.mymaccount + at + 1,
+                 (mym.usMYMAcctNum - at - 1U) * sizeof(MYMAccount));
+    --mym.usMYMAcctNum;
+    RecordLines& lines = origin_.registers[i].lines;
+    if (at < lines.size()) {
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  }
+
+  // The account that "[Name]" (or "[Name" cut before its "]") names as the program compares names;
+  // none for a category, a name of no account or one that several accounts share.
+  std::optional<std::size_t> Named(std::string_view category) const {
+    if (category.empty() || category.front() != '[') {
+      return std::nullopt;
+    }
+    category.remove_prefix(1);
+    if (!category.empty() && category.back() == ']') {
+      category.remove_suffix(1);
+    } else if (!rules_.unclosed_bracket_is_transfer) {
+      return std::nullopt;
+    }
+    const auto same = [&](std::string_view a, std::string_view b) {
+      if (!rules_.names_ignore_case) {
+        return a == b;
+      }
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) {
+                 return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(x) == lower(y);
+             });
+    };
+    std::optional<std::size_t> found;
+    for (std::size_t a = 0; a < count_; ++a) {
+      if (same(Name(a), category)) {
+        if (found) {
+          return std::nullopt;
+        }
+        found = a;
+      }
+    }
+    return found;
+  }
+
+  // The signed amount of an entry in hundredths (a payment negative); none when unreadable.
+  static std::optional<std::int64_t> SignedAmount(const MYMAccount& entry) {
+    const std::optional<std::int64_t> amount = Decimal::ReadHundredths(AmountText(entry));
+    if (!amount) {
+      return std::nullopt;
+    }
+    return IsPayment(entry) ? -*amount : *amount;
+  }
+
+  // A program that makes the other side of every transfer record itself (HomeBank) books a
+  // transfer that both registers hold twice. Of each such pair of one-line entries (same day,
+  // opposite amounts, each naming the other's account), the one in the register listed later is
+  // left out: the program makes it from the other. A half that is a split line stays (the program
+  // makes a category of it and touches no account).
+  void BookTransfersOnce(const std::vector<bool>& had_register) {
+    struct Half {
+      std::size_t account, entry;
+    };
+    std::vector<Half> left_out;
+    std::vector<Half> kept;
+    std::vector<std::vector<bool>> claimed(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      claimed[i].assign(table_[i].usMYMAcctNum, false);
+    }
+    for (std::size_t a = 0; a < count_; ++a) {
+      if (!had_register[a] || SharesName(a)) {
+        continue;
+      }
+      for (std::size_t k = 0; k < table_[a].usMYMAcctNum; ++k) {
+        const MYMAccount& entry = table_[a].mymaccount[k];
+        if (entry.usMYMCatNum != 1 || claimed[a][k]) {
+          continue;
+        }
+        const std::optional<std::size_t> b = Named(entry.MYMCat[0].Name);
+        const std::optional<std::int64_t> amount = SignedAmount(entry);
+        if (!b || *b <= a || !had_register[*b] || SharesName(*b) || !amount) {
+          continue;
+        }
+        const auto day = DayKey(entry.sDate);
+        for (std::size_t m = 0; m < table_[*b].usMYMAcctNum; ++m) {
+          const MYMAccount& other = table_[*b].mymaccount[m];
+          if (claimed[*b][m] || other.usMYMCatNum != 1 || Named(other.MYMCat[0].Name) != a ||
+              SignedAmount(other) != -*amount || DayKey(other.sDate) != day) {
+            continue;
+          }
+          claimed[a][k] = true;
+          claimed[*b][m] = true;
+          Tell(*b, RegisterName(*b), EntryLine(*b, m), "left out",
+               "this transfer of " + FormatMoney(Sum::OfHundredths(-*amount)) + " from " + Name(a) +
+                   " (" + other.sDate + "): " + std::string(rules_.name) + " makes it from " +
+                   Name(a) + "'s record of it (" + RegisterName(a) + ":" +
+                   std::to_string(EntryLine(a, k)) +
+                   "), which it books in both accounts; with this one too it would book the "
+                   "transfer twice here, and ask what to do with it");
+          left_out.push_back({*b, m});
+          kept.push_back({a, k});
+          break;
+        }
+      }
+    }
+    // From the last entry of each register back, so that the indexes still hold.
+    std::sort(left_out.begin(), left_out.end(), [](const Half& x, const Half& y) {
+      return x.account != y.account ? x.account < y.account : x.entry > y.entry;
+    });
+    for (const Half& half : left_out) {
+      at_ = half.account;
+      Remove(half.account, half.entry);
+    }
+    // The halves kept make the other side on purpose: where they are once the others are gone.
+    for (Half& half : kept) {
+      half.entry -= static_cast<std::size_t>(
+          std::count_if(left_out.begin(), left_out.end(), [&](const Half& gone) {
+            return gone.account == half.account && gone.entry < half.entry;
+          }));
+      makes_other_side_.insert({half.account, half.entry});
+    }
+  }
+
+  // A program that keeps only the last of identical entries of an account (same date, amount,
+  // payee, memo and category lines: HomeBank) drops the others: each but the last of a group gets
+  // its place in the group after its memo, " (1)", " (2)", ... ("(1)" for an empty memo)
+  void KeepIdenticalApart(std::size_t i) {
+    MYM& mym = table_[i];
+    std::map<std::string, std::vector<std::size_t>> groups;
+    for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
+      const MYMAccount& entry = mym.mymaccount[k];
+      std::string key = std::string(entry.sDate) + '\n' +
+                        std::to_string(SignedAmount(entry).value_or(0)) + '\n' + entry.Payee +
+                        '\n' + entry.sMemo;
+      for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+        key += '\n' + std::string(entry.MYMCat[c].Name) + '\n' +
+               std::to_string(Decimal::ReadHundredths(entry.MYMCat[c].Amount).value_or(0));
+      }
+      groups[key].push_back(k);
+    }
+    for (const auto& [key, entries] : groups) {
+      for (std::size_t n = 0; n + 1 < entries.size(); ++n) {
+        MYMAccount& entry = mym.mymaccount[entries[n]];
+        std::string memo = entry.sMemo;
+        const std::string mark = (memo.empty() ? "(" : " (") + std::to_string(n + 1) + ")";
+        memo = memo.substr(0, std::min(memo.size(), kMYMMemoSize - 1 - mark.size())) + mark;
+        Put(entry.sMemo, memo);
+        Tell(i, RegisterName(i), EntryLine(i, entries[n]), "written with the memo \"" + memo + "\"",
+             "this entry is one of " + std::to_string(entries.size()) +
+                 " identical ones (same date, amount, payee, memo and category lines): " +
+                 std::string(rules_.name) +
+                 " keeps only the last of them; its number after the memo keeps it apart");
+      }
+    }
+  }
+
   void WriteInvestmentAsBank(std::size_t i) {
     MYM& mym = table_[i];
     if (!rules_.drops_investment_records || mym.usMYMAcctNum == 0 ||
@@ -237,7 +419,7 @@ class Rewriter {
       return;
     }
     const std::int64_t opening = account.opening.WrittenHundredths();
-    if (table_[i].usMYMAcctNum >= kMaxEntries || (ReadBackAsItself(i) && !Nameable(i))) {
+    if (table_[i].usMYMAcctNum >= kMaxEntries || (OpeningNamesItself(i) && !Nameable(i))) {
       Tell(i, RegisterName(i), EntryLine(i, 0), "not added",
            "the register starts from " + FormatMoney(opening) +
                ", but no opening record can be added (the register is full, or the account's "
@@ -284,12 +466,28 @@ class Rewriter {
       if (target.account && !had_register[*target.account]) {
         continue;  // the sides that an account without a register is made of
       }
-      const std::string why = target.account ? "is a transfer that the register of " + target.name +
-                                                   " does not hold: " + std::string(rules_.name) +
-                                                   " would create a side there that MYM lacks"
-                                             : "names no account of the list (it is read as " +
-                                                   target.name + "): " + std::string(rules_.name) +
-                                                   " would create an account that MYM lacks";
+      if (makes_other_side_.contains({side.account, side.entry})) {
+        continue;  // the other half was left out for it
+      }
+      std::string why;
+      if (!target.account) {
+        why = "names no account of the list (it is read as " + target.name +
+              "): " + std::string(rules_.name) + " would create an account that MYM lacks";
+      } else if (rules_.pairs_need_payees) {
+        why = "is a transfer that " + std::string(rules_.name) + " pairs with no record of " +
+              target.name +
+              "'s register (it pairs halves of one amount only where their payees agree): it "
+              "would create a side there that MYM lacks";
+      } else if (!rules_.pairs_transfers) {
+        why = "is a transfer that no one-line record of " + target.name + "'s register answers (" +
+              std::string(rules_.name) +
+              " keeps a split line naming an account as a category): it would create a side "
+              "there that MYM lacks";
+      } else {
+        why = "is a transfer that the register of " + target.name +
+              " does not hold: " + std::string(rules_.name) +
+              " would create a side there that MYM lacks";
+      }
       at_ = side.account;
       Untransfer(side.account, side.entry, side.category, target.account.value_or(side.account),
                  why);
@@ -305,6 +503,15 @@ class Rewriter {
                          " would book it against the account itself, adding nothing");
           changed = true;
         }
+      }
+    } else if (rules_.self_transfers == SelfTransfers::kNetsToZero) {
+      for (const SelfTransfer& self : prediction.self_transfers) {
+        at_ = self.account;
+        Untransfer(self.account, self.entry, self.category, self.account,
+                   "names its own account: " + std::string(rules_.name) +
+                       " would book it there twice, as the amount and its opposite, adding "
+                       "nothing");
+        changed = true;
       }
     }
     return changed;
@@ -383,7 +590,7 @@ class Rewriter {
       return;
     }
     const std::int64_t difference = *written;
-    if ((ReadBackAsItself(i) && !Nameable(i)) || !arriving.predicted) {
+    if ((OpeningNamesItself(i) && !Nameable(i)) || !arriving.predicted) {
       Tell(i, origin_.account_list.name, ListLine(i), "not added",
            Name(i) + ": no opening record can be added (" +
                (arriving.predicted ? "its name is too long to be named in a category"
@@ -406,6 +613,8 @@ class Rewriter {
   const TableCheck& check_;
   const ImporterRules& rules_;
   std::vector<BalanceRewrite> rewrites_;
+  // Transfers (account, entry) whose other half was left out: the program makes that side.
+  std::set<std::pair<std::size_t, std::size_t>> makes_other_side_;
   std::size_t at_ = kList;  // the account whose register is being changed, or kList
 };
 

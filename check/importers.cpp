@@ -59,7 +59,7 @@ constexpr std::array<ImporterRules, 5> kRules = {{
      .merges_same_names = true},
     // HomeBank: every [Account] creates the other side, so a transfer that both registers hold
     // arrives twice; names are compared without regard to case; a self-transfer nets to zero; of
-    // identical entries of an account only the last arrives.
+    // identical entries of an account only the last arrives; a split line's [Name] is a category.
     {.program = Program::kHomeBank,
      .key = "homebank",
      .name = "HomeBank",
@@ -70,7 +70,7 @@ constexpr std::array<ImporterRules, 5> kRules = {{
      .self_transfers = SelfTransfers::kNetsToZero,
      .unclosed_bracket_is_transfer = true,
      .drops_identical_entries = true,
-     .pairs_split_lines = false,
+     .split_lines_are_categories = true,
      .merges_same_names = true},
 }};
 
@@ -323,7 +323,9 @@ class Predictor {
           }
         }
         for (Line& line : record.lines) {
-          line.target = Target(line.category);
+          // HomeBank keeps "[Name]" of a split line as a category of that text.
+          line.target =
+              record.split && rules_.split_lines_are_categories ? kNone : Target(line.category);
           record.to_investment =
               record.to_investment || (rules_.drops_investment_transfers && line.target < count_ &&
                                        line.target != i && IsInvestment(line.target));

@@ -18,6 +18,7 @@
 //     identical entries of one account only the last arrives;
 //  8. accounts of one name are one account there, with the records of all of them;
 //  9. amounts are kept to a number of significant digits (skrooge: 10), not to the cent;
+// 10. a split line naming an account is a category of that text (HomeBank): no account gets it;
 // and whether the halves of a transfer pair at all, and only where their payees agree.
 //
 // Every row was measured with the program's own importer (scripts/importers/).
@@ -71,6 +72,7 @@ struct ImporterRules {
   bool drops_identical_entries = false;     // 7: of identical entries of an account, the last only
   bool pairs_split_lines = true;  // whether split lines that name accounts are modelled; when not,
                                   // the accounts they touch are left unpredicted
+  bool split_lines_are_categories = false;  // 10: a split line's [Name] is a category there
   bool merges_same_names = false;  // 8: the accounts of one name arrive as the first of them
   int significant_digits = 0;      // 9: each amount rounded to this many digits (halves away
                                    // from zero); 0: kept to the cent

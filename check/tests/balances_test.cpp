@@ -52,57 +52,97 @@ struct Loaded {
 using BalancesTest = testing::TempDirTest;
 using BalancesDeathTest = testing::TempDirTest;
 
-// Each rewrite, on the fixture set that needs it for GnuCash: what the report names ("FILE:LINE:
-// action"), and that every account whose MYM figures agree then arrives with MYM's balance,
-// to the cent.
-TEST_F(BalancesTest, EachRewriteIsNamedAndMymBalancesArriveInGnuCash) {
+// Each rewrite, on the fixture set that needs it, for each program: what the report names
+// ("FILE:LINE: action"), and that every account whose MYM figures agree then arrives with MYM's
+// balance there, to the cent, with no account that MYM lacks.
+TEST_F(BalancesTest, EachRewriteIsNamedAndMymBalancesArrive) {
   struct Case {
     const char* set;
+    Program program;
     std::vector<std::string> rewrites;
   };
   const Case cases[] = {
       {"created",
+       Program::kGnuCash,
        {"1.csv:9: written as the category (Brokerage)",
         "1.csv:11: written as the category (wallet)", "accounts.csv:4: added",
         "accounts.csv:5: added", "accounts.csv:6: added"}},
-      {"sums", {}},
+      {"sums", Program::kGnuCash, {}},
       {"self",
+       Program::kGnuCash,
        {"1.csv:7: written as the category (Checking)", "2.csv:5: written as the category (Savings)",
         "2.csv:7: written as the category (Savings)"}},
       {"names",
+       Program::kGnuCash,
        {"1.csv:5: written as the category (Cash/Petty)",
         "1.csv:7: written as the category (Holiday savings for the summ",
         "2.csv:3: written as the category (Checking)"}},
-      {"splits", {"1.csv:5: added"}},
+      {"splits", Program::kGnuCash, {"1.csv:5: added"}},
       {"investment",
+       Program::kGnuCash,
        {"accounts.csv:4: written as a bank account",
         "1.csv:7: written as the category (Retirement)"}},
-      {"twins", {}},
+      {"twins", Program::kGnuCash, {}},
+      // KMyMoney: the halves it would not merge (payees that differ, split lines) are written as
+      // categories; a transfer to the account itself is kept as any entry.
+      {"names",
+       Program::kKMyMoney,
+       {"1.csv:5: written as the category (Cash/Petty)",
+        "2.csv:3: written as the category (Checking)"}},
+      {"self", Program::kKMyMoney, {}},
+      {"investment",
+       Program::kKMyMoney,
+       {"accounts.csv:4: written as a bank account",
+        "1.csv:7: written as the category (Retirement)"}},
+      // HomeBank: a transfer both registers hold is written once, self-transfers as categories,
+      // identical entries numbered apart, opening records without a category.
+      {"created",
+       Program::kHomeBank,
+       {"1.csv:9: written as the category (Brokerage)", "accounts.csv:4: added",
+        "accounts.csv:5: added", "accounts.csv:6: added"}},
+      {"sums",
+       Program::kHomeBank,
+       {"1.csv:9: written as the category (Wallet)", "1.csv:11: written as the category (Wallet)",
+        "2.csv:3: written as the category (Checking)"}},
+      {"self",
+       Program::kHomeBank,
+       {"1.csv:3: written as the category (Checking)",
+        "1.csv:7: written as the category (Checking)", "2.csv:5: written as the category (Savings)",
+        "2.csv:7: written as the category (Savings)"}},
+      {"investment",
+       Program::kHomeBank,
+       {"2.csv:3: left out", "1.csv:7: written as the category (Retirement)"}},
+      {"twins",
+       Program::kHomeBank,
+       {"2.csv:3: left out", "2.csv:5: left out", "2.csv:7: left out",
+        "1.csv:5: written with the memo \"(1)\""}},
   };
-  const ImporterRules& gnucash = RulesFor(Program::kGnuCash);
   for (const Case& c : cases) {
+    const ImporterRules& rules = RulesFor(c.program);
     Loaded loaded(kFixtures / c.set);
     const TableCheck check = CheckTable(loaded.table, loaded.count, loaded.origin, nullptr);
     std::vector<BalanceRewrite> rewrites;
     ASSERT_TRUE(
-        RewriteForBalances(loaded.table, loaded.count, &loaded.origin, check, gnucash, &rewrites));
+        RewriteForBalances(loaded.table, loaded.count, &loaded.origin, check, rules, &rewrites));
     std::vector<std::string> told;
     for (const BalanceRewrite& rewrite : rewrites) {
       told.push_back(rewrite.file + ":" + std::to_string(rewrite.line) + ": " + rewrite.action);
       EXPECT_FALSE(rewrite.text.empty());
     }
-    EXPECT_EQ(told, c.rewrites) << c.set;
+    EXPECT_EQ(told, c.rewrites) << c.set << ", " << rules.name;
     const ImportPrediction prediction =
-        PredictImport(loaded.table, loaded.count, loaded.origin, gnucash);
+        PredictImport(loaded.table, loaded.count, loaded.origin, rules);
     for (std::size_t i = 0; i < loaded.count; ++i) {
       const std::optional<std::int64_t> mym = ConsistentBalance(check.accounts[i]);
       if (mym) {
+        EXPECT_TRUE(prediction.accounts[i].predicted) << c.set << ", " << rules.name;
         EXPECT_EQ(prediction.accounts[i].balance, Sum::OfHundredths(*mym))
-            << c.set << ", " << check.accounts[i].name;
+            << c.set << ", " << rules.name << ", " << check.accounts[i].name;
       }
     }
     for (std::size_t a = loaded.count; a < prediction.accounts.size(); ++a) {
-      EXPECT_FALSE(prediction.accounts[a].appears) << c.set << ": " << prediction.accounts[a].name;
+      EXPECT_FALSE(prediction.accounts[a].appears)
+          << c.set << ", " << rules.name << ": " << prediction.accounts[a].name;
     }
   }
 }

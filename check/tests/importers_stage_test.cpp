@@ -68,85 +68,111 @@ std::string Without(const std::string& lines, const std::vector<std::string>& na
   return kept;
 }
 
+// The table of a fixture set and where its records came from.
+struct FixtureTable {
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  TableOrigin origin;
+  FixtureTable() = default;
+  FixtureTable(const FixtureTable&) = delete;
+  FixtureTable& operator=(const FixtureTable&) = delete;
+  ~FixtureTable() { FreeMYMData(table, count); }
+};
+
+void Load(const std::string& set, FixtureTable* fixture) {
+  const fs::path folder = kFixtures / set;
+  TableOrigin& origin = fixture->origin;
+  origin.account_list.name = set + "/accounts.csv";
+  ASSERT_TRUE(LoadAccountList((folder / "accounts.csv").c_str(), &fixture->table, &fixture->count,
+                              {.lines = &origin.account_list.lines})
+                  .ok);
+  origin.registers.resize(fixture->count);
+  for (std::size_t i = 0; i < fixture->count; ++i) {
+    const fs::path file = folder / (std::to_string(i + 1) + ".csv");
+    if (fs::exists(file)) {
+      origin.registers[i].name = set + "/" + file.filename().string();
+      ASSERT_TRUE(
+          LoadRegister(file.c_str(), &fixture->table[i], {.lines = &origin.registers[i].lines}).ok);
+    }
+  }
+}
+
+CommandRun Import(const ImporterRules& rules, const fs::path& qif) {
+  return Command("bash " + Quoted((kSource / "scripts/importers/import-qif.sh").string()) + " " +
+                 std::string(rules.key) + " " + Quoted(qif.string()));
+}
+
 class ImporterStageTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ImporterStageTest, ProgramsShowWhatTheModelPredicts) {
   const std::string set = GetParam();
-  const fs::path folder = kFixtures / set;
-  TableOrigin origin;
-  origin.account_list.name = set + "/accounts.csv";
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  ASSERT_TRUE(LoadAccountList((folder / "accounts.csv").c_str(), &table, &count,
-                              {.lines = &origin.account_list.lines})
-                  .ok);
-  origin.registers.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const fs::path file = folder / (std::to_string(i + 1) + ".csv");
-    if (fs::exists(file)) {
-      origin.registers[i].name = set + "/" + file.filename().string();
-      ASSERT_TRUE(LoadRegister(file.c_str(), &table[i], {.lines = &origin.registers[i].lines}).ok);
-    }
-  }
+  FixtureTable fixture;
+  ASSERT_NO_FATAL_FAILURE(Load(set, &fixture));
   const testing::TempDir dir;
   const fs::path qif = dir.path() / (set + ".qif");
   Status status;
-  ASSERT_EQ(ExportQIF(qif.c_str(), table, count, &status), 0) << status.message;
+  ASSERT_EQ(ExportQIF(qif.c_str(), fixture.table, fixture.count, &status), 0) << status.message;
 
   for (const Program program :
        {Program::kGnuCash, Program::kSkrooge, Program::kKMyMoney, Program::kHomeBank}) {
     const ImporterRules& rules = RulesFor(program);
     std::vector<std::string> unpredicted;
-    const std::string predicted =
-        ImportLines(PredictImport(table, count, origin, rules), &unpredicted);
-    const CommandRun imported =
-        Command("bash " + Quoted((kSource / "scripts/importers/import-qif.sh").string()) + " " +
-                std::string(rules.key) + " " + Quoted(qif.string()));
+    const std::string predicted = ImportLines(
+        PredictImport(fixture.table, fixture.count, fixture.origin, rules), &unpredicted);
+    const CommandRun imported = Import(rules, qif);
     if (imported.status != 0 && !unpredicted.empty()) {
       continue;  // the model does not claim to know this import (skrooge fails on some)
     }
     ASSERT_EQ(imported.status, 0) << rules.name << " could not import " << set;
     EXPECT_EQ(predicted, Without(imported.out, unpredicted)) << set << ", " << rules.name;
   }
+}
 
-  // Written for MYM's balances in GnuCash: it shows the model's figures, and MYM's balance for
-  // every account whose figures agree with each other.
-  const ImporterRules& gnucash = RulesFor(Program::kGnuCash);
-  const TableCheck check = CheckTable(table, count, origin, nullptr);
-  std::vector<BalanceRewrite> rewrites;
-  ASSERT_TRUE(RewriteForBalances(table, count, &origin, check, gnucash, &rewrites));
-  const fs::path balanced = dir.path() / (set + "-balances.qif");
-  ASSERT_EQ(ExportQIF(balanced.c_str(), table, count, &status), 0) << status.message;
-  const ImportPrediction prediction = PredictImport(table, count, origin, gnucash);
-  std::vector<std::string> unpredicted;
-  const std::string predicted = ImportLines(prediction, &unpredicted);
-  EXPECT_TRUE(unpredicted.empty()) << set;
-  const CommandRun imported =
-      Command("bash " + Quoted((kSource / "scripts/importers/import-qif.sh").string()) +
-              " gnucash " + Quoted(balanced.string()));
-  ASSERT_EQ(imported.status, 0) << "GnuCash could not import " << set << " with --balances mym";
-  EXPECT_EQ(predicted, imported.out) << set << ", --balances mym";
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::optional<std::int64_t> mym = ConsistentBalance(check.accounts[i]);
-    if (!mym) {
-      continue;
-    }
-    const std::string name = table[i].Account_Name;
-    if (std::count_if(table, table + count,
-                      [&](const MYM& other) { return other.Account_Name == name; }) > 1) {
-      continue;  // one account there: the report says it cannot keep them apart
-    }
-    std::istringstream lines(imported.out);
-    std::string shown = "0.00";
-    for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with(name + "\t")) {
-        shown = line.substr(name.size() + 1, line.find('\t', name.size() + 1) - name.size() - 1);
+// Written for MYM's balances in a program: it shows the model's figures, and MYM's balance for
+// every account whose figures agree with each other.
+TEST_P(ImporterStageTest, MymBalancesArrive) {
+  const std::string set = GetParam();
+  const testing::TempDir dir;
+  for (const Program program : {Program::kGnuCash, Program::kKMyMoney, Program::kHomeBank}) {
+    const ImporterRules& rules = RulesFor(program);
+    SCOPED_TRACE(std::string(rules.name) + " --balances mym");
+    FixtureTable fixture;
+    ASSERT_NO_FATAL_FAILURE(Load(set, &fixture));
+    MYM* table = fixture.table;
+    const std::uint16_t count = fixture.count;
+    const TableCheck check = CheckTable(table, count, fixture.origin, nullptr);
+    std::vector<BalanceRewrite> rewrites;
+    ASSERT_TRUE(RewriteForBalances(table, count, &fixture.origin, check, rules, &rewrites));
+    const fs::path balanced = dir.path() / (set + "-" + std::string(rules.key) + ".qif");
+    Status status;
+    ASSERT_EQ(ExportQIF(balanced.c_str(), table, count, &status), 0) << status.message;
+    const ImportPrediction prediction = PredictImport(table, count, fixture.origin, rules);
+    std::vector<std::string> unpredicted;
+    const std::string predicted = ImportLines(prediction, &unpredicted);
+    EXPECT_TRUE(unpredicted.empty()) << set;
+    const CommandRun imported = Import(rules, balanced);
+    ASSERT_EQ(imported.status, 0) << rules.name << " could not import " << set;
+    EXPECT_EQ(predicted, imported.out) << set;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::optional<std::int64_t> mym = ConsistentBalance(check.accounts[i]);
+      if (!mym) {
+        continue;
       }
+      const std::string name = table[i].Account_Name;
+      if (std::count_if(table, table + count,
+                        [&](const MYM& other) { return other.Account_Name == name; }) > 1) {
+        continue;  // one account there: the report says it cannot keep them apart
+      }
+      std::istringstream lines(imported.out);
+      std::string shown = "0.00";
+      for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(name + "\t")) {
+          shown = line.substr(name.size() + 1, line.find('\t', name.size() + 1) - name.size() - 1);
+        }
+      }
+      EXPECT_EQ(shown, Decimal::FromHundredths(*mym).FormatHundredths()) << set << ", " << name;
     }
-    EXPECT_EQ(shown, Decimal::FromHundredths(*mym).FormatHundredths())
-        << set << ", " << name << " with --balances mym";
   }
-  FreeMYMData(table, count);
 }
 
 INSTANTIATE_TEST_SUITE_P(FixtureSets, ImporterStageTest,

@@ -88,8 +88,8 @@ std::string Without(const std::string& lines, const std::vector<std::string>& na
 // their own importers (testing/importers/SET/PROGRAM.expected, written by
 // scripts/importers/import-qif.sh). skrooge could not import the set "sums" (it fails on split
 // lines that pair with entries of their sum), and merges the twins of "twins" differently from one
-// import to the next; HomeBank's handling of split lines naming accounts is not modelled: the
-// model leaves the accounts those touch unpredicted, and no figures are pinned for those sets.
+// import to the next: the model leaves the accounts those touch unpredicted, and no figures of
+// skrooge's are pinned for those sets.
 struct RuleCase {
   const char* set;
   const char* rule;
@@ -98,7 +98,9 @@ constexpr RuleCase kRuleCases[] = {
     {"created",
      "accounts the import creates: [Name] not in the file, a name differing in case "
      "(HomeBank: the same account)"},
-    {"sums", "split lines naming one account pair with one entry of their sum, both ways"},
+    {"sums",
+     "split lines naming one account pair with one entry of their sum, both ways "
+     "(HomeBank: categories)"},
     {"self",
      "only a register's first record naming its own account opens it (GnuCash); "
      "it nets to zero (HomeBank)"},

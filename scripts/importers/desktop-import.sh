@@ -53,7 +53,9 @@ free_display() {
 started=""
 for _ in $(seq 10); do
   n=$(free_display) || break
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: a server resets when its last client leaves, as the readiness check below does, and a
+  # program connecting during the reset finds no display.
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   DISPLAY=":$n"
   export DISPLAY
@@ -163,9 +165,8 @@ start() {
   app_pid=$!
 }
 
-# Starts the program and waits for its first window (a title as for window). Now and then, among
-# imports run side by side, a program finds no display on a server that has just answered
-# xdotool: a program that ended saying so is started again, three times at most.
+# Starts the program and waits for its first window (a title as for window). A program that ended
+# saying it found no display is started again, three times at most.
 start_until() {
   local title=$1 tries=0
   shift
@@ -177,7 +178,7 @@ start_until() {
       grep -q -E "^[0-9]+ $title\$" <<<"$(windows)" && break
       sleep 0.1
     done
-    if kill -0 "$app_pid" 2>/dev/null || ! grep -q 'cannot open display' "$work/program.log" ||
+    if kill -0 "$app_pid" 2>/dev/null || ! grep -q -E 'cannot open display|could not connect to display' "$work/program.log" ||
       [ "$tries" -ge 3 ]; then
       break
     fi
@@ -325,6 +326,41 @@ click() {
   fi
 }
 
+# Clicks at a point until a window of the title shows (a click a loaded program missed is made
+# again after a few seconds); fails after $limit seconds.
+click_until() {
+  local x=$1 y=$2 title=$3 until=$((SECONDS + limit))
+  while [ "$SECONDS" -lt "$until" ]; do
+    alive
+    click "$x" "$y"
+    local again=$((SECONDS + 4))
+    while [ "$SECONDS" -lt "$again" ]; do
+      if grep -q -x -E "$title" <<<"$(shown)"; then
+        window "$title"
+        return 0
+      fi
+      sleep 0.1
+    done
+  done
+  fail "no window '$title' within $limit s of clicks at $x,$y"
+}
+
+# Presses Return in a file dialog until it is gone: a Return that came while the name's completion
+# still showed a list opens nothing.
+return_until_gone() {
+  local title=$1 until=$((SECONDS + limit))
+  xdotool key Return
+  while [ "$SECONDS" -lt "$until" ]; do
+    grep -q -x "$title" <<<"$(shown)" || return 0
+    sleep 2
+    if grep -q -x "$title" <<<"$(shown)"; then
+      window "$title"
+      keys_to "$win" Return
+    fi
+  done
+  fail "the window '$title' stayed open for $limit s"
+}
+
 homebank_import() {
   # A first start shows a welcome window; closing it leaves a new, empty book.
   start_until 'Welcome to HomeBank' homebank
@@ -340,17 +376,7 @@ homebank_import() {
   cp "$qif" "$work/in/import.qif"
   keys_to "$win" ctrl+l
   xdotool type --delay 20 "$work/in/import.qif"
-  xdotool key Return
-  # A Return that came while the completion still showed a list opens nothing: then again.
-  for _ in $(seq $((limit / 2))); do
-    grep -q -x 'Open File' <<<"$(shown)" || break
-    sleep 2
-    if grep -q -x 'Open File' <<<"$(shown)"; then
-      window 'Open File'
-      keys_to "$win" Return
-    fi
-  done
-  gone 'Open File'
+  return_until_gone 'Open File'
   # The file's page: Next.
   window 'Select file\(s\)'
   click 773 456
@@ -364,8 +390,7 @@ homebank_import() {
     titles=$(shown)
     if grep -qx "Account $page" <<<"$titles"; then
       window "Account $page"
-      click 427 28
-      window 'HomeBank'
+      click_until 427 28 'HomeBank'
       xdotool key --delay 80 Down Return
       gone 'HomeBank'
       click 999 456
@@ -396,7 +421,7 @@ homebank_import() {
   window 'Save HomeBank file as'
   keys_to "$win" ctrl+a
   xdotool type --delay 20 "$book"
-  xdotool key Return
+  return_until_gone 'Save HomeBank file as'
   window "$(basename "${book//./\\.}") - .* - HomeBank"
 }
 
