@@ -1,10 +1,11 @@
 // The report model against the finance programs' own importers: for the samples and every fixture
-// set of the importer stage, in each mode of a QIF export (for no program, for GnuCash and for
-// skrooge, each with and without MYM's balances), every account's "will show" figure is what
-// GnuCash or skrooge shows of the file written (scripts/importers/import-qif.sh); for no program
-// a figure is what both show, and an account that varies shows differently in the two. The
-// model's count of accounts that arrive is the count the programs show with MYM's balance.
-// Slow, as the importer stage: scripts/importers/install.sh installs the programs.
+// set of the importer stage, in each mode of a QIF export (for no program and for each of
+// GnuCash, skrooge, KMyMoney and HomeBank, with and without MYM's balances), every account's
+// "will show" figure is what that program shows of the file written
+// (scripts/importers/import-qif.sh); for no program a figure is what GnuCash and skrooge both
+// show, and an account that varies shows differently in the two. The model's count of accounts
+// that arrive is the count the programs show with MYM's balance. Slow, as the importer stage:
+// scripts/importers/install.sh installs the programs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -90,7 +91,9 @@ TEST_P(ModelImporters, EveryFigureIsWhatTheProgramShows) {
   const testing::TempDir dir;
   for (const Mode mode : {Mode{Program::kGeneric, false}, Mode{Program::kGeneric, true},
                           Mode{Program::kGnuCash, false}, Mode{Program::kGnuCash, true},
-                          Mode{Program::kSkrooge, false}, Mode{Program::kSkrooge, true}}) {
+                          Mode{Program::kSkrooge, false}, Mode{Program::kSkrooge, true},
+                          Mode{Program::kKMyMoney, false}, Mode{Program::kKMyMoney, true},
+                          Mode{Program::kHomeBank, false}, Mode{Program::kHomeBank, true}}) {
     const ImporterRules& rules = RulesFor(mode.program);
     SCOPED_TRACE(std::string(rules.key) + (mode.balances_mym ? " --balances mym" : ""));
     Conversion conversion;
