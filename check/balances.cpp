@@ -73,6 +73,8 @@ class Rewriter {
     }
     if (!rules_.pairs_transfers) {
       BookTransfersOnce(had_register);
+    } else if (rules_.pairs_need_payees) {
+      AgreePayees(had_register);
     }
     if (rules_.drops_identical_entries) {
       for (std::size_t i = 0; i < count_; ++i) {
@@ -298,17 +300,15 @@ class Rewriter {
     return IsPayment(entry) ? -*amount : *amount;
   }
 
-  // A program that makes the other side of every transfer record itself (HomeBank) books a
-  // transfer that both registers hold twice. Of each such pair of one-line entries (same day,
-  // opposite amounts, each naming the other's account), the one in the register listed later is
-  // left out: the program makes it from the other. A half that is a split line stays (the program
-  // makes a category of it and touches no account).
-  void BookTransfersOnce(const std::vector<bool>& had_register) {
-    struct Half {
-      std::size_t account, entry;
-    };
-    std::vector<Half> left_out;
-    std::vector<Half> kept;
+  // The two halves of a transfer that both registers hold as one-line entries: same day,
+  // opposite amounts, each naming the other's account as the program reads names; the first half
+  // in the register listed first. Each entry is of one pair at most.
+  struct Halves {
+    std::size_t a, k;  // the first half: account and entry
+    std::size_t b, m;  // the other
+  };
+  std::vector<Halves> TransferHalves(const std::vector<bool>& had_register) const {
+    std::vector<Halves> pairs;
     std::vector<std::vector<bool>> claimed(count_);
     for (std::size_t i = 0; i < count_; ++i) {
       claimed[i].assign(table_[i].usMYMAcctNum, false);
@@ -336,18 +336,59 @@ class Rewriter {
           }
           claimed[a][k] = true;
           claimed[*b][m] = true;
-          Tell(*b, RegisterName(*b), EntryLine(*b, m), "left out",
-               "this transfer of " + FormatMoney(Sum::OfHundredths(-*amount)) + " from " + Name(a) +
-                   " (" + other.sDate + "): " + std::string(rules_.name) + " makes it from " +
-                   Name(a) + "'s record of it (" + RegisterName(a) + ":" +
-                   std::to_string(EntryLine(a, k)) +
-                   "), which it books in both accounts; with this one too it would book the "
-                   "transfer twice here, and ask what to do with it");
-          left_out.push_back({*b, m});
-          kept.push_back({a, k});
+          pairs.push_back({a, k, *b, m});
           break;
         }
       }
+    }
+    return pairs;
+  }
+
+  // A program that pairs the halves of a transfer only where their payees agree (KMyMoney) would
+  // book a transfer with two payees twice: the later half takes the payee of the first.
+  void AgreePayees(const std::vector<bool>& had_register) {
+    for (const Halves& pair : TransferHalves(had_register)) {
+      const MYMAccount& first = table_[pair.a].mymaccount[pair.k];
+      MYMAccount& other = table_[pair.b].mymaccount[pair.m];
+      const std::string payee = first.Payee;
+      const std::string before = other.Payee;
+      if (payee.empty() || before.empty() || payee == before) {
+        continue;
+      }
+      at_ = pair.b;
+      Put(other.Payee, payee);
+      Tell(pair.b, RegisterName(pair.b), EntryLine(pair.b, pair.m),
+           "written with the payee \"" + payee + "\"",
+           "this transfer with " + Name(pair.a) + " was to \"" + before + "\", its other half (" +
+               RegisterName(pair.a) + ":" + std::to_string(EntryLine(pair.a, pair.k)) + ") to \"" +
+               payee + "\": " + std::string(rules_.name) +
+               " makes one transaction of two halves only where their payees agree, and would "
+               "book this transfer twice");
+    }
+  }
+
+  // A program that makes the other side of every transfer record itself (HomeBank) books a
+  // transfer that both registers hold twice. Of each such pair of one-line entries, the one in
+  // the register listed later is left out: the program makes it from the other. A half that is a
+  // split line stays (the program makes a category of it and touches no account).
+  void BookTransfersOnce(const std::vector<bool>& had_register) {
+    struct Half {
+      std::size_t account, entry;
+    };
+    std::vector<Half> left_out;
+    std::vector<Half> kept;
+    for (const Halves& pair : TransferHalves(had_register)) {
+      const MYMAccount& other = table_[pair.b].mymaccount[pair.m];
+      const std::int64_t amount = SignedAmount(other).value_or(0);
+      Tell(pair.b, RegisterName(pair.b), EntryLine(pair.b, pair.m), "left out",
+           "this transfer of " + FormatMoney(Sum::OfHundredths(amount)) + " from " + Name(pair.a) +
+               " (" + other.sDate + "): " + std::string(rules_.name) + " makes it from " +
+               Name(pair.a) + "'s record of it (" + RegisterName(pair.a) + ":" +
+               std::to_string(EntryLine(pair.a, pair.k)) +
+               "), which it books in both accounts; with this one too it would book the "
+               "transfer twice here, and ask what to do with it");
+      left_out.push_back({pair.b, pair.m});
+      kept.push_back({pair.a, pair.k});
     }
     // From the last entry of each register back, so that the indexes still hold.
     std::sort(left_out.begin(), left_out.end(), [](const Half& x, const Half& y) {

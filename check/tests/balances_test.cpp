@@ -83,12 +83,19 @@ TEST_F(BalancesTest, EachRewriteIsNamedAndMymBalancesArrive) {
        {"accounts.csv:4: written as a bank account",
         "1.csv:7: written as the category (Retirement)"}},
       {"twins", Program::kGnuCash, {}},
-      // KMyMoney: the halves it would not merge (payees that differ, split lines) are written as
-      // categories; a transfer to the account itself is kept as any entry.
-      {"names",
+      // KMyMoney: the later half of a transfer takes the payee of the first, so that the two
+      // merge; halves it would not merge (split lines) are written as categories; a transfer to
+      // the account itself is kept as any entry.
+      {"names", Program::kKMyMoney, {"2.csv:3: written with the payee \"Petty cash\""}},
+      {"sums",
        Program::kKMyMoney,
-       {"1.csv:5: written as the category (Cash/Petty)",
-        "2.csv:3: written as the category (Checking)"}},
+       {"1.csv:5: written as the category (Wallet)", "1.csv:5: written as the category (Wallet)",
+        "1.csv:9: written as the category (Wallet)", "1.csv:11: written as the category (Wallet)",
+        "2.csv:3: written as the category (Checking)",
+        "2.csv:5: written as the category (Checking)",
+        "2.csv:5: written as the category (Checking)",
+        "2.csv:8: written as the category (Checking)",
+        "2.csv:8: written as the category (Checking)"}},
       {"self", Program::kKMyMoney, {}},
       {"investment",
        Program::kKMyMoney,
