@@ -96,6 +96,11 @@ class Rewriter {
       }
     }
     TellSameNames();
+    if (rules_.moves_years_before_1970) {
+      for (std::size_t i = 0; i < count_; ++i) {
+        TellEarlyYears(i);
+      }
+    }
     return std::move(rewrites_);
   }
 
@@ -201,6 +206,31 @@ class Rewriter {
       }
     }
     return false;
+  }
+
+  // HomeBank reads a four-digit year before 1970 as a two-digit one, 1900 years later (12/05/1965
+  // as 3865; a two-digit year of the file is 20xx or 19xx in MYM, never before 1970 there): the
+  // entries of such years arrive with their amounts, on those dates. Named once per register.
+  void TellEarlyYears(std::size_t i) {
+    std::size_t early = 0;
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < table_[i].usMYMAcctNum; ++k) {
+      const auto day = DayKey(table_[i].mymaccount[k].sDate);
+      if (day && std::get<0>(*day) < 1970) {
+        first = early == 0 ? k : first;
+        ++early;
+      }
+    }
+    if (early == 0) {
+      return;
+    }
+    const std::string date = table_[i].mymaccount[first].sDate;
+    Tell(i, RegisterName(i), EntryLine(i, first), "dated as written",
+         std::to_string(early) + (early == 1 ? " entry" : " entries") +
+             " dated before 1970, the first on " + date + ": " + std::string(rules_.name) +
+             " reads a year before 1970 as 1900 years later (1965 as 3865), and no date of the "
+             "file can say otherwise; the amounts arrive, on those later dates. Correct the "
+             "dates there after the import");
   }
 
   // Accounts that share a name arrive in the program as one: no record can tell them apart there.

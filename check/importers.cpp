@@ -71,7 +71,8 @@ constexpr std::array<ImporterRules, 5> kRules = {{
      .unclosed_bracket_is_transfer = true,
      .drops_identical_entries = true,
      .split_lines_are_categories = true,
-     .merges_same_names = true},
+     .merges_same_names = true,
+     .moves_years_before_1970 = true},
 }};
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);

@@ -73,9 +73,11 @@ struct ImporterRules {
   bool pairs_split_lines = true;  // whether split lines that name accounts are modelled; when not,
                                   // the accounts they touch are left unpredicted
   bool split_lines_are_categories = false;  // 10: a split line's [Name] is a category there
-  bool merges_same_names = false;  // 8: the accounts of one name arrive as the first of them
-  int significant_digits = 0;      // 9: each amount rounded to this many digits (halves away
-                                   // from zero); 0: kept to the cent
+  bool merges_same_names = false;        // 8: the accounts of one name arrive as the first of them
+  int significant_digits = 0;            // 9: each amount rounded to this many digits (halves away
+                                         // from zero); 0: kept to the cent
+  bool moves_years_before_1970 = false;  // a year before 1970 is read as 1900 years later (dates
+                                         // only: the amounts arrive all the same)
 
   bool operator==(const ImporterRules&) const = default;
 };

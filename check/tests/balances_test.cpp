@@ -193,6 +193,46 @@ TEST_F(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
   FreeMYMData(table, count);
 }
 
+// For HomeBank the register's opening record has no category (naming its own account it would
+// net to zero), and entries dated before 1970, which HomeBank moves 1900 years on, are named once
+// with the first of them.
+TEST_F(BalancesTest, ForHomeBankTheOpeningHasNoCategoryAndEarlyYearsAreNamed) {
+  const fs::path list = dir_ / "accounts.csv";
+  const fs::path reg = dir_ / "1.csv";
+  testing::WriteFile(list,
+                     "H1\r\nH2\r\n\"Checking\",\"\",\"*Checking\",\"\",\"\",\"2\",\"\",\"\","
+                     "\"90.00\",\"\",\"\",\"\",\"90.00\",\r\n");
+  testing::WriteFile(reg,
+                     "H1\r\nH2\r\n\"\",\"01/02/98\",\"Shop\",\"\",\"10.00\",\"\",\"90.00\","
+                     "\r\n\"\",\"12/05/1965\",\"Old\",\"\",\"\",\"0.00\",\"90.00\",\r\n"
+                     "\"\",\"12/06/1969\",\"Old\",\"\",\"\",\"0.00\",\"90.00\",\r\n");
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  TableOrigin origin;
+  origin.account_list.name = "accounts.csv";
+  ASSERT_TRUE(
+      LoadAccountList(list.c_str(), &table, &count, {.lines = &origin.account_list.lines}).ok);
+  origin.registers.resize(1);
+  origin.registers[0].name = "1.csv";
+  ASSERT_TRUE(LoadRegister(reg.c_str(), &table[0], {.lines = &origin.registers[0].lines}).ok);
+  const TableCheck check = CheckTable(table, count, origin, nullptr);
+  std::vector<BalanceRewrite> rewrites;
+  const ImporterRules& homebank = RulesFor(Program::kHomeBank);
+  ASSERT_TRUE(RewriteForBalances(table, count, &origin, check, homebank, &rewrites));
+  std::vector<std::string> told;
+  for (const BalanceRewrite& rewrite : rewrites) {
+    told.push_back(rewrite.file + ":" + std::to_string(rewrite.line) + ": " + rewrite.action);
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"1.csv:3: added", "1.csv:4: dated as written"}));
+  EXPECT_EQ(table[0].mymaccount[0].usMYMCatNum, 0);
+  EXPECT_EQ(PredictImport(table, count, origin, homebank).accounts[0].balance,
+            Sum::OfHundredths(9000));
+  EXPECT_NE(rewrites[1].text.find("2 entries dated before 1970, the first on 12/05/1965"),
+            std::string::npos)
+      << rewrites[1].text;
+  FreeMYMData(table, count);
+}
+
 // An account list of one account, Checking, with the balance given.
 std::string OneAccount(const std::string& balance) {
   return "H1\r\nH2\r\n\"Checking\",\"\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\",\"" + balance +
