@@ -2,7 +2,8 @@
 // GnuCash's, skrooge's, KMyMoney's and HomeBank's own importers (scripts/importers/import-qif.sh:
 // the first two without a display, the other two driven on a virtual X server of their own), and
 // every account they show must have the balance and number of splits that the model predicts for
-// that program. Labelled "slow": `make test` and `make importers` run it, after
+// that program; the file written for MYM's balances for GnuCash, KMyMoney and HomeBank must show
+// MYM's balance there for every account whose MYM figures agree. Labelled "slow": `make test` and `make importers` run it, after
 // scripts/importers/install.sh has installed the programs; `make check` leaves it out.
 #include <gtest/gtest.h>
 
