@@ -39,18 +39,18 @@ check: build
 	@TMPDIR=$(CHECK_TMPDIR) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude slow
 
 # What CI runs: every test of the normal build, the slow ones too (the importer stage installs
-# GnuCash, skrooge, KMyMoney and HomeBank first: scripts/importers/install.sh), then the same suite under the
-# sanitizers (scripts/sanitize.sh), then each fuzz target for TEST_FUZZ_SECONDS over its committed
-# corpus, JOBS targets at a time (scripts/fuzz.sh).
+# GnuCash, skrooge, KMyMoney and HomeBank first: scripts/importers/install.sh), then the same suite
+# under the sanitizers (scripts/sanitize.sh), then each fuzz target for TEST_FUZZ_SECONDS over its
+# committed corpus, JOBS targets at a time (scripts/fuzz.sh).
 test: build
 	@bash scripts/importers/install.sh
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@bash scripts/sanitize.sh
 	@FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) bash scripts/fuzz.sh
 
-# The importer stage alone: installs the four finance programs where missing, then imports the QIF of
-# the fixtures of testing/importers/ with their own importers and compares what they show with the
-# report's figures (scripts/importers/stage.sh).
+# The importer stage alone: installs the four finance programs where missing, then imports the
+# QIF of the fixtures of testing/importers/ with their own importers and compares what they show
+# with the report's figures (scripts/importers/stage.sh).
 importers: build
 	@bash scripts/importers/stage.sh $(BUILD)
 

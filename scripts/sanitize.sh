@@ -29,5 +29,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
   -DCMAKE_CXX_FLAGS="$sanitizers" -DPELLUCOR_BENCH=OFF -DPELLUCOR_WERROR=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "== sanitize: running the tests"
-# The importer stage and the package test run once, in the normal build.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "ImporterStageTest|PackageStageTest"
+# The importer stage (its model test too) and the package test run once, in the normal build.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "ImporterStageTest|ModelImporters|PackageStageTest"
