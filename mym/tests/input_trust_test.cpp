@@ -134,5 +134,21 @@ TEST_F(InputTrustTest, AFolderWithAPlantedFileIsNotReadAtAll) {
   EXPECT_TRUE(found.registers.empty());
 }
 
+// A link another user put in the folder is refused as their file is, though it leads to mine.
+TEST_F(InputTrustTest, AFolderWithAPlantedLinkIsNotReadAtAll) {
+  const std::string shared = Folder("tmp", kShared);
+  testing::WriteFile(shared + "/accounts.csv", "\"Account List\",\"12/31/97\"\r\n");
+  const std::string mine = File(Folder("private", kPrivate) + "/wallet.csv", true);
+  Link(shared + "/wallet.csv", mine, /*mine=*/false);
+  FolderExport found;
+  const Status status = ReadFolderExport(shared, &found);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.message.find("cannot read '" + shared +
+                                "/wallet.csv': it is a link that belongs to 'nobody'"),
+            0U)
+      << status.message;
+  EXPECT_TRUE(found.registers.empty());
+}
+
 }  // namespace
 }  // namespace pellucor
