@@ -3,8 +3,9 @@
 // the first two without a display, the other two driven on a virtual X server of their own), and
 // every account they show must have the balance and number of splits that the model predicts for
 // that program; the file written for MYM's balances for GnuCash, KMyMoney and HomeBank must show
-// MYM's balance there for every account whose MYM figures agree. Labelled "slow": `make test` and `make importers` run it, after
-// scripts/importers/install.sh has installed the programs; `make check` leaves it out.
+// MYM's balance there for every account whose MYM figures agree. Labelled "slow": `make test` and
+// `make importers` run it, after scripts/importers/install.sh has installed the programs; `make
+// check` leaves it out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,7 +179,7 @@ TEST_P(ImporterStageTest, MymBalancesArrive) {
 
 INSTANTIATE_TEST_SUITE_P(FixtureSets, ImporterStageTest,
                          ::testing::Values("created", "sums", "self", "names", "splits",
-                                           "investment", "twins", "merged", "large"));
+                                           "investment", "twins", "merged", "large", "days"));
 
 }  // namespace
 }  // namespace pellucor

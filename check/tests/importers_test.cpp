@@ -112,6 +112,7 @@ constexpr RuleCase kRuleCases[] = {
     {"twins", "same-day, same-amount transfers between one pair; identical entries (HomeBank)"},
     {"merged", "accounts of one name are one account"},
     {"large", "skrooge keeps 10 significant digits of an amount"},
+    {"days", "the halves of a transfer on different days do not pair (two and ten days apart)"},
 };
 
 TEST(ImporterModelTest, PredictsWhatEachProgramShowedForEachRule) {
