@@ -213,19 +213,20 @@ class Run {
                         " stands for the whole export; " + Quoted(options_.register_files[0]) +
                         " cannot be given beside it (give a register's account with -r)");
     }
-    FolderExport found;
-    if (const Status status = ReadFolderExport(options_.accounts_file, &found); !status) {
+    // Another user's file there is not opened at all, not even for its first line.
+    GatheredExport found = GatherExport({options_.accounts_file}, UntrustedFiles::kNotOpened);
+    if (const Status status = WholeFolderStatus(found, options_.accounts_file); !status) {
       return FileError(status.message);
     }
     accounts_file_ = found.account_list;
-    for (OfferedRegister& file : found.registers) {
+    // The registers before the other files, so that what is wrong with a register is told first.
+    std::vector<OfferedRegister>& files = found.rest.files;
+    std::stable_partition(files.begin(), files.end(), [](const OfferedRegister& file) {
+      return file.header.kind == ExportHeader::Kind::kRegister;
+    });
+    for (OfferedRegister& file : files) {
       if (!ReadWithR(file.path)) {
         offered->push_back(std::move(file));
-      }
-    }
-    for (const std::string& other : found.others) {
-      if (!ReadWithR(other)) {
-        offered->push_back({other, {}});
       }
     }
     folder_ = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "conversion/conversion.h"
 #include "mym/export_set.h"
 
@@ -27,10 +28,33 @@ struct OfferedFiles {
 std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths,
                                        std::vector<std::string>* unreadable);
 
-// Reads the first line of each file (a file of another user's is read too: whether to take it is
-// the front's to decide, and its account is known from that line; where that line cannot be
-// read, it is offered as no register).
-OfferedFiles OfferFiles(const std::vector<std::string>& paths);
+// Whether the first line of a file that another user may have put there is read. The window reads
+// it, to know the account it is for before it asks; the command line, which takes no such file,
+// does not open it at all (it is offered as no register).
+enum class UntrustedFiles : bool { kNotOpened, kFirstLineRead };
+
+// Reads the first line of each file (where it cannot be read, a file of another user's is offered
+// as no register: whether to take it is the front's to decide).
+OfferedFiles OfferFiles(const std::vector<std::string>& paths,
+                        UntrustedFiles untrusted = UntrustedFiles::kFirstLineRead);
+
+// A whole export gathered from the paths offered: its account list, and the rest.
+struct GatheredExport {
+  // The one file whose first line begins an account list; when no file's does and the files
+  // offered come to one, that one, which is meant as the list (its load tells when it is none).
+  // Empty when the files hold no list, or several.
+  std::string account_list;
+  std::vector<std::string> lists;  // the files whose first line begins an account list
+  std::vector<std::string> files;  // every file offered, a folder's in its place, read or not
+  OfferedFiles rest;               // the files but the account list, by their first lines
+};
+GatheredExport GatherExport(const std::vector<std::string>& paths,
+                            UntrustedFiles untrusted = UntrustedFiles::kFirstLineRead);
+
+// Why the export gathered from folder cannot be converted as it stands: the first file that
+// another user may have put there (with how many more there are), the first that cannot be read,
+// no account list or several. Success when it can.
+Status WholeFolderStatus(const GatheredExport& found, const std::string& folder);
 
 // Where the offered files go in the table of conversion. An account that has its register (loaded
 // already, or given otherwise: given[i], which may be shorter than the table) keeps it, and a file

@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "base/quoted.h"
-#include "mym/input_trust.h"
 #include "mym/internal.h"
 
 namespace pellucor {
@@ -60,7 +59,12 @@ std::string AccountReference(const MYM* accounts, std::uint16_t index) {
   return Quoted(accounts[index].Account_Name) + " (#" + std::to_string(index + 1) + ")";
 }
 
-// "'A', 'B' and 'C'", the first kNamedCandidates, then how many more.
+bool IsExportName(const std::filesystem::path& path) {
+  return SameLetters(path.extension().string(), ".csv");
+}
+
+}  // namespace
+
 std::string NameList(const std::vector<std::string>& names) {
   std::string text;
   const std::size_t shown = std::min(names.size(), kNamedCandidates);
@@ -72,12 +76,6 @@ std::string NameList(const std::vector<std::string>& names) {
   }
   return text;
 }
-
-bool IsExportName(const std::filesystem::path& path) {
-  return SameLetters(path.extension().string(), ".csv");
-}
-
-}  // namespace
 
 ExportHeader ParseExportHeader(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) {
@@ -285,56 +283,6 @@ Status ExportFilesIn(const std::string& folder, std::vector<std::string>* files)
     return Status::Failure("cannot read the folder " + Quoted(folder) + ": " + error.message());
   }
   std::sort(files->begin(), files->end());
-  return Status::Success();
-}
-
-Status ReadFolderExport(const std::string& folder, FolderExport* found) {
-  *found = {};
-  std::vector<std::string> files;
-  if (Status status = ExportFilesIn(folder, &files); !status) {
-    return status;
-  }
-  // A file that another user may have put there is not read at all, not even its first line.
-  std::vector<std::string> planted;
-  for (const std::string& path : files) {
-    if (Status status = CheckInputTrusted(path); !status) {
-      planted.push_back(std::move(status.message));
-    }
-  }
-  if (!planted.empty()) {
-    std::string message = std::move(planted.front());
-    if (planted.size() > 1) {
-      message += " (and " + std::to_string(planted.size() - 1) + " more " +
-                 (planted.size() == 2 ? "file" : "files") + " of other users in " + Quoted(folder) +
-                 ")";
-    }
-    return Status::Failure(std::move(message));
-  }
-  std::vector<std::string> lists;
-  for (const std::string& path : files) {
-    ExportHeader header;
-    if (Status status = ReadExportHeader(path, &header); !status) {
-      return status;
-    }
-    if (header.kind == ExportHeader::Kind::kAccountList) {
-      lists.push_back(Quoted(path));
-      found->account_list = path;
-    } else if (header.kind == ExportHeader::Kind::kRegister) {
-      found->registers.push_back({path, header});
-    } else {
-      found->others.push_back(path);
-    }
-  }
-  if (lists.empty()) {
-    return Status::Failure("the folder " + Quoted(folder) +
-                           " holds no account list (a .csv file whose first line begins with "
-                           "\"Account List\")");
-  }
-  if (lists.size() > 1) {
-    return Status::Failure("the folder " + Quoted(folder) + " holds " +
-                           std::to_string(lists.size()) + " account lists: " + NameList(lists) +
-                           "; give the one to convert");
-  }
   return Status::Success();
 }
 

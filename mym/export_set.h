@@ -84,18 +84,12 @@ std::uint16_t AccountNamedBy(const ExportHeader& header, const MYM* accounts, st
 // account, else one sentence for a finding ("its first line names 'Wallet', not 'Gold Card'").
 std::string RegisterHeaderMismatch(const ExportHeader& header, std::string_view account_name);
 
+// "'A', 'B' and 'C'": the first few of names (each as it is to be shown), then how many more
+// ("and 3 more").
+std::string NameList(const std::vector<std::string>& names);
+
 // The files of a folder that are exports (those whose name ends in .csv, any case), sorted by
 // name; a failure when the folder cannot be read.
 Status ExportFilesIn(const std::string& folder, std::vector<std::string>* files);
-
-// A folder's export split into its account list and its registers, told apart by their first
-// lines. A failure names the folder when it holds no account list, or the files when it holds
-// more than one; files that are neither a list nor a register are kept in others.
-struct FolderExport {
-  std::string account_list;
-  std::vector<OfferedRegister> registers;
-  std::vector<std::string> others;
-};
-Status ReadFolderExport(const std::string& folder, FolderExport* found);
 
 }  // namespace pellucor

@@ -167,37 +167,30 @@ std::size_t LoadRegistersOfListFolder(HWND client) {
 }
 
 void LoadDroppedFiles(HWND client, const std::vector<std::string>& paths) {
-  std::vector<std::string> unreadable;  // told again when the registers are gathered
-  std::vector<std::string> files = ExpandFolders(paths, &unreadable);
+  // What cannot be read or trusted is told, or asked about, when the registers are gathered.
+  const GatheredExport found = GatherExport(paths);
+  std::vector<std::string> files = found.files;
   if (!ListLoaded()) {
-    std::vector<std::string> lists;
-    for (const OfferedRegister& file : OfferFiles(files).files) {
-      if (file.header.kind == ExportHeader::Kind::kAccountList) {
-        lists.push_back(file.path);
-      }
-    }
-    if (lists.empty() && files.size() == 1) {
-      lists = files;  // one file: it is meant as the list, and the load asks when it is none
-    }
-    if (lists.size() != 1) {
+    if (found.account_list.empty()) {
       Tell(
           client,
-          lists.empty() ? "Drop the account list first, or together with its registers."
-                        : "These files are all account lists; drop one of them:\n" +
-                              [&] {
-                                std::string names;
-                                for (const std::string& list : lists) {
-                                  names += (names.empty() ? "" : "\n") + Escaped(FileName(list));
-                                }
-                                return names;
-                              }(),
+          found.lists.empty() ? "Drop the account list first, or together with its registers."
+                              : "These files are all account lists; drop one of them:\n" +
+                                    [&] {
+                                      std::string names;
+                                      for (const std::string& list : found.lists) {
+                                        names +=
+                                            (names.empty() ? "" : "\n") + Escaped(FileName(list));
+                                      }
+                                      return names;
+                                    }(),
           MB_INFORMATION);
       return;
     }
-    if (!LoadAccountsFromPath(client, lists.front())) {
+    if (!LoadAccountsFromPath(client, found.account_list)) {
       return;
     }
-    std::erase(files, lists.front());
+    std::erase(files, found.account_list);
   }
   if (!files.empty()) {
     LoadRegistersFromPaths(client, files);

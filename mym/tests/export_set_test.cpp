@@ -183,60 +183,13 @@ TEST(RegisterHeaderMismatchTest, SaysWhenTheHeaderNamesAnotherAccount) {
   EXPECT_NE(RegisterHeaderMismatch(ParseExportHeader("x,y\r\n"), "Gold Card"), "");
 }
 
-class FolderTest : public testing::TempDirTest {};
-
-TEST_F(FolderTest, TellsTheListFromTheRegistersByTheirFirstLines) {
-  WriteFile("zz-list.csv", "\"Account List\",\"12/31/97\"\r\n\"Name\"\r\n");
-  WriteFile("b.CSV", "\"Wallet\",\"Register\"\r\n");
-  WriteFile("a.csv", "\"Gold Card\",\"Register\"\r\n");
-  WriteFile("notes.csv", "a note\r\n");
-  WriteFile("out.qif", "!Option:AutoSwitch\r\n");
-  std::filesystem::create_directory(dir_ / "sub.csv");
-  FolderExport found;
-  ASSERT_TRUE(ReadFolderExport(dir_.string(), &found));
-  EXPECT_EQ(found.account_list, PathOf("zz-list.csv"));
-  ASSERT_EQ(found.registers.size(), 2U);
-  EXPECT_EQ(found.registers[0].path, PathOf("a.csv"));
-  EXPECT_EQ(found.registers[0].header.account, "Gold Card");
-  EXPECT_EQ(found.registers[1].header.account, "Wallet");
-  EXPECT_EQ(found.others, std::vector<std::string>{PathOf("notes.csv")});
-}
-
-TEST_F(FolderTest, NoListOrTwoListsIsAFailureThatNamesThem) {
-  WriteFile("a.csv", "\"Gold Card\",\"Register\"\r\n");
-  FolderExport found;
-  Status status = ReadFolderExport(dir_.string(), &found);
-  ASSERT_FALSE(status);
-  EXPECT_NE(status.message.find("holds no account list"), std::string::npos) << status.message;
-  WriteFile("one.csv", "\"Account List\",\"\"\r\n");
-  WriteFile("two.csv", "\"Account List\",\"\"\r\n");
-  status = ReadFolderExport(dir_.string(), &found);
-  ASSERT_FALSE(status);
-  EXPECT_NE(status.message.find("holds 2 account lists: '" + PathOf("one.csv") + "' and '" +
-                                PathOf("two.csv") + "'"),
-            std::string::npos)
-      << status.message;
-}
-
-TEST_F(FolderTest, AFolderOrFileThatCannotBeReadIsAFailure) {
-  FolderExport found;
-  EXPECT_FALSE(ReadFolderExport(PathOf("missing"), &found));
+TEST(ExportHeaderTest, AFileThatCannotBeReadIsAFailureThatNamesIt) {
+  const testing::TempDir dir;
+  const std::string missing = (dir.path() / "missing.csv").string();
   ExportHeader header;
-  const Status status = ReadExportHeader(PathOf("missing.csv"), &header);
+  const Status status = ReadExportHeader(missing, &header);
   ASSERT_FALSE(status);
-  EXPECT_NE(status.message.find("cannot read '" + PathOf("missing.csv") + "'"), std::string::npos);
-}
-
-TEST(SamplesFolderTest, HoldsTheListAndThreeRegisters) {
-  FolderExport found;
-  ASSERT_TRUE(ReadFolderExport(PELLUCOR_SAMPLES_DIR, &found));
-  EXPECT_EQ(std::filesystem::path(found.account_list).filename(), "accounts.csv");
-  std::vector<std::string> accounts;
-  for (const OfferedRegister& file : found.registers) {
-    accounts.push_back(file.header.account);
-  }
-  EXPECT_EQ(accounts, (std::vector<std::string>{"Gold Card", "Household Checking", "Wallet"}));
-  EXPECT_TRUE(found.others.empty());
+  EXPECT_NE(status.message.find("cannot read '" + missing + "'"), std::string::npos);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "mym/export_set.h"
 #include "testing/other_user.h"
 #include "testing/temp_dir_test.h"
 
@@ -114,40 +113,6 @@ TEST_F(InputTrustTest, AnotherUsersEntryInAFolderOthersMayWriteToIsRefused) {
       << status.message;
   EXPECT_TRUE(CheckInputTrusted("-"));
   EXPECT_TRUE(CheckInputTrusted(PathOf("missing.csv")));  // the reader says why
-}
-
-TEST_F(InputTrustTest, AFolderWithAPlantedFileIsNotReadAtAll) {
-  const std::string shared = Folder("tmp", kShared);
-  File(shared + "/accounts.csv", true);
-  testing::WriteFile(shared + "/accounts.csv", "\"Account List\",\"12/31/97\"\r\n");
-  File(shared + "/wallet.csv", false);
-  File(shared + "/wallet2.csv", false);
-  FolderExport found;
-  const Status status = ReadFolderExport(shared, &found);
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.message.find("cannot read '" + shared + "/wallet.csv': it belongs to 'nobody'"),
-            0U)
-      << status.message;
-  EXPECT_NE(status.message.find("(and 1 more file of other users in '" + shared + "')"),
-            std::string::npos)
-      << status.message;
-  EXPECT_TRUE(found.registers.empty());
-}
-
-// A link another user put in the folder is refused as their file is, though it leads to mine.
-TEST_F(InputTrustTest, AFolderWithAPlantedLinkIsNotReadAtAll) {
-  const std::string shared = Folder("tmp", kShared);
-  testing::WriteFile(shared + "/accounts.csv", "\"Account List\",\"12/31/97\"\r\n");
-  const std::string mine = File(Folder("private", kPrivate) + "/wallet.csv", true);
-  Link(shared + "/wallet.csv", mine, /*mine=*/false);
-  FolderExport found;
-  const Status status = ReadFolderExport(shared, &found);
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.message.find("cannot read '" + shared +
-                                "/wallet.csv': it is a link that belongs to 'nobody'"),
-            0U)
-      << status.message;
-  EXPECT_TRUE(found.registers.empty());
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(WholeExport, AFolderDroppedOnTheWindowLoadsTheWholeExport) {
             "(wallet.csv)");
 }
 
-TEST_F(WholeExport, RegistersDroppedWithoutTheListAskForItFirst) {
+TEST_F(WholeExport, RegistersDroppedWithoutTheOneListAskForItFirst) {
   pm::test::DropFiles(hwndClient, {In("wallet.csv"), In("gold-card.csv")});
   pm::test::ProcessEvents();
   EXPECT_EQ(mymL, nullptr);
@@ -141,6 +141,16 @@ TEST_F(WholeExport, RegistersDroppedWithoutTheListAskForItFirst) {
   EXPECT_EQ(pm::test::MessageBoxes()[0].text,
             "Drop the account list first, or together with its registers.");
   EXPECT_EQ(Buttons(), "E---");
+
+  // Two account lists among the files: the person is asked to drop one.
+  pm::test::ClearRecords();
+  fs::copy_file(Sample("accounts.csv"), dir_ / "copy.csv");
+  pm::test::DropFiles(hwndClient, {dir_.string()});
+  pm::test::ProcessEvents();
+  EXPECT_EQ(mymL, nullptr);
+  ASSERT_THAT(pm::test::MessageBoxes(), SizeIs(1));
+  EXPECT_EQ(pm::test::MessageBoxes()[0].text,
+            "These files are all account lists; drop one of them:\naccounts.csv\ncopy.csv");
 }
 
 // The register chosen for the selected account names another one in its first line: a question,
@@ -269,10 +279,9 @@ TEST_F(WholeExport, TheWholeReportCanBeSavedFromTheWindow) {
   ASSERT_THAT(pm::test::MessageBoxes(), SizeIs(1));
   EXPECT_EQ(pm::test::MessageBoxes()[0].text, "The report has been saved as " + report + ".");
   // The command line's report, its lines wrapped to fit 100 columns.
-  EXPECT_EQ(ReadFile(report),
-            WrappedLines(ReadFile(fs::path(PELLUCOR_SOURCE_DIR) / "cli" / "testdata" /
-                                  "samples-report.txt"),
-                         kReportColumns));
+  EXPECT_EQ(ReadFile(report), WrappedLines(ReadFile(fs::path(PELLUCOR_SOURCE_DIR) / "cli" /
+                                                    "testdata" / "samples-report.txt"),
+                                           kReportColumns));
 }
 
 // At the layout size the controls keep their places (see the fit tests); made larger, the lists
