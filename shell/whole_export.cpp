@@ -167,7 +167,8 @@ std::size_t LoadRegistersOfListFolder(HWND client) {
 }
 
 void LoadDroppedFiles(HWND client, const std::vector<std::string>& paths) {
-  // What cannot be read or trusted is told, or asked about, when the registers are gathered.
+  // A file that cannot be read or trusted is told, or asked about, when the registers are
+  // gathered; a folder that cannot be read is not told (found.rest.unreadable is not shown).
   const GatheredExport found = GatherExport(paths);
   std::vector<std::string> files = found.files;
   if (!ListLoaded()) {
