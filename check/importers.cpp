@@ -54,6 +54,7 @@ constexpr std::array<ImporterRules, 5> kRules = {{
      .version = "5.1.3",
      .lists_every_account = true,
      .pairs_need_payees = true,
+     .pairs_by_landing = true,
      .drops_investment_records = true,
      .drops_investment_transfers = true,
      .merges_same_names = true},
@@ -734,6 +735,45 @@ class Predictor {
     return false;
   }
 
+  // KMyMoney imports the registers in the file's order. An entry merges into a split that an
+  // earlier register's transfer put into the entry's account, of its day and amount, with a payee
+  // that agrees, whatever the entry's own category names; then neither makes another side. An
+  // entry that merges into none puts a split into each account it names.
+  void PairByLanding() {
+    // A transfer line waits under (the account its side lands in, its day, the amount there).
+    using Key = std::tuple<std::size_t, std::string, std::int64_t>;
+    std::map<Key, std::vector<std::pair<std::size_t, std::size_t>>> landed;
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+      Record& record = records_[r];
+      if (record.investment || record.to_investment || record.identical) {
+        continue;
+      }
+      bool merged = false;
+      if (const auto found = landed.find({record.account, record.day, record.amount});
+          found != landed.end()) {
+        for (const auto& [q, l] : found->second) {
+          Line& line = records_[q].lines[l];
+          if (!line.paired && PayeesPair(record, records_[q])) {
+            line.paired = true;
+            merged = true;
+            break;
+          }
+        }
+      }
+      for (std::size_t l = 0; l < record.lines.size(); ++l) {
+        Line& line = record.lines[l];
+        if (line.target == kNone || line.target == record.account) {
+          continue;
+        }
+        if (merged) {
+          line.paired = true;
+        } else {
+          landed[{line.target, record.day, -line.amount}].push_back({r, l});
+        }
+      }
+    }
+  }
+
   void PairLineByLine() {
     // A line waits under (its account, the account it names, its day, the amount of its other
     // half) for that other half.
@@ -771,6 +811,9 @@ class Predictor {
         waiting[{record.account, line.target, record.day, line.amount}].push_back({r, l});
       }
     }
+    if (rules_.pairs_by_landing) {
+      PairByLanding();
+    }
     for (std::size_t r = 0; r < records_.size(); ++r) {
       const Record& record = records_[r];
       if (record.investment || record.to_investment || record.identical) {
@@ -782,7 +825,7 @@ class Predictor {
             (record.split && !rules_.pairs_split_lines)) {
           continue;
         }
-        if (rules_.pairs_transfers && line.target < count_) {
+        if (rules_.pairs_transfers && !rules_.pairs_by_landing && line.target < count_) {
           auto found = waiting.find({line.target, record.account, record.day, -line.amount});
           if (found != waiting.end()) {
             auto& halves = found->second;

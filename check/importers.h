@@ -61,6 +61,9 @@ struct ImporterRules {
   bool names_ignore_case = false;      // 1: [wallet] names the account Wallet
   bool pairs_transfers = true;         // the two halves of a transfer make one transaction
   bool pairs_need_payees = false;      // only halves whose payees are equal (or one empty)
+  bool pairs_by_landing = false;       // in the file's order, an entry merges into a split that an
+                                       // earlier register's transfer put into its account (same day
+                                       // and amount, agreeing payees), whatever it names itself
   bool pairs_by_sums = false;          // 2
   SelfTransfers self_transfers = SelfTransfers::kKept;  // 3
   bool slash_names_class = false;                       // 4: [A/B] is account A, class B

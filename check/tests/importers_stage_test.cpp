@@ -179,7 +179,8 @@ TEST_P(ImporterStageTest, MymBalancesArrive) {
 
 INSTANTIATE_TEST_SUITE_P(FixtureSets, ImporterStageTest,
                          ::testing::Values("created", "sums", "self", "names", "splits",
-                                           "investment", "twins", "merged", "large", "days"));
+                                           "investment", "twins", "merged", "large", "days",
+                                           "third"));
 
 }  // namespace
 }  // namespace pellucor
