@@ -45,7 +45,8 @@ constexpr std::array<ImporterRules, 5> kRules = {{
      .merges_twins = true,
      .pairs_split_lines = false,
      .merges_same_names = true,
-     .significant_digits = 10},
+     .significant_digits = 10,
+     .opening_payee = OpeningPayee::kEveryRecord},
     // KMyMoney pairs the halves of a transfer only where their payees agree, and drops what an
     // investment register holds without actions and every transfer to or from one.
     {.program = Program::kKMyMoney,
@@ -57,7 +58,8 @@ constexpr std::array<ImporterRules, 5> kRules = {{
      .pairs_by_landing = true,
      .drops_investment_records = true,
      .drops_investment_transfers = true,
-     .merges_same_names = true},
+     .merges_same_names = true,
+     .opening_payee = OpeningPayee::kFirstRecord},
     // HomeBank: every [Account] creates the other side, so a transfer that both registers hold
     // arrives twice; names are compared without regard to case; a self-transfer nets to zero; of
     // identical entries of an account only the last arrives; a split line's [Name] is a category.
@@ -109,6 +111,8 @@ struct Record {
   bool investment = false;
   bool to_investment = false;  // KMyMoney: a line names an investment account; dropped
   bool identical = false;      // HomeBank: a later entry of the account is the same; dropped
+  bool opening_payee = false;  // "Opening Balance" taken as the account's opening: no side
+  bool zero_opening = false;   // KMyMoney: such a record of 0.00, not booked
   bool opening = false;        // GnuCash: its first line goes to the opening-balance equity account
   bool marked = false;         // GnuCash: every line paired away
   std::span<Line> lines;       // the record's lines, in the predictor's one array of lines
@@ -235,6 +239,14 @@ class Predictor {
     return result_.accounts.size() - 1;
   }
 
+  static bool IsOpeningPayee(std::string_view payee) {
+    constexpr std::string_view kOpening = "opening balance";
+    return payee.size() == kOpening.size() &&
+           std::equal(payee.begin(), payee.end(), kOpening.begin(), [](char a, char b) {
+             return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+  }
+
   bool IsInvestment(std::size_t account) const {
     return AccountKindOf(table_[account].Type) == AccountKind::kRetirement;
   }
@@ -290,6 +302,7 @@ class Predictor {
     for (std::size_t i = 0; i < count_; ++i) {
       const MYM& mym = table_[i];
       const bool investment = AccountKindOf(mym.Type) == AccountKind::kRetirement;
+      bool opened = false;  // a record of the register has been taken as its opening
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
         const MYMAccount& entry = mym.mymaccount[k];
         const AmountSign sign = SignOf(entry);
@@ -324,7 +337,18 @@ class Predictor {
             record.lines[c] = {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, sign), c};
           }
         }
+        if (rules_.opening_payee != OpeningPayee::kAsAnyPayee && IsOpeningPayee(entry.Payee) &&
+            (rules_.opening_payee == OpeningPayee::kEveryRecord || !opened)) {
+          record.opening_payee = true;
+          record.zero_opening =
+              rules_.opening_payee == OpeningPayee::kFirstRecord && record.amount == 0;
+          opened = true;
+        }
         for (Line& line : record.lines) {
+          if (record.opening_payee) {
+            line.target = kNone;  // the category is not read
+            continue;
+          }
           // HomeBank keeps "[Name]" of a split line as a category of that text.
           line.target =
               record.split && rules_.split_lines_are_categories ? kNone : Target(line.category);
@@ -724,6 +748,13 @@ class Predictor {
             -Sum::OfHundredths(record.amount), -1);
       return true;
     }
+    if (record.zero_opening) {
+      Cause(record.account, record,
+            std::string(rules_.name) +
+                " takes this record as the account's opening balance, and books none of 0.00",
+            Sum(), -1);
+      return true;
+    }
     if (record.to_investment) {
       Cause(record.account, record,
             std::string(rules_.name) +
@@ -745,8 +776,11 @@ class Predictor {
     std::map<Key, std::vector<std::pair<std::size_t, std::size_t>>> landed;
     for (std::size_t r = 0; r < records_.size(); ++r) {
       Record& record = records_[r];
-      if (record.investment || record.to_investment || record.identical) {
+      if (record.investment || record.to_investment || record.identical || record.zero_opening) {
         continue;
+      }
+      if (record.opening_payee) {
+        continue;  // not an entry of the register's statement: it merges with nothing
       }
       bool merged = false;
       if (const auto found = landed.find({record.account, record.day, record.amount});
@@ -816,7 +850,7 @@ class Predictor {
     }
     for (std::size_t r = 0; r < records_.size(); ++r) {
       const Record& record = records_[r];
-      if (record.investment || record.to_investment || record.identical) {
+      if (record.investment || record.to_investment || record.identical || record.zero_opening) {
         continue;
       }
       for (std::size_t l = 0; l < record.lines.size(); ++l) {

@@ -50,6 +50,14 @@ enum class SelfTransfers {
   kNetsToZero,        // booked, and its counterpart booked in the account too: it adds nothing
 };
 
+// 11. a record whose payee is "Opening Balance" (in any case) books its amount in its own account
+//     and makes no side for the account its category names.
+enum class OpeningPayee {
+  kAsAnyPayee,   // as any record
+  kFirstRecord,  // the first such record of each register (KMyMoney), one of 0.00 books nothing
+  kEveryRecord,  // every such record (skrooge)
+};
+
 // One row of the model: what a program does with each of the cases above.
 struct ImporterRules {
   Program program = Program::kGeneric;
@@ -76,9 +84,10 @@ struct ImporterRules {
   bool pairs_split_lines = true;  // whether split lines that name accounts are modelled; when not,
                                   // the accounts they touch are left unpredicted
   bool split_lines_are_categories = false;  // 10: a split line's [Name] is a category there
-  bool merges_same_names = false;        // 8: the accounts of one name arrive as the first of them
-  int significant_digits = 0;            // 9: each amount rounded to this many digits (halves away
-                                         // from zero); 0: kept to the cent
+  bool merges_same_names = false;  // 8: the accounts of one name arrive as the first of them
+  int significant_digits = 0;      // 9: each amount rounded to this many digits (halves away
+                                   // from zero); 0: kept to the cent
+  OpeningPayee opening_payee = OpeningPayee::kAsAnyPayee;  // 11
   bool moves_years_before_1970 = false;  // a year before 1970 is read as 1900 years later (dates
                                          // only: the amounts arrive all the same)
 

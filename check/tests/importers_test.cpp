@@ -113,6 +113,9 @@ constexpr RuleCase kRuleCases[] = {
     {"merged", "accounts of one name are one account"},
     {"large", "skrooge keeps 10 significant digits of an amount"},
     {"days", "the halves of a transfer on different days do not pair (two and ten days apart)"},
+    {"opening",
+     "a record paid to \"Opening Balance\" makes no side for its category: KMyMoney's first of "
+     "a register (none for 0.00), each of skrooge's"},
     {"third",
      "an entry naming a third account merges into the same-day side of an earlier register's "
      "transfer of its amount and payee (KMyMoney)"},
