@@ -65,9 +65,9 @@ class Rewriter {
           i < check_.accounts.size() && check_.accounts[i].verdict != Verdict::kNoRegister;
     }
     for (std::size_t i = 0; i < count_; ++i) {
+      at_ = i;
+      WriteInvestmentAsBank(i);
       if (had_register[i]) {
-        at_ = i;
-        WriteInvestmentAsBank(i);
         OpenRegister(i);
       }
     }
@@ -473,8 +473,18 @@ class Rewriter {
 
   void WriteInvestmentAsBank(std::size_t i) {
     MYM& mym = table_[i];
-    if (!rules_.drops_investment_records || mym.usMYMAcctNum == 0 ||
-        AccountKindOf(mym.Type) != AccountKind::kRetirement) {
+    if (!rules_.drops_investment_records || AccountKindOf(mym.Type) != AccountKind::kRetirement) {
+      return;
+    }
+    if (mym.usMYMAcctNum == 0) {
+      // No register: only a program that drops the transfers to it (KMyMoney) needs it otherwise.
+      if (rules_.drops_investment_transfers) {
+        Put(mym.Type, "*Checking");
+        Tell(i, origin_.account_list.name, ListLine(i), "written as a bank account",
+             Name(i) + ": " + std::string(rules_.name) +
+                 " drops every transfer to or from an investment account, so the account is "
+                 "written as a bank account (TBank)");
+      }
       return;
     }
     Put(mym.Type, "*Checking");

@@ -97,6 +97,8 @@ TEST_F(BalancesTest, EachRewriteIsNamedAndMymBalancesArrive) {
         "2.csv:8: written as the category (Checking)",
         "2.csv:8: written as the category (Checking)"}},
       {"self", Program::kKMyMoney, {}},
+      {"pension", Program::kKMyMoney, {"accounts.csv:4: written as a bank account"}},
+      {"pension", Program::kGnuCash, {}},
       {"investment",
        Program::kKMyMoney,
        {"accounts.csv:4: written as a bank account",

@@ -180,7 +180,7 @@ TEST_P(ImporterStageTest, MymBalancesArrive) {
 INSTANTIATE_TEST_SUITE_P(FixtureSets, ImporterStageTest,
                          ::testing::Values("created", "sums", "self", "names", "splits",
                                            "investment", "twins", "merged", "large", "days",
-                                           "third", "opening"));
+                                           "third", "opening", "pension"));
 
 }  // namespace
 }  // namespace pellucor

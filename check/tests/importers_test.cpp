@@ -116,6 +116,8 @@ constexpr RuleCase kRuleCases[] = {
     {"opening",
      "a record paid to \"Opening Balance\" makes no side for its category: KMyMoney's first of "
      "a register (none for 0.00), each of skrooge's"},
+    {"pension",
+     "a transfer to an investment account without a register (KMyMoney drops it on both sides)"},
     {"third",
      "an entry naming a third account merges into the same-day side of an earlier register's "
      "transfer of its amount and payee (KMyMoney)"},
