@@ -209,8 +209,9 @@ class Rewriter {
   }
 
   // HomeBank reads a four-digit year before 1970 as a two-digit one, 1900 years later (12/05/1965
-  // as 3865; a two-digit year of the file is 20xx or 19xx in MYM, never before 1970 there): the
-  // entries of such years arrive with their amounts, on those dates. Named once per register.
+  // as 3865). A year before 1960 has no form it reads right; the file writes every year with four
+  // digits. The entries of such years arrive with their amounts, on those dates. Named once per
+  // register.
   void TellEarlyYears(std::size_t i) {
     std::size_t early = 0;
     std::size_t first = 0;
@@ -228,9 +229,8 @@ class Rewriter {
     Tell(i, RegisterName(i), EntryLine(i, first), "dated as written",
          std::to_string(early) + (early == 1 ? " entry" : " entries") +
              " dated before 1970, the first on " + date + ": " + std::string(rules_.name) +
-             " reads a year before 1970 as 1900 years later (1965 as 3865), and no date of the "
-             "file can say otherwise; the amounts arrive, on those later dates. Correct the "
-             "dates there after the import");
+             " reads a year before 1970 as 1900 years later (1965 as 3865); the amounts "
+             "arrive, on those later dates. Correct the dates there after the import");
   }
 
   // Accounts that share a name arrive in the program as one: no record can tell them apart there.
