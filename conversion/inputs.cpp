@@ -48,7 +48,7 @@ OfferedFiles OfferFiles(const std::vector<std::string>& paths, UntrustedFiles un
 
 GatheredExport GatherExport(const std::vector<std::string>& paths, UntrustedFiles untrusted) {
   GatheredExport found;
-  std::vector<std::string> unreadable_folders;
+  std::vector<std::string>& unreadable_folders = found.unreadable_folders;
   found.files = ExpandFolders(paths, &unreadable_folders);
   found.rest = OfferFiles(found.files, untrusted);
   std::vector<std::string>& unreadable = found.rest.unreadable;

@@ -47,6 +47,8 @@ struct GatheredExport {
   std::vector<std::string> lists;  // the files whose first line begins an account list
   std::vector<std::string> files;  // every file offered, a folder's in its place, read or not
   OfferedFiles rest;               // the files but the account list, by their first lines
+  std::vector<std::string> unreadable_folders;  // folders offered that could not be listed (told
+                                                // first in rest.unreadable too)
 };
 GatheredExport GatherExport(const std::vector<std::string>& paths,
                             UntrustedFiles untrusted = UntrustedFiles::kFirstLineRead);

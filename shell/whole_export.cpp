@@ -168,8 +168,15 @@ std::size_t LoadRegistersOfListFolder(HWND client) {
 
 void LoadDroppedFiles(HWND client, const std::vector<std::string>& paths) {
   // A file that cannot be read or trusted is told, or asked about, when the registers are
-  // gathered; a folder that cannot be read is not told (found.rest.unreadable is not shown).
+  // gathered; a folder that cannot be listed has no files to pass on, so it is told here.
   const GatheredExport found = GatherExport(paths);
+  if (!found.unreadable_folders.empty()) {
+    std::string text = "Nothing could be loaded from:";
+    for (const std::string& folder : found.unreadable_folders) {
+      text += "\n" + PersonWords(folder);
+    }
+    Tell(client, text, MB_WARNING);
+  }
   std::vector<std::string> files = found.files;
   if (!ListLoaded()) {
     if (found.account_list.empty()) {

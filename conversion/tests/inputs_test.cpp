@@ -179,5 +179,31 @@ TEST(GatherExportTest, FilesOfOtherUsersAreNotOpenedUnlessAsked) {
       << message;
 }
 
+// A folder that cannot be listed is told apart from the files, so that a front with no files to
+// pass on can still say why. (Permissions hold for root only in a child as another user.)
+TEST(GatherExportTest, AFolderThatCannotBeListedIsToldApart) {
+  const testing::OtherUser user = testing::Unprivileged();
+  if (!user.why_not.empty()) {
+    GTEST_SKIP() << user.why_not;
+  }
+  const testing::TempDir dir;
+  fs::permissions(dir.path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path locked = dir.path() / "locked";
+  fs::create_directory(locked);
+  testing::WriteFile(locked / "accounts.csv", "\"Account List\",\"12/31/97\"\r\n");
+  fs::permissions(locked, fs::perms::none);
+  const std::string told = testing::RunAs(user, [&] {
+    const GatheredExport found = GatherExport({locked.string()});
+    if (!found.files.empty() || found.unreadable_folders.size() != 1 ||
+        found.rest.unreadable != found.unreadable_folders) {
+      return std::string("not told apart");
+    }
+    return found.unreadable_folders.front();
+  });
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(told.find("cannot read the folder '" + locked.string() + "': "), 0u) << told;
+}
+
 }  // namespace
 }  // namespace pellucor
