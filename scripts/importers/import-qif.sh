@@ -57,6 +57,19 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/home/.l
   XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 export LC_ALL=C.UTF-8
 
+# KMyMoney and HomeBank are driven through their windows, and on a loaded machine a key can reach
+# a window before it is ready for it. Such a slip is not the program's word on the file, so a
+# failed import is tried once more from a fresh start; a file the program refuses fails twice.
+desktop_import() {
+  if bash "$here/desktop-import.sh" "$@"; then
+    return 0
+  fi
+  echo "import-qif: $1's import failed; trying it once more" >&2
+  rm -rf "$3" "$work/home" "$work/runtime"
+  mkdir -m 700 "$work/home" "$work/runtime"
+  bash "$here/desktop-import.sh" "$@"
+}
+
 case $program in
   gnucash)
     libs=$(dirname "$(dpkg -L gnucash 2>/dev/null | grep -m1 '/libgnc-engine\.so$' || true)")
@@ -92,7 +105,7 @@ case $program in
     for tool in kmymoney Xvfb xdotool; do
       command -v "$tool" >/dev/null || { echo "import-qif: $tool is not installed" >&2; exit 1; }
     done
-    bash "$here/desktop-import.sh" kmymoney "$qif" "$work/book.kmy"
+    desktop_import kmymoney "$qif" "$work/book.kmy"
     # Every account but the top-level ones, income, expense and equity categories (types 12, 13,
     # 16): the sum of its splits' shares (fractions such as -4520/100) and their number.
     gzip -dc "$work/book.kmy" | perl -ne '
@@ -118,7 +131,7 @@ case $program in
     for tool in homebank Xvfb xdotool; do
       command -v "$tool" >/dev/null || { echo "import-qif: $tool is not installed" >&2; exit 1; }
     done
-    bash "$here/desktop-import.sh" homebank "$qif" "$work/book.xhb"
+    desktop_import homebank "$qif" "$work/book.xhb"
     # Every account: its initial balance and the amounts of its operations, and their number.
     perl -ne '
       sub text { my $t = shift; $t =~ s/&lt;/</g; $t =~ s/&gt;/>/g; $t =~ s/&quot;/"/g;
