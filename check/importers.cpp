@@ -90,23 +90,26 @@ struct Line {
   // The field as the record holds it: a pointer rather than a view, for a large register makes
   // millions of lines.
   const char* category = "";
-  std::int64_t amount = 0;     // hundredths, the file's sign
-  std::size_t index = 0;       // among the entry's categories
+  std::int64_t exact = 0;      // hundredths, the file's sign, as written
+  std::int64_t amount = 0;     // and as the program keeps it
   std::size_t target = kNone;  // the arriving account it names; kNone: a category
+  std::uint32_t index = 0;     // among the entry's categories (at most 65,535 of them)
   bool marked = false;         // GnuCash: paired away, not imported
   bool standing = false;       // GnuCash: stands for a marked half, makes no side of its own
   bool paired = false;         // the others: paired with its other half
 };
+static_assert(sizeof(void*) != 8 || sizeof(Line) == 40, "a line of a large register grew");
 
 // One record of a register section.
 struct Record {
   std::size_t account = 0;  // the table's account whose section holds it
   std::size_t entry = 0;
   std::size_t line = 0;  // in the register file
-  std::string day;
+  std::string day;       // read only when a line of the table may name an account
   std::string_view date;
   std::string_view payee;
-  std::int64_t amount = 0;  // the T line
+  std::int64_t exact = 0;   // the T line, as written
+  std::int64_t amount = 0;  // and as the program keeps it
   bool split = false;
   bool investment = false;
   bool to_investment = false;  // KMyMoney: a line names an investment account; dropped
@@ -133,9 +136,12 @@ struct BlockAllocator {
 
 // The arrays a prediction fills, kept from one program's prediction to the next so that the next
 // fills the same memory again instead of fresh pages.
+// What the file gives (dates, payees, amounts as written, categories) is read by the first
+// prediction only; each next one sets again just what its program's rules decide.
 struct WorkArrays {
   std::vector<Line, BlockAllocator<Line>> lines;  // every record's lines, record after record
   std::vector<Record, BlockAllocator<Record>> records;
+  const MYM* read = nullptr;  // the table the arrays hold the records of
 };
 
 class Predictor {
@@ -146,6 +152,8 @@ class Predictor {
         count_(table == nullptr ? 0 : count),
         origin_(origin),
         rules_(rules),
+        kept_below_(Power(rules.significant_digits)),
+        arrays_(arrays),
         lines_(arrays.lines),
         records_(arrays.records) {}
 
@@ -161,6 +169,7 @@ class Predictor {
     }
     named_.assign(count_, false);
     ReadRecords();
+    ApplyRules();
     if (rules_.pairs_by_sums) {
       MarkLikeGnuCash();
       ConvertLikeGnuCash();
@@ -252,11 +261,6 @@ class Predictor {
   }
 
   // An amount of the file as the program keeps it: to the cent, or to its significant digits.
-  std::int64_t Hundredths(const char* text, AmountSign sign) const {
-    const std::int64_t value = Decimal::ReadHundredths(text).value_or(0);
-    return KeptDigits(sign == AmountSign::kNegated ? -value : value);
-  }
-
   std::int64_t KeptDigits(std::int64_t hundredths) const {
     if (rules_.significant_digits <= 0) {
       return hundredths;
@@ -264,9 +268,11 @@ class Predictor {
     // Amounts stay below 10^17 hundredths: no step below overflows.
     const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths)
                                                    : static_cast<std::uint64_t>(hundredths);
+    if (magnitude < kept_below_) {
+      return hundredths;  // kept whole, as nearly every amount is
+    }
     std::uint64_t unit = 1;
-    for (std::uint64_t digits = magnitude; digits >= Power(rules_.significant_digits);
-         digits /= 10) {
+    for (std::uint64_t digits = magnitude; digits >= kept_below_; digits /= 10) {
       unit *= 10;
     }
     const std::uint64_t kept = (magnitude + unit / 2) / unit * unit;
@@ -281,10 +287,14 @@ class Predictor {
     return power;
   }
 
-  // The records and their lines, each array obtained once at its full size: a large register
-  // makes hundreds of thousands of them, and growing the arrays as they fill took most of the
-  // prediction's fresh memory pages and copies.
+  // The records and their lines as the file gives them, each array obtained once at its full
+  // size: a large register makes hundreds of thousands of them, and growing the arrays as they
+  // fill took most of the prediction's fresh memory pages and copies. Read for the first program
+  // only: what a record says does not depend on the program that imports it.
   void ReadRecords() {
+    if (arrays_.read == table_) {
+      return;
+    }
     std::size_t records = 0;
     std::size_t lines = 0;
     for (std::size_t i = 0; i < count_; ++i) {
@@ -299,10 +309,9 @@ class Predictor {
     lines_.clear();
     lines_.resize(lines);
     std::size_t next_line = 0;
+    bool may_name_accounts = false;
     for (std::size_t i = 0; i < count_; ++i) {
       const MYM& mym = table_[i];
-      const bool investment = AccountKindOf(mym.Type) == AccountKind::kRetirement;
-      bool opened = false;  // a record of the register has been taken as its opening
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
         const MYMAccount& entry = mym.mymaccount[k];
         const AmountSign sign = SignOf(entry);
@@ -312,32 +321,62 @@ class Predictor {
         record.line = EntryLine(i, k);
         record.date = entry.sDate;
         record.payee = entry.Payee;
-        // Entries of one day often follow each other: their day is read once.
-        if (k > 0 && record.date == records_.back().date) {
-          record.day = records_.back().day;
-        } else {
-          record.day = DayOf(entry.sDate);
-        }
-        const std::int64_t exact = ExactHundredths(AmountText(entry).data(), sign);
-        record.amount = KeptDigits(exact);
-        if (exact != record.amount) {
-          rounded_.push_back({records_.size(), exact});
-        }
-        record.investment = investment && rules_.drops_investment_records;
+        record.exact = ExactHundredths(AmountText(entry).data(), sign);
         record.split = entry.usMYMCatNum > 1;
         record.lines =
             std::span<Line>(lines_).subspan(next_line, std::max<std::size_t>(entry.usMYMCatNum, 1));
         next_line += record.lines.size();
         if (entry.usMYMCatNum == 0) {
-          record.lines[0] = {"", record.amount, 0};
+          record.lines[0] = {.category = "", .exact = record.exact};
         } else if (entry.usMYMCatNum == 1) {
-          record.lines[0] = {entry.MYMCat[0].Name, record.amount, 0};
+          record.lines[0] = {.category = entry.MYMCat[0].Name, .exact = record.exact};
         } else {
           for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
-            record.lines[c] = {entry.MYMCat[c].Name, Hundredths(entry.MYMCat[c].Amount, sign), c};
+            record.lines[c] = {.category = entry.MYMCat[c].Name,
+                               .exact = ExactHundredths(entry.MYMCat[c].Amount, sign),
+                               .index = static_cast<std::uint32_t>(c)};
           }
         }
-        if (rules_.opening_payee != OpeningPayee::kAsAnyPayee && IsOpeningPayee(entry.Payee) &&
+        may_name_accounts = may_name_accounts ||
+                            std::any_of(record.lines.begin(), record.lines.end(),
+                                        [](const Line& line) { return line.category[0] == '['; });
+        records_.push_back(record);
+      }
+    }
+    // Days pair transfers only, and only a line in brackets names an account. Entries of one day
+    // often follow each other: their day is read once.
+    if (may_name_accounts) {
+      for (std::size_t r = 0; r < records_.size(); ++r) {
+        Record& record = records_[r];
+        record.day =
+            r > 0 && record.date == records_[r - 1].date ? records_[r - 1].day : DayOf(record.date);
+      }
+    }
+    arrays_.read = table_;
+  }
+
+  // What the program makes of each record: the amounts it keeps, the accounts the lines name, the
+  // records it drops or takes as an opening balance.
+  void ApplyRules() {
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const MYM& mym = table_[i];
+      const bool investment = AccountKindOf(mym.Type) == AccountKind::kRetirement;
+      const std::size_t first = r;
+      bool opened = false;  // a record of the register has been taken as its opening
+      for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k, ++r) {
+        Record& record = records_[r];
+        record.amount = KeptDigits(record.exact);
+        if (record.exact != record.amount) {
+          rounded_.push_back({r, record.exact});
+        }
+        record.investment = investment && rules_.drops_investment_records;
+        record.to_investment = false;
+        record.identical = false;
+        record.marked = false;
+        record.opening_payee = false;
+        record.zero_opening = false;
+        if (rules_.opening_payee != OpeningPayee::kAsAnyPayee && IsOpeningPayee(record.payee) &&
             (rules_.opening_payee == OpeningPayee::kEveryRecord || !opened)) {
           record.opening_payee = true;
           record.zero_opening =
@@ -345,13 +384,20 @@ class Predictor {
           opened = true;
         }
         for (Line& line : record.lines) {
+          line.amount = record.split ? KeptDigits(line.exact) : record.amount;
+          line.marked = false;
+          line.standing = false;
+          line.paired = false;
           if (record.opening_payee) {
             line.target = kNone;  // the category is not read
             continue;
           }
-          // HomeBank keeps "[Name]" of a split line as a category of that text.
+          // Most lines are categories: no "[", no name to look up. HomeBank keeps "[Name]" of a
+          // split line as a category of that text.
           line.target =
-              record.split && rules_.split_lines_are_categories ? kNone : Target(line.category);
+              line.category[0] != '[' || (record.split && rules_.split_lines_are_categories)
+                  ? kNone
+                  : Target(line.category);
           record.to_investment =
               record.to_investment || (rules_.drops_investment_transfers && line.target < count_ &&
                                        line.target != i && IsInvestment(line.target));
@@ -374,19 +420,18 @@ class Predictor {
         if (record.opening) {
           record.lines.front().target = kEquity;
         }
-        records_.push_back(record);
       }
       if (rules_.drops_identical_entries) {
-        MarkIdentical(i, records_.size() - mym.usMYMAcctNum);
+        MarkIdentical(i, first, r);
       }
     }
   }
 
-  // Marks every record of account i (from first on) that a later one of the account repeats:
-  // same date, amount, payee, memo and category lines.
-  void MarkIdentical(std::size_t i, std::size_t first) {
+  // Marks every record of account i (those from first to end) that a later one of the account
+  // repeats: same date, amount, payee, memo and category lines.
+  void MarkIdentical(std::size_t i, std::size_t first, std::size_t end) {
     std::map<std::string, std::size_t> last;
-    for (std::size_t r = first; r < records_.size(); ++r) {
+    for (std::size_t r = first; r < end; ++r) {
       const MYMAccount& entry = table_[i].mymaccount[records_[r].entry];
       std::string key = std::string(entry.sDate) + '\n' + std::to_string(records_[r].amount) +
                         '\n' + entry.Payee + '\n' + entry.sMemo;
@@ -908,9 +953,11 @@ class Predictor {
   std::size_t count_;
   const TableOrigin& origin_;
   const ImporterRules& rules_;
+  const std::uint64_t kept_below_;  // 10 to the power of the significant digits kept
   ImportPrediction result_;
   std::unordered_map<std::string, std::size_t> by_name_;
   std::vector<bool> named_;  // by arriving account: some line names it
+  WorkArrays& arrays_;
   decltype(WorkArrays::lines)& lines_;
   decltype(WorkArrays::records)& records_;
   std::vector<Match> matches_;
