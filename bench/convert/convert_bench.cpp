@@ -47,8 +47,17 @@
 // predictions in each report model (now shared). What remains above 7e569d6's: the record lines
 // (4 bytes an entry, 64 faults, in the array that first holds the category counts) and the check's
 // and the model's records of the 200 accounts (about 130 faults). The processor time above
-// 7e569d6's is the two predictions (about 14 ms, nearly all of it reading the records again for
-// each program) and the check.
+// 7e569d6's was the two predictions (about 14 ms, nearly all of it reading the records again for
+// each program) and the check. Later that day (load about 15), with the records read once for
+// both programs (dates, payees, amounts as written, categories), the days read only when a line
+// of the table may name an account, and amounts kept whole without a division:
+//   allowed    64.0 against 53.0 ms (1.21x), 376 against 183 faults (2.05x)
+//   refused    94.9 against 78.9 ms (1.20x), 14,453 against 15,538 faults (0.93x)
+// and by callgrind 1,080 million instructions before, 893 million now, against 7e569d6's 701
+// million (1.54x, now 1.27x); the two predictions 272 million before, 85 million now (29 million
+// of them reading the amounts once). The rest above 7e569d6's: the register's reader (459 million
+// against 333), the check (52 million, most of it reading the same amounts again), less the QIF
+// writer's gain (287 million against 364).
 // A busy machine moves every figure; the ratio of interleaved runs moves much less. The wall time
 // is longer than 7e569d6's by the fdatasync that makes the written file durable before it
 // replaces the old one (about 45 ms on this machine's disk), which 7e569d6 did not do.
