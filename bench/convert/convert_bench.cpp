@@ -53,6 +53,9 @@
 // of the table may name an account, and amounts kept whole without a division:
 //   allowed    64.0 against 53.0 ms (1.21x), 376 against 183 faults (2.05x)
 //   refused    94.9 against 78.9 ms (1.20x), 14,453 against 15,538 faults (0.93x)
+// and again at load 8: allowed 66.2 against 56.0 ms (1.18x), 376 against 184 faults (2.04x);
+// refused 104.1 against 93.5 ms (1.11x), 14,453 against 15,538 faults (0.93x) (the 128 more
+// faults refused: each record's amount as written, kept beside the one the program keeps);
 // and by callgrind 1,080 million instructions before, 893 million now, against 7e569d6's 701
 // million (1.54x, now 1.27x); the two predictions 272 million before, 85 million now (29 million
 // of them reading the amounts once). The rest above 7e569d6's: the register's reader (459 million
