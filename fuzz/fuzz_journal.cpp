@@ -93,34 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned control = data[0];
   const std::vector<std::string_view> pieces =
       pellucor::fuzzing::CutAtNul({reinterpret_cast<const char*>(data) + 1, size - 1});
-  const fs::path folder = pellucor::fuzzing::PrivateFolder() / "journal";
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  fs::create_directories(folder);
-
-  const fs::path list = folder / "accounts.csv";
-  Require(pellucor::fuzzing::WriteFile(list, pieces[0]), "cannot write the account list");
-  std::size_t count = 0;
-  {
-    MYM* table = nullptr;
-    std::uint16_t loaded = 0;
-    if (pellucor::LoadAccountList(list.c_str(), &table, &loaded).ok) {
-      FreeMYMData(table, loaded);
-      count = loaded;
-    }
-  }
-  bool beyond = false;
-  std::vector<std::string> words = {list.string()};
+  pellucor::fuzzing::RunFiles run = pellucor::fuzzing::LayOutRun("journal", pieces);
+  const fs::path& folder = run.folder;
+  std::vector<std::string>& words = run.words;
+  const bool beyond = run.beyond;
   std::vector<std::string> expected_entries = {"accounts.csv", "stdout"};
-  for (std::size_t index = 1; index < pieces.size(); ++index) {
-    if (pieces[index].empty()) {
-      continue;
-    }
-    const std::string name = "register-" + std::to_string(index) + ".csv";
-    Require(pellucor::fuzzing::WriteFile(folder / name, pieces[index]), "cannot write a register");
-    words.insert(words.end(), {"-r", "#" + std::to_string(index), (folder / name).string()});
-    expected_entries.push_back(name);
-    beyond = beyond || index > count;
+  for (const auto& registered : run.registers) {
+    expected_entries.push_back(registered.second.filename().string());
   }
 
   const auto output = static_cast<Output>(control & 3U);

@@ -86,36 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned control = data[0];
   const std::vector<std::string_view> pieces =
       pellucor::fuzzing::CutAtNul({reinterpret_cast<const char*>(data) + 1, size - 1});
-  const fs::path folder = pellucor::fuzzing::PrivateFolder() / "run";
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  fs::create_directories(folder);
-
-  const fs::path list = folder / "accounts.csv";
-  Require(pellucor::fuzzing::WriteFile(list, pieces[0]), "cannot write the account list");
-  // How many accounts the list holds: a register beyond them is a usage error.
-  std::size_t count = 0;
-  {
-    MYM* table = nullptr;
-    std::uint16_t loaded = 0;
-    if (pellucor::LoadAccountList(list.c_str(), &table, &loaded).ok) {
-      FreeMYMData(table, loaded);
-      count = loaded;
-    }
-  }
-  bool beyond = false;
-  std::vector<std::string> words = {list.string()};
-  std::vector<std::pair<std::size_t, fs::path>> registers;
-  for (std::size_t index = 1; index < pieces.size(); ++index) {
-    if (pieces[index].empty()) {
-      continue;
-    }
-    const fs::path path = folder / ("register-" + std::to_string(index) + ".csv");
-    Require(pellucor::fuzzing::WriteFile(path, pieces[index]), "cannot write a register");
-    words.insert(words.end(), {"-r", "#" + std::to_string(index), path.string()});
-    registers.emplace_back(index - 1, path);
-    beyond = beyond || index > count;
-  }
+  pellucor::fuzzing::RunFiles run = pellucor::fuzzing::LayOutRun("run", pieces);
+  const fs::path& folder = run.folder;
+  const fs::path& list = run.list;
+  const std::vector<std::pair<std::size_t, fs::path>>& registers = run.registers;
+  std::vector<std::string>& words = run.words;
+  const bool beyond = run.beyond;
   const fs::path qif = folder / "out.qif";
   const fs::path report = folder / "report.txt";
   Require(pellucor::fuzzing::WriteFile(qif, kOldContent), "cannot write the old QIF file");

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "mym/mym.h"
 #include "testing/files.h"
 
 namespace pellucor::fuzzing {
@@ -124,6 +125,38 @@ bool WriteFile(const std::filesystem::path& path, std::string_view content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   return static_cast<bool>(out);
+}
+
+RunFiles LayOutRun(std::string_view name, const std::vector<std::string_view>& pieces) {
+  RunFiles run;
+  run.folder = PrivateFolder() / name;
+  std::error_code ignored;
+  std::filesystem::remove_all(run.folder, ignored);
+  std::filesystem::create_directories(run.folder);
+  run.list = run.folder / "accounts.csv";
+  Require(WriteFile(run.list, pieces[0]), "cannot write the account list");
+  // How many accounts the list holds: a register beyond them is a usage error.
+  std::size_t count = 0;
+  {
+    MYM* table = nullptr;
+    std::uint16_t loaded = 0;
+    if (LoadAccountList(run.list.c_str(), &table, &loaded).ok) {
+      FreeMYMData(table, loaded);
+      count = loaded;
+    }
+  }
+  run.words = {run.list.string()};
+  for (std::size_t index = 1; index < pieces.size(); ++index) {
+    if (pieces[index].empty()) {
+      continue;
+    }
+    const std::filesystem::path path = run.folder / ("register-" + std::to_string(index) + ".csv");
+    Require(WriteFile(path, pieces[index]), "cannot write a register");
+    run.words.insert(run.words.end(), {"-r", "#" + std::to_string(index), path.string()});
+    run.registers.emplace_back(index - 1, path);
+    run.beyond = run.beyond || index > count;
+  }
+  return run;
 }
 
 }  // namespace pellucor::fuzzing

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mym/block_usage.h"
@@ -79,5 +80,17 @@ bool ReadFile(const std::filesystem::path& path, std::string* content);
 
 // Writes content into a new or truncated file; false when that fails.
 bool WriteFile(const std::filesystem::path& path, std::string_view content);
+
+// The exports of a whole run laid out as files for pellucor-convert: pieces[0] as the account
+// list, each further piece that is not empty as the register of the account it is counted for
+// (from 1), in a folder of the private folder named name, emptied first.
+struct RunFiles {
+  std::filesystem::path folder;
+  std::filesystem::path list;                                            // accounts.csv
+  std::vector<std::pair<std::size_t, std::filesystem::path>> registers;  // account index, file
+  std::vector<std::string> words;  // the list, then -r '#N' FILE for each register
+  bool beyond = false;             // a register counted past the accounts the list holds
+};
+RunFiles LayOutRun(std::string_view name, const std::vector<std::string_view>& pieces);
 
 }  // namespace pellucor::fuzzing
