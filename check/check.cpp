@@ -30,6 +30,9 @@ enum Reason : std::size_t {
   kReasonCount,
 };
 
+// An account's reasons, by kind; empty where none of that kind was found.
+using Reasons = std::array<std::string, kReasonCount>;
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -135,7 +138,6 @@ class Checker {
       by_name_.emplace(std::string_view(table_[i].Account_Name), i);
     }
     result_.accounts.resize(count_);
-    reasons_.resize(count_);
     arriving_.resize(count_);
     for (std::size_t i = 0; i < count_; ++i) {
       CheckRegister(i);
@@ -507,7 +509,10 @@ class Checker {
       }
       return;
     }
-    std::array<std::string, kReasonCount>& reasons = reasons_[i];
+    Reasons reasons;
+    if (const auto found = reasons_.find(i); found != reasons_.end()) {
+      reasons = std::move(found->second);
+    }
     if (reasons[kOpening].empty() && reasons[kMissingSide].empty() && !account.opening.IsZero()) {
       reasons[kOpening] = "it starts from " + FormatMoney(account.opening) +
                           ", which the QIF cannot carry: finance programs will show " +
@@ -558,7 +563,7 @@ class Checker {
   Findings* findings_;
   TableCheck result_;
   std::unordered_map<std::string_view, std::size_t> by_name_;  // into the table's names
-  std::vector<std::array<std::string, kReasonCount>> reasons_;
+  std::unordered_map<std::size_t, Reasons> reasons_;           // of the accounts that have any: few
   std::vector<Transfer> transfers_;
   std::vector<std::int64_t> split_amounts_;  // of the entry being checked, in hundredths
   std::vector<Sum> arriving_;                // by account: what finance programs will show

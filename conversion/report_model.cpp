@@ -173,6 +173,7 @@ std::string TargetName(const ReportModel& model) {
 void FillFromCheck(const TableOrigin& origin, ReportModel* model, const ImportPrediction* generic) {
   const TableCheck& check = *model->check;
   model->accounts.clear();
+  model->accounts.reserve(check.accounts.size());
   for (std::size_t a = 0; a < check.accounts.size(); ++a) {
     const AccountCheck& checked = check.accounts[a];
     AccountReport account = Listed(checked, a);
@@ -197,6 +198,7 @@ void FillFromPrediction(const TableOrigin& origin, const ImportPrediction& predi
                         ReportModel* model) {
   const TableCheck& check = *model->check;
   model->accounts.clear();
+  model->accounts.reserve(prediction.accounts.size());
   for (std::size_t a = 0; a < prediction.accounts.size(); ++a) {
     const ArrivingAccount& arriving = prediction.accounts[a];
     const bool listed = a < check.accounts.size();
@@ -350,6 +352,7 @@ void FillFromJournal(const TableOrigin& origin, ReportModel* model) {
   const TableCheck& check = *model->check;
   const std::string tool = TargetName(*model);
   model->accounts.clear();
+  model->accounts.reserve(check.accounts.size());
   for (std::size_t a = 0; a < check.accounts.size(); ++a) {
     const AccountCheck& checked = check.accounts[a];
     AccountReport account = Listed(checked, a);
