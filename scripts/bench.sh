@@ -21,3 +21,4 @@ if [[ $ran -eq 0 ]]; then
   exit 1
 fi
 echo "== pellucor-convert end to end"; bash "$(dirname "$0")/../bench/convert/run.sh" "$build" "$@"
+echo "== peak memory at the size limit"; bash "$(dirname "$0")/../bench/limit/run.sh" "$build"
