@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -166,11 +166,11 @@ std::size_t CheckAndReport(const Loaded& loaded) {
                             &findings);
   pellucor::ReportModel model;
   model.accounts_file = loaded.origin.account_list.name;
-  model.findings = std::move(findings);
+  model.findings = std::make_shared<const pellucor::Findings>(std::move(findings));
   model.check = std::make_shared<const pellucor::TableCheck>(check);
   pellucor::FillFromCheck(loaded.origin, &model);
   const std::string told =
-      pellucor::FindingsText(model.findings) + pellucor::AccountLinesText(model);
+      pellucor::FindingsText(*model.findings) + pellucor::AccountLinesText(model);
   const std::string report = pellucor::ReportText(model);
   benchmark::DoNotOptimize(report.data());
   return told.size() + report.size();

@@ -172,7 +172,7 @@ class Run {
       return FileError(status.message);
     }
     model_ = conversion_.Model();
-    TellFindings(model_.findings);
+    TellFindings(*model_.findings);
     // What --strict fails on is gathered only when it is given: its lines hold the findings'
     // texts again, which may be as large as the files.
     if (!TellAccounts() || !Strict(options_.strict ? model_.StrictFailures().size() : 0)) {

@@ -391,7 +391,7 @@ void WriteReportJson(const ReportModel& model, const TextConverter* converter,
             ", \"text\": " + text(what) + "}";
     first = false;
   };
-  for (const Finding& found : model.findings) {
+  for (const Finding& found : *model.findings) {
     finding(FindingKindKey(found.kind), found.file, found.line, found.what, "");
   }
   for (const ImportPrediction& prediction : predictions) {

@@ -114,7 +114,7 @@ void Conversion::Release() {
   inputs_.clear();
   shown_.clear();
   reading_.clear();
-  findings_.clear();
+  findings_ = NoFindings();
   check_ = std::make_shared<const TableCheck>();
   checked_ = false;
   kept_predictions_.clear();
@@ -229,8 +229,9 @@ void Conversion::Found(const std::string& shown, Findings found, Findings* readi
 }
 
 void Conversion::Changed() {
-  findings_ = reading_;
-  SortInFileOrder(shown_, &findings_);
+  Findings findings = reading_;
+  SortInFileOrder(shown_, &findings);
+  findings_ = std::make_shared<const Findings>(std::move(findings));
   check_ = std::make_shared<const TableCheck>();
   checked_ = false;
   ForgetRewrite();
@@ -244,16 +245,17 @@ Status Conversion::Check() {
   }
   // The findings before the check are those of reading_: they make room for the new list (a
   // large file's findings may be as large as the file).
-  findings_ = {};
+  findings_ = NoFindings();
   Findings findings = reading_;
   TableCheck check;
   if (Status status = CheckTable(accounts_, count_, origin_, &findings, &check); !status) {
-    findings_ = reading_;
-    SortInFileOrder(shown_, &findings_);
+    findings = reading_;
+    SortInFileOrder(shown_, &findings);
+    findings_ = std::make_shared<const Findings>(std::move(findings));
     return status;
   }
   SortInFileOrder(shown_, &findings);
-  findings_ = std::move(findings);
+  findings_ = std::make_shared<const Findings>(std::move(findings));
   check_ = std::make_shared<const TableCheck>(std::move(check));
   checked_ = true;
   return Status::Success();
@@ -324,7 +326,10 @@ ReportModel Conversion::Model() const {
   if (model.balances_mym || FormatOf(choice_.format).journal) {
     // The check's words on what a plain QIF file would carry do not describe this file: its
     // accounts below say what arrives, and the rewrite's or the journal's notes what was booked.
-    std::erase_if(model.findings, [](const Finding& finding) { return finding.of_plain_qif; });
+    Findings findings;
+    std::copy_if(findings_->begin(), findings_->end(), std::back_inserter(findings),
+                 [](const Finding& finding) { return !finding.of_plain_qif; });
+    model.findings = std::make_shared<const Findings>(std::move(findings));
   }
   const ImporterRules* program = choice_.program;
   if (FormatOf(choice_.format).journal) {
@@ -400,6 +405,11 @@ void Conversion::Predict(const ImporterRules* for_program) {
   predictions_ = std::make_shared<const std::vector<ImportPrediction>>(
       PredictImports(Written(), count_, WrittenOrigin(), ReportedPrograms(for_program)));
   kept_predictions_.push_back({program, Rewritten(), predictions_});
+}
+
+std::shared_ptr<const Findings> Conversion::NoFindings() {
+  static const auto none = std::make_shared<const Findings>();
+  return none;
 }
 
 std::shared_ptr<const std::vector<ImportPrediction>> Conversion::NoPredictions() {

@@ -85,7 +85,7 @@ class Conversion {
   // Every file read, by the path it was read from: no output may be one of them.
   const std::vector<std::string>& inputs() const { return inputs_; }
   // What the readers noticed and, once checked, what the check found, in file order.
-  const Findings& findings() const { return findings_; }
+  const Findings& findings() const { return *findings_; }
 
   // --- Checking. Check() compares the table with MYM's own figures; its findings join
   // findings(), sorted in file order. Fails only when the check cannot be made (the memory).
@@ -152,7 +152,9 @@ class Conversion {
   std::vector<std::string> inputs_;
   std::vector<std::string> shown_;  // the files as findings name them, in the order read
   Findings reading_;                // what the readers noticed, and the caller's own findings
-  Findings findings_;               // those and the check's, in file order
+  // Those and the check's, in file order; held with the report models made of them.
+  std::shared_ptr<const Findings> findings_ = NoFindings();
+  static std::shared_ptr<const Findings> NoFindings();
   std::shared_ptr<const TableCheck> check_ = std::make_shared<const TableCheck>();
   bool checked_ = false;
   MYM* rewritten_ = nullptr;  // the copy MakeBalancesArrive rewrote; count_ accounts

@@ -232,7 +232,7 @@ std::string AccountLinesText(const ReportModel& model, const TextConverter* conv
 }
 
 std::string ReportText(const ReportModel& model, const TextConverter* converter) {
-  const Findings& findings = model.findings;
+  const Findings& findings = *model.findings;
   const TableCheck& check = *model.check;
   std::string text = "Pellucor report on " + ShownName(model.accounts_file, converter) + "\n";
   text += std::to_string(model.listed) + (model.listed == 1 ? " account, " : " accounts, ") +

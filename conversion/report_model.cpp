@@ -128,7 +128,7 @@ std::vector<std::string> ReportModel::StrictFailures() const {
   // every finding stands. Otherwise the readers' and the caller's findings stand, and of the
   // check's only what remains in the accounts below.
   const bool resolves = balances_mym || target == ReportTarget::kJournal;
-  for (const Finding& finding : findings) {
+  for (const Finding& finding : *findings) {
     if (!resolves || finding.kind != FindingKind::kCheck) {
       failures.push_back(FindingLine(finding));
     }

@@ -102,7 +102,9 @@ struct ReportModel {
   std::size_t Arriving() const;
 
   // The material of the whole report.
-  Findings findings;  // the readers', the caller's and the check's
+  // The readers', the caller's and the check's findings: the conversion's own, which a model does
+  // not copy.
+  std::shared_ptr<const Findings> findings = std::make_shared<const Findings>();
   // The table as loaded, checked: the conversion's own check, which a model does not copy.
   std::shared_ptr<const TableCheck> check = std::make_shared<const TableCheck>();
   // The programs the report's last section speaks of: the conversion's predictions, which a model

@@ -14,7 +14,7 @@ Sum Sum::Of(const Decimal& value) {
   if (value.InRange()) {
     sum.small_ = value.WrittenHundredths();
   } else {
-    sum.big_ = value;
+    sum.big_ = std::make_unique<Decimal>(value);
   }
   return sum;
 }
@@ -22,7 +22,7 @@ Sum Sum::Of(const Decimal& value) {
 Sum Sum::operator-() const {
   Sum negated = *this;
   if (big_ || small_ == std::numeric_limits<std::int64_t>::min()) {
-    negated.big_ = ToDecimal().Negated();
+    negated.big_ = std::make_unique<Decimal>(ToDecimal().Negated());
   } else {
     negated.small_ = -small_;
   }

@@ -7,9 +7,12 @@
 // Measured with check_bench (BM_Check, a 65,535-entry register and the sides of its transfers,
 // 2026-12-17, the shared 2-core build machine, Release): the check takes 94 million instructions
 // and 16 ms of processor time with these sums, 403 million and 85 ms with Decimal sums alone.
+// The exact value, which few sums ever need, is held apart, so that a sum takes two words in the
+// records of every account that hold several.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +23,17 @@ namespace pellucor {
 class Sum {
  public:
   Sum() = default;  // zero
+  Sum(const Sum& other) : small_(other.small_), big_(Copy(other.big_)) {}
+  Sum& operator=(const Sum& other) {
+    if (this != &other) {
+      small_ = other.small_;
+      big_ = Copy(other.big_);
+    }
+    return *this;
+  }
+  Sum(Sum&&) noexcept = default;
+  Sum& operator=(Sum&&) noexcept = default;
+  ~Sum() = default;
 
   // The value of a figure: its hundredths when it can be written, else the exact value.
   static Sum Of(const Decimal& value);
@@ -73,10 +87,15 @@ class Sum {
   std::optional<std::int64_t> Written() const;
 
  private:
-  void AddExactly(const Sum& other) { big_ = ToDecimal() + other.ToDecimal(); }
+  void AddExactly(const Sum& other) {
+    big_ = std::make_unique<Decimal>(ToDecimal() + other.ToDecimal());
+  }
+  static std::unique_ptr<Decimal> Copy(const std::unique_ptr<Decimal>& big) {
+    return big ? std::make_unique<Decimal>(*big) : nullptr;
+  }
 
   std::int64_t small_ = 0;
-  std::optional<Decimal> big_;  // the value, once it does not fit small_
+  std::unique_ptr<Decimal> big_;  // the value, once it does not fit small_
 };
 
 }  // namespace pellucor
