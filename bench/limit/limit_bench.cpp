@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: limit_bench PELLUCOR_CONVERT FOLDER\n");
     return 2;
   }
-  const std::string converter = argv[1];
+  const std::string converter = fs::absolute(argv[1]).string();
   const fs::path folder = argv[2];
   const fs::path register_accounts = folder / "accounts.csv";
   const fs::path register_file = folder / "register.csv";
@@ -210,15 +210,18 @@ int main(int argc, char** argv) {
     const fs::path output = folder / run.file;
     std::vector<std::string> words = {converter};
     words.insert(words.end(), run.words.begin(), run.words.end());
-    words.push_back(output.string());
+    // Named within the folder, so that the reports, which name the files, are alike in every run.
+    words.push_back(run.file);
     if (run.of_list) {
-      words.push_back(list.string());
+      words.push_back(list.filename());
     } else {
-      words.insert(words.end(), {"-r", "#1", register_file.string(), register_accounts.string()});
+      words.insert(words.end(),
+                   {"-r", "#1", register_file.filename(), register_accounts.filename()});
     }
     pellucor::testing::SpawnOptions streams;
     streams.stdout_path = "/dev/null";
     streams.stderr_path = "/dev/null";
+    streams.cwd = folder.string();
     const pellucor::testing::SpawnResult result = pellucor::testing::Spawn(words, streams);
     std::uintmax_t bytes = 0;
     const std::uint64_t hash = Hash(output, &bytes);
