@@ -127,6 +127,52 @@ unsigned DigitValue(char c) {
   return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
 }
 
+// The form MYM writes nearly every amount in, read in one short pass: an optional minus, one to
+// three digits, groups of a comma and three digits, a point and two decimals, and nothing after
+// ("1,234.56", "-45.20"); or nothing at all (an empty field), which is 0. Its hundredths and
+// *stop at its end; none for any other text, which the whole walk reads. The same figure as that
+// walk gives (at most 15 whole digits, so it cannot overflow).
+template <bool kTerminated>
+std::optional<std::int64_t> UsualHundredths(const char* const begin, const char* const end,
+                                            const char** stop) {
+  const auto more = [end](const char* at) { return kTerminated ? *at != '\0' : at < end; };
+  // Whether n characters from at may be read: in a NUL-terminated text, each test of a digit
+  // stops at the NUL before the next is read.
+  const auto room = [end](const char* at, std::ptrdiff_t n) {
+    return kTerminated || end - at >= n;
+  };
+  const char* p = begin;
+  if (!more(p)) {
+    *stop = p;
+    return 0;
+  }
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  std::uint64_t whole = 0;
+  const char* const first = p;
+  for (unsigned digit = 0; p - first < 4 && more(p) && (digit = DigitValue(*p)) <= 9; ++p) {
+    whole = whole * 10 + digit;
+  }
+  if (p == first || p - first > 3) {
+    return std::nullopt;
+  }
+  for (int groups = 0; more(p) && *p == ','; ++groups, p += 4) {
+    if (groups == 4 || !room(p, 4) || DigitValue(p[1]) > 9 || DigitValue(p[2]) > 9 ||
+        DigitValue(p[3]) > 9) {
+      return std::nullopt;
+    }
+    whole = whole * 1000 + DigitValue(p[1]) * 100 + DigitValue(p[2]) * 10 + DigitValue(p[3]);
+  }
+  if (!more(p) || *p != '.' || !room(p, 3) || DigitValue(p[1]) > 9 || DigitValue(p[2]) > 9 ||
+      more(p + 3)) {
+    return std::nullopt;
+  }
+  const auto magnitude =
+      static_cast<std::int64_t>(whole * 100 + DigitValue(p[1]) * 10 + DigitValue(p[2]));
+  *stop = p + 3;
+  return negative ? -magnitude : magnitude;
+}
+
 // The walk of ReadHundredths over [p, end), or over a NUL-terminated text when kTerminated (the
 // NUL then ends every part of a number, as the end does). Sets *stop where the number ends (at p
 // when there is none) and gives its hundredths; none when the general way through Read must
@@ -212,31 +258,49 @@ std::optional<std::int64_t> ReadGenerally(std::string_view text, std::size_t* us
   return value.WrittenHundredths();
 }
 
-}  // namespace
-
-std::optional<std::int64_t> Decimal::ReadHundredths(std::string_view text, std::size_t* used) {
+// ReadHundredths of a text that is not in the usual form: the walk, then Read where it must
+// decide. Apart from the usual form's short pass, which needs no frame for it.
+template <bool kTerminated>
+[[gnu::noinline]] std::optional<std::int64_t> ReadUnusually(const char* begin, const char* end,
+                                                            std::size_t* used) {
   const char* stop = nullptr;
-  const std::optional<std::int64_t> hundredths =
-      WalkHundredths<false>(text.data(), text.data() + text.size(), &stop);
+  const std::optional<std::int64_t> hundredths = WalkHundredths<kTerminated>(begin, end, &stop);
   if (!hundredths) {
-    return ReadGenerally(text, used);
+    if constexpr (kTerminated) {
+      return ReadGenerally(begin, used);
+    } else {
+      return ReadGenerally(std::string_view(begin, static_cast<std::size_t>(end - begin)), used);
+    }
   }
   if (used != nullptr) {
-    *used = static_cast<std::size_t>(stop - text.data());
+    *used = static_cast<std::size_t>(stop - begin);
   }
   return hundredths;
 }
 
+}  // namespace
+
+std::optional<std::int64_t> Decimal::ReadHundredths(std::string_view text, std::size_t* used) {
+  const char* stop = nullptr;
+  const char* const end = text.data() + text.size();
+  if (const std::optional<std::int64_t> usual = UsualHundredths<false>(text.data(), end, &stop)) {
+    if (used != nullptr) {
+      *used = static_cast<std::size_t>(stop - text.data());
+    }
+    return usual;
+  }
+  return ReadUnusually<false>(text.data(), end, used);
+}
+
 std::optional<std::int64_t> Decimal::ReadHundredths(const char* text, std::size_t* used) {
   const char* stop = nullptr;
-  const std::optional<std::int64_t> hundredths = WalkHundredths<true>(text, nullptr, &stop);
-  if (!hundredths) {
-    return ReadGenerally(text, used);
+  if (const std::optional<std::int64_t> usual = UsualHundredths<true>(text, nullptr, &stop)) {
+    if (used != nullptr) {
+      *used = static_cast<std::size_t>(stop - text);
+    }
+    return usual;
   }
-  if (used != nullptr) {
-    *used = static_cast<std::size_t>(stop - text);
-  }
-  return hundredths;
+  return ReadUnusually<true>(text, nullptr, used);
 }
 
 Decimal Decimal::Negated() const {
