@@ -85,7 +85,9 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// One category line of a record as the file carries it.
+// One category line of a record that may name an account (its category begins with "["), as the
+// file carries it. The other lines are categories whatever the program: a record keeps only their
+// number and the sum of their amounts, for a large register makes millions of them.
 struct Line {
   // The field as the record holds it: a pointer rather than a view, for a large register makes
   // millions of lines.
@@ -118,7 +120,10 @@ struct Record {
   bool zero_opening = false;   // KMyMoney: such a record of 0.00, not booked
   bool opening = false;        // GnuCash: its first line goes to the opening-balance equity account
   bool marked = false;         // GnuCash: every line paired away
-  std::span<Line> lines;       // the record's lines, in the predictor's one array of lines
+  bool others_fit = true;      // others_exact holds their sum (it did not overflow)
+  std::uint32_t others = 0;    // its lines that name no account (a record without any counts one)
+  std::int64_t others_exact = 0;  // the sum of their amounts as written
+  std::span<Line> lines;  // its lines that may name one, in the predictor's one array of lines
 };
 
 // Elements in blocks of AllocBlock, which lays a large array out as a register's arrays are (on a
@@ -139,7 +144,7 @@ struct BlockAllocator {
 // What the file gives (dates, payees, amounts as written, categories) is read by the first
 // prediction only; each next one sets again just what its program's rules decide.
 struct WorkArrays {
-  std::vector<Line, BlockAllocator<Line>> lines;  // every record's lines, record after record
+  std::vector<Line, BlockAllocator<Line>> lines;  // the lines that may name an account, in order
   std::vector<Record, BlockAllocator<Record>> records;
   const MYM* read = nullptr;  // the table the arrays hold the records of
 };
@@ -287,10 +292,14 @@ class Predictor {
     return power;
   }
 
+  // Whether a category line may name an account: only one in brackets can.
+  static bool MayNameAccount(const char* category) { return category[0] == '['; }
+
   // The records and their lines as the file gives them, each array obtained once at its full
   // size: a large register makes hundreds of thousands of them, and growing the arrays as they
-  // fill took most of the prediction's fresh memory pages and copies. Read for the first program
-  // only: what a record says does not depend on the program that imports it.
+  // fill took most of the prediction's fresh memory pages and copies. Only the lines that may name
+  // an account are kept one by one. Read for the first program only: what a record says does not
+  // depend on the program that imports it.
   void ReadRecords() {
     if (arrays_.read == table_) {
       return;
@@ -301,7 +310,10 @@ class Predictor {
       const MYM& mym = table_[i];
       records += mym.usMYMAcctNum;
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
-        lines += std::max<std::size_t>(mym.mymaccount[k].usMYMCatNum, 1);
+        const MYMAccount& entry = mym.mymaccount[k];
+        for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+          lines += MayNameAccount(entry.MYMCat[c].Name) ? 1U : 0U;
+        }
       }
     }
     records_.clear();
@@ -309,7 +321,6 @@ class Predictor {
     lines_.clear();
     lines_.resize(lines);
     std::size_t next_line = 0;
-    bool may_name_accounts = false;
     for (std::size_t i = 0; i < count_; ++i) {
       const MYM& mym = table_[i];
       for (std::size_t k = 0; k < mym.usMYMAcctNum; ++k) {
@@ -323,29 +334,40 @@ class Predictor {
         record.payee = entry.Payee;
         record.exact = ExactHundredths(AmountText(entry).data(), sign);
         record.split = entry.usMYMCatNum > 1;
-        record.lines =
-            std::span<Line>(lines_).subspan(next_line, std::max<std::size_t>(entry.usMYMCatNum, 1));
-        next_line += record.lines.size();
+        const std::size_t first_line = next_line;
         if (entry.usMYMCatNum == 0) {
-          record.lines[0] = {.category = "", .exact = record.exact};
+          record.others = 1;
+          record.others_exact = record.exact;
         } else if (entry.usMYMCatNum == 1) {
-          record.lines[0] = {.category = entry.MYMCat[0].Name, .exact = record.exact};
+          if (MayNameAccount(entry.MYMCat[0].Name)) {
+            lines_[next_line++] = {.category = entry.MYMCat[0].Name, .exact = record.exact};
+          } else {
+            record.others = 1;
+            record.others_exact = record.exact;
+          }
         } else {
           for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
-            record.lines[c] = {.category = entry.MYMCat[c].Name,
-                               .exact = ExactHundredths(entry.MYMCat[c].Amount, sign),
-                               .index = static_cast<std::uint32_t>(c)};
+            const MYMCATEGORY& category = entry.MYMCat[c];
+            const std::int64_t exact = ExactHundredths(category.Amount, sign);
+            if (MayNameAccount(category.Name)) {
+              lines_[next_line++] = {.category = category.Name,
+                                     .exact = exact,
+                                     .index = static_cast<std::uint32_t>(c)};
+            } else {
+              ++record.others;
+              record.others_fit =
+                  record.others_fit &&
+                  !__builtin_add_overflow(record.others_exact, exact, &record.others_exact);
+            }
           }
         }
-        may_name_accounts = may_name_accounts ||
-                            std::any_of(record.lines.begin(), record.lines.end(),
-                                        [](const Line& line) { return line.category[0] == '['; });
+        record.lines = std::span<Line>(lines_).subspan(first_line, next_line - first_line);
         records_.push_back(record);
       }
     }
     // Days pair transfers only, and only a line in brackets names an account. Entries of one day
     // often follow each other: their day is read once.
-    if (may_name_accounts) {
+    if (lines > 0) {
       for (std::size_t r = 0; r < records_.size(); ++r) {
         Record& record = records_[r];
         record.day =
@@ -353,6 +375,25 @@ class Predictor {
       }
     }
     arrays_.read = table_;
+  }
+
+  // The sum of the amounts, as the program keeps them, of a record's lines that name no account.
+  Sum OthersKept(const Record& record) const {
+    if (!record.split) {
+      return Sum::OfHundredths(record.others == 0 ? 0 : record.amount);
+    }
+    if (rules_.significant_digits <= 0 && record.others_fit) {
+      return Sum::OfHundredths(record.others_exact);
+    }
+    const MYMAccount& entry = table_[record.account].mymaccount[record.entry];
+    const AmountSign sign = SignOf(entry);
+    Sum sum;
+    for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+      if (!MayNameAccount(entry.MYMCat[c].Name)) {
+        sum += KeptDigits(ExactHundredths(entry.MYMCat[c].Amount, sign));
+      }
+    }
+    return sum;
   }
 
   // What the program makes of each record: the amounts it keeps, the accounts the lines name, the
@@ -410,7 +451,8 @@ class Predictor {
              }));
         // The section's first record, naming its own account, opens it.
         record.opening = rules_.self_transfers == SelfTransfers::kFirstRecordOpens && k == 0 &&
-                         !record.investment && record.lines.front().target == i;
+                         !record.investment && !record.lines.empty() &&
+                         record.lines.front().index == 0 && record.lines.front().target == i;
         for (const Line& line : record.lines) {
           if (line.target == i) {
             result_.self_transfers.push_back(
@@ -432,11 +474,18 @@ class Predictor {
   void MarkIdentical(std::size_t i, std::size_t first, std::size_t end) {
     std::map<std::string, std::size_t> last;
     for (std::size_t r = first; r < end; ++r) {
-      const MYMAccount& entry = table_[i].mymaccount[records_[r].entry];
-      std::string key = std::string(entry.sDate) + '\n' + std::to_string(records_[r].amount) +
-                        '\n' + entry.Payee + '\n' + entry.sMemo;
-      for (const Line& line : records_[r].lines) {
-        key += '\n' + std::string(line.category) + '\n' + std::to_string(line.amount);
+      const Record& record = records_[r];
+      const MYMAccount& entry = table_[i].mymaccount[record.entry];
+      std::string key = std::string(entry.sDate) + '\n' + std::to_string(record.amount) + '\n' +
+                        entry.Payee + '\n' + entry.sMemo;
+      // Every line, as the program keeps its amount (those that name no account are not kept).
+      const AmountSign sign = SignOf(entry);
+      for (std::size_t c = 0; c < std::max<std::size_t>(entry.usMYMCatNum, 1); ++c) {
+        const char* category = entry.usMYMCatNum == 0 ? "" : entry.MYMCat[c].Name;
+        const std::int64_t amount = record.split
+                                        ? KeptDigits(ExactHundredths(entry.MYMCat[c].Amount, sign))
+                                        : record.amount;
+        key += '\n' + std::string(category) + '\n' + std::to_string(amount);
       }
       if (const auto [at, added] = last.try_emplace(key, r); !added) {
         records_[at->second].identical = true;
@@ -555,8 +604,8 @@ class Predictor {
 
   void MarkLine(Record& record, Line& line) {
     line.marked = true;
-    record.marked = std::all_of(record.lines.begin(), record.lines.end(),
-                                [](const Line& l) { return l.marked; });
+    record.marked = record.others == 0 && std::all_of(record.lines.begin(), record.lines.end(),
+                                                      [](const Line& l) { return l.marked; });
   }
 
   // What xtn-has-matches? finds in a candidate: how it matches and its lines that do.
@@ -653,7 +702,8 @@ class Predictor {
     Record& record = records_[x];
     Record& other = records_[c];
     const bool mark_own = how == How::kManyToOne ||
-                          (how == How::kOneToOne && record.lines.size() < other.lines.size());
+                          (how == How::kOneToOne &&
+                           record.lines.size() + record.others < other.lines.size() + other.others);
     if (mark_own) {
       MarkLine(record, record.lines[same.front()]);
       matches_.push_back({c, matched, x});
@@ -719,7 +769,8 @@ class Predictor {
       if (record.marked) {
         continue;  // its other half carries it
       }
-      Sum near;
+      const Sum others = OthersKept(record);
+      Sum near = others;
       for (std::size_t l = 0; l < record.lines.size(); ++l) {
         const Line& line = record.lines[l];
         if (line.marked) {
@@ -751,7 +802,7 @@ class Predictor {
       }
       own.balance += near;
       ++own.splits;
-      Sum written;
+      Sum written = others;
       for (const Line& line : record.lines) {
         written += line.amount;
       }

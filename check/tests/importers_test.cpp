@@ -257,6 +257,34 @@ TEST(ImporterModelTest, BalancesOfAnySizeArePredictedExactly) {
   FreeMYMData(table, count);
 }
 
+// Split lines whose sum is beyond a 64-bit count of hundredths are added exactly, where a program
+// books their sum (GnuCash) and where it books the entry's amount.
+TEST(ImporterModelTest, SplitLinesOfAnySizeAddUpExactly) {
+  const testing::TempDir dir;
+  testing::WriteFile(dir.path() / "accounts.csv",
+                     "H1\r\nH2\r\n\"Big\",\"\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\",\"\",\"\","
+                     "\"\",\"\",\"\",\r\n");
+  std::string reg = "H1\r\nH2\r\n\"\",\"01/02/98\",\"Pay\",\"\",\"\",\"1.00\",\"\",\r\n";
+  for (int i = 0; i < 100; ++i) {
+    reg += ",\"999,999,999,999,999.99\",\"Salary\",\"\"\r\n";
+  }
+  testing::WriteFile(dir.path() / "1.csv", reg);
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  TableOrigin origin;
+  ASSERT_TRUE(LoadAccountList((dir.path() / "accounts.csv").c_str(), &table, &count, {}).ok);
+  origin.registers.resize(1);
+  origin.registers[0].name = "1.csv";
+  ASSERT_TRUE(LoadRegister((dir.path() / "1.csv").c_str(), &table[0], {}).ok);
+  ASSERT_EQ(table[0].mymaccount[0].usMYMCatNum, 100);
+  for (const ImporterRules& rules : AllImporterRules()) {
+    const std::string balance = rules.books_split_sum ? "99999999999999999.00" : "1.00";
+    EXPECT_EQ(ImportLines(PredictImport(table, count, origin, rules)), "Big\t" + balance + "\t1\n")
+        << rules.name;
+  }
+  FreeMYMData(table, count);
+}
+
 TEST(ImporterModelTest, RowsAreFoundByTheirKeys) {
   for (const ImporterRules& rules : AllImporterRules()) {
     EXPECT_EQ(RulesNamed(rules.key), &rules);
