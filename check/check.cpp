@@ -209,18 +209,24 @@ class Checker {
   std::int64_t Written(const char* text, AmountSign sign, std::string_view what,
                        std::size_t account, std::size_t entry) {
     const std::optional<std::int64_t> hundredths = Decimal::ReadHundredths(text);
-    if (!hundredths) {
-      AboutEntry(account, entry,
-                 "the " + std::string(what) + " " + std::string(text) +
-                     " is too large to be written exactly (10^15 or more); the conversion will "
-                     "fail");
-      Because(account, kTooLarge,
-              "the " + std::string(what) + " " + std::string(text) + " on line " +
-                  std::to_string(EntryLine(account, entry)) + " is too large to be written");
+    if (!hundredths) [[unlikely]] {
+      TooLarge(text, what, account, entry);
       return 0;
     }
     // Below 10^17, so negating it cannot overflow.
     return sign == AmountSign::kNegated ? -*hundredths : *hundredths;
+  }
+
+  // Tells of an amount too large to be written; apart, so that Written stays small.
+  [[gnu::noinline]] void TooLarge(const char* text, std::string_view what, std::size_t account,
+                                  std::size_t entry) {
+    AboutEntry(account, entry,
+               "the " + std::string(what) + " " + std::string(text) +
+                   " is too large to be written exactly (10^15 or more); the conversion will "
+                   "fail");
+    Because(account, kTooLarge,
+            "the " + std::string(what) + " " + std::string(text) + " on line " +
+                std::to_string(EntryLine(account, entry)) + " is too large to be written");
   }
 
   // A figure of MYM's, as the reader of a report sees it: rounded to hundredths when it can be.
@@ -334,9 +340,10 @@ class Checker {
       split_amounts_.clear();
       if (entry.usMYMCatNum >= 2) {
         Sum splits;
+        split_amounts_.resize(entry.usMYMCatNum);
         for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
-          split_amounts_.push_back(Written(entry.MYMCat[c].Amount, sign, "split amount", i, k));
-          splits += split_amounts_.back();
+          split_amounts_[c] = Written(entry.MYMCat[c].Amount, sign, "split amount", i, k);
+          splits += split_amounts_[c];
         }
         if (splits != Sum::OfHundredths(amount)) {
           AboutEntry(i, k,

@@ -135,40 +135,47 @@ unsigned DigitValue(char c) {
 template <bool kTerminated>
 std::optional<std::int64_t> UsualHundredths(const char* const begin, const char* const end,
                                             const char** stop) {
-  const auto more = [end](const char* at) { return kTerminated ? *at != '\0' : at < end; };
-  // Whether n characters from at may be read: in a NUL-terminated text, each test of a digit
-  // stops at the NUL before the next is read.
-  const auto room = [end](const char* at, std::ptrdiff_t n) {
-    return kTerminated || end - at >= n;
-  };
+  // The character at p, or a NUL past the end, which is no digit, comma or point. In a
+  // NUL-terminated text each character is looked at only once the one before it was no NUL.
+  const auto at = [end](const char* p) { return kTerminated || p < end ? *p : '\0'; };
   const char* p = begin;
-  if (!more(p)) {
+  if (kTerminated ? *p == '\0' : p == end) {
     *stop = p;
     return 0;
   }
   const bool negative = *p == '-';
   p += negative ? 1 : 0;
-  std::uint64_t whole = 0;
-  const char* const first = p;
-  for (unsigned digit = 0; p - first < 4 && more(p) && (digit = DigitValue(*p)) <= 9; ++p) {
-    whole = whole * 10 + digit;
-  }
-  if (p == first || p - first > 3) {
+  unsigned digit = DigitValue(at(p));
+  if (digit > 9) {
     return std::nullopt;
   }
-  for (int groups = 0; more(p) && *p == ','; ++groups, p += 4) {
-    if (groups == 4 || !room(p, 4) || DigitValue(p[1]) > 9 || DigitValue(p[2]) > 9 ||
-        DigitValue(p[3]) > 9) {
+  std::uint64_t whole = digit;
+  if ((digit = DigitValue(at(++p))) <= 9) {
+    whole = whole * 10 + digit;
+    if ((digit = DigitValue(at(++p))) <= 9) {
+      whole = whole * 10 + digit;
+      if (DigitValue(at(++p)) <= 9) {
+        return std::nullopt;  // more than three digits before a comma or the point
+      }
+    }
+  }
+  for (int groups = 0; at(p) == ','; ++groups, p += 4) {
+    unsigned hundreds = 0;
+    unsigned tens = 0;
+    unsigned ones = 0;
+    if (groups == 4 || (hundreds = DigitValue(at(p + 1))) > 9 ||
+        (tens = DigitValue(at(p + 2))) > 9 || (ones = DigitValue(at(p + 3))) > 9) {
       return std::nullopt;
     }
-    whole = whole * 1000 + DigitValue(p[1]) * 100 + DigitValue(p[2]) * 10 + DigitValue(p[3]);
+    whole = whole * 1000 + hundreds * 100 + tens * 10 + ones;
   }
-  if (!more(p) || *p != '.' || !room(p, 3) || DigitValue(p[1]) > 9 || DigitValue(p[2]) > 9 ||
-      more(p + 3)) {
+  unsigned tenths = 0;
+  unsigned hundredths = 0;
+  if (at(p) != '.' || (tenths = DigitValue(at(p + 1))) > 9 ||
+      (hundredths = DigitValue(at(p + 2))) > 9 || (kTerminated ? p[3] != '\0' : p + 3 != end)) {
     return std::nullopt;
   }
-  const auto magnitude =
-      static_cast<std::int64_t>(whole * 100 + DigitValue(p[1]) * 10 + DigitValue(p[2]));
+  const auto magnitude = static_cast<std::int64_t>(whole * 100 + tenths * 10 + hundredths);
   *stop = p + 3;
   return negative ? -magnitude : magnitude;
 }

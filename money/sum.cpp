@@ -29,6 +29,10 @@ Sum Sum::operator-() const {
   return negated;
 }
 
+bool Sum::EqualExactly(const Sum& a, const Sum& b) {
+  return a.ToDecimal() == b.ToDecimal();
+}
+
 std::string Sum::PlainText() const {
   if (big_) {
     return big_->PlainText();

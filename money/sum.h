@@ -63,14 +63,22 @@ class Sum {
     return *this;
   }
   Sum& operator-=(const Sum& other) { return *this += -other; }
-  Sum& operator-=(std::int64_t hundredths) { return *this -= OfHundredths(hundredths); }
+  Sum& operator-=(std::int64_t hundredths) {
+    std::int64_t result = 0;
+    if (!big_ && !__builtin_sub_overflow(small_, hundredths, &result)) [[likely]] {
+      small_ = result;
+    } else {
+      *this -= OfHundredths(hundredths);
+    }
+    return *this;
+  }
   Sum operator-() const;
   friend Sum operator+(Sum a, const Sum& b) { return a += b; }
   friend Sum operator-(Sum a, const Sum& b) { return a -= b; }
 
   // By value: a negative zero equals zero.
   friend bool operator==(const Sum& a, const Sum& b) {
-    return !a.big_ && !b.big_ ? a.small_ == b.small_ : a.ToDecimal() == b.ToDecimal();
+    return !a.big_ && !b.big_ ? a.small_ == b.small_ : EqualExactly(a, b);
   }
 
   bool IsZero() const { return big_ ? big_->IsZero() : small_ == 0; }
@@ -90,6 +98,7 @@ class Sum {
   void AddExactly(const Sum& other) {
     big_ = std::make_unique<Decimal>(ToDecimal() + other.ToDecimal());
   }
+  static bool EqualExactly(const Sum& a, const Sum& b);
   static std::unique_ptr<Decimal> Copy(const std::unique_ptr<Decimal>& big) {
     return big ? std::make_unique<Decimal>(*big) : nullptr;
   }
