@@ -342,7 +342,18 @@ class Run {
         FileError(status.message);
         return false;
       }
-      return Output(conversion_.Report(report)) == kExitSuccess;
+      // Written as it is made: a report as large as its files is never held whole.
+      int error = 0;
+      Conversion::WriteReport(model_, report, [&](std::string_view piece) {
+        if (error == 0) {
+          error = WriteAll(out_fd_, piece);
+        }
+      });
+      if (error != 0) {
+        FileError("cannot write standard output: " + std::generic_category().message(error));
+        return false;
+      }
+      return true;
     }
     std::vector<std::string> notes;
     const Status status =

@@ -107,20 +107,24 @@ std::vector<const ImporterRules*> ReportedPrograms(const ImporterRules* for_prog
   return {for_program};
 }
 
-std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
-                        std::span<const ImportPrediction> predictions,
-                        std::span<const BalanceRewrite> rewrites, const TextConverter* converter) {
-  std::string text;
+void WriteArrivalText(std::string_view accounts_file, const TableCheck& check,
+                      std::span<const ImportPrediction> predictions,
+                      std::span<const BalanceRewrite> rewrites, const TextConverter* converter,
+                      const std::function<void(std::string_view)>& out) {
+  std::string text;  // the lines not yet handed on
   if (!rewrites.empty()) {
     text += "\nWritten for MYM's balances (--balances mym)\n";
     for (const BalanceRewrite& rewrite : rewrites) {
       text += "  " + Escaped(Place(rewrite.file, rewrite.line)) + ": " +
               ShownText(rewrite.action, converter) + ": " + ShownText(rewrite.text, converter) +
               "\n";
+      out(text);
+      text.clear();
     }
   }
   if (predictions.empty()) {
-    return text;
+    out(text);
+    return;
   }
   std::string programs;
   for (std::size_t p = 0; p < predictions.size(); ++p) {
@@ -212,6 +216,8 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
     const MymFigures mym = FiguresOf(account);
     std::vector<std::optional<std::size_t>> index(predictions.size(), a);
     block(account.name, mym, MymCauses(accounts_file, account), index);
+    out(text);
+    text.clear();
   }
   for (const std::string& name : CreatedNames(predictions)) {
     std::vector<std::optional<std::size_t>> index;
@@ -219,8 +225,9 @@ std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
       index.push_back(IndexNamed(prediction, name));
     }
     block(name + " (created by the import)", std::nullopt, {}, index);
+    out(text);
+    text.clear();
   }
-  return text;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // programs agree) followed by the causes of every difference.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,10 +21,11 @@ namespace pellucor {
 // "generic", whose figures the check's table already gives).
 std::vector<const ImporterRules*> ReportedPrograms(const ImporterRules* for_program);
 
-// The section the text report ends with: "How the accounts arrive in ...".
-std::string ArrivalText(std::string_view accounts_file, const TableCheck& check,
-                        std::span<const ImportPrediction> predictions,
-                        std::span<const BalanceRewrite> rewrites,
-                        const TextConverter* converter = nullptr);
+// The section the text report ends with: "How the accounts arrive in ...", handed to out in
+// pieces of whole lines as it is made (an account's block each).
+void WriteArrivalText(std::string_view accounts_file, const TableCheck& check,
+                      std::span<const ImportPrediction> predictions,
+                      std::span<const BalanceRewrite> rewrites, const TextConverter* converter,
+                      const std::function<void(std::string_view)>& out);
 
 }  // namespace pellucor

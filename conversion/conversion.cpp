@@ -418,12 +418,22 @@ std::shared_ptr<const std::vector<ImportPrediction>> Conversion::NoPredictions()
 }
 
 std::string Conversion::Report(const ReportOptions& options) const {
-  const ReportModel model = Model();
+  std::string text;
+  WriteReport(Model(), options, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+void Conversion::WriteReport(const ReportModel& model, const ReportOptions& options,
+                             const std::function<void(std::string_view)>& out) {
   if (options.json) {
-    return ReportJson(model, options.converter);
+    WriteReportJson(model, options.converter, out);
+  } else if (options.wrap == 0) {
+    WriteReportText(model, options.converter, out);
+  } else {
+    // Each piece ends with a line end: its lines are wrapped as the whole text's would be.
+    WriteReportText(model, options.converter,
+                    [&](std::string_view piece) { out(WrappedLines(piece, options.wrap)); });
   }
-  const std::string text = ReportText(model, options.converter);
-  return options.wrap != 0 ? WrappedLines(text, options.wrap) : text;
 }
 
 Status Conversion::WriteReportFile(const std::string& path, const ReportOptions& options,
@@ -435,15 +445,9 @@ Status Conversion::WriteReportFile(const ReportModel& model, const std::string& 
                                    const ReportOptions& options, FileOps* file_ops,
                                    std::vector<std::string>* notes) const {
   const WriteOptions write = {.file_ops = file_ops, .inputs = inputs_, .notes = notes};
-  if (options.json) {
-    return WriteFileSafely(path, write, [&](LineSink& sink) {
-      WriteReportJson(model, options.converter,
-                      [&sink](std::string_view piece) { sink.WriteLine(piece); });
-    });
-  }
-  const std::string text = ReportText(model, options.converter);
-  const std::string shown = options.wrap != 0 ? WrappedLines(text, options.wrap) : text;
-  return WriteFileSafely(path, write, [&](LineSink& sink) { sink.WriteLine(shown); });
+  return WriteFileSafely(path, write, [&](LineSink& sink) {
+    WriteReport(model, options, [&sink](std::string_view piece) { sink.WriteLine(piece); });
+  });
 }
 
 Status Conversion::Write(LineSink& sink, const OutputOptions& options) {

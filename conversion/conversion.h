@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,12 +120,16 @@ class Conversion {
   // --- Telling and writing.
   // The whole report: findings, a table per account, how the accounts arrive (after Check()).
   std::string Report(const ReportOptions& options = {}) const;
+  // The report of a model (Model()) handed to out in pieces as it is made, none held longer than
+  // its piece.
+  static void WriteReport(const ReportModel& model, const ReportOptions& options,
+                          const std::function<void(std::string_view)>& out);
   // Writes the report to the file at path safely; none of inputs() may be it.
   Status WriteReportFile(const std::string& path, const ReportOptions& options = {},
                          FileOps* file_ops = nullptr,
                          std::vector<std::string>* notes = nullptr) const;
   // The same of a model that the caller holds already (Model()), which is not made again. The
-  // JSON report goes to the file as it is made.
+  // report goes to the file as it is made.
   Status WriteReportFile(const ReportModel& model, const std::string& path,
                          const ReportOptions& options = {}, FileOps* file_ops = nullptr,
                          std::vector<std::string>* notes = nullptr) const;

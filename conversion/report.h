@@ -44,6 +44,10 @@ std::string AccountLinesText(const ReportModel& model, const TextConverter* conv
 // table per account, what --balances mym changed, how the accounts arrive in the programs of the
 // model's predictions, and a journal's names and choices.
 std::string ReportText(const ReportModel& model, const TextConverter* converter = nullptr);
+// The same text handed to out in pieces as it is made, none held longer than its piece; each piece
+// ends with a line end, so that its lines may be wrapped on their own (WrappedLines).
+void WriteReportText(const ReportModel& model, const TextConverter* converter,
+                     const std::function<void(std::string_view)>& out);
 
 // The whole report as one JSON object (fields in README, "The report as JSON").
 std::string ReportJson(const ReportModel& model, const TextConverter* converter = nullptr);

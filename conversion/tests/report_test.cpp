@@ -6,8 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "conversion/conversion.h"
 #include "io/encoding.h"
+#include "testing/files.h"
 
 namespace pellucor {
 namespace {
@@ -77,6 +81,49 @@ TEST(WrappedLinesTest, BreaksLongLinesAtBlanksUnderTheirValue) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(WrappedLines(c.text, c.width), c.wrapped);
   }
+}
+
+// The report is written as it is made, in pieces of whole lines: together they are the whole
+// text, and the saved report, each piece wrapped on its own, is the whole text wrapped.
+TEST(ReportTextTest, WrittenInPiecesOfWholeLinesItIsTheWholeTextWrappedAlike) {
+  // 400 accounts, each with a value beyond its columns that the report's finding quotes: far more
+  // than one piece, in lines longer than the saved report's width.
+  const testing::TempDir folder;
+  std::string list =
+      "\"Account List\",\"12/31/97\"\r\n"
+      "\"Name\",\"Number\",\"Type\",\"Last Check\",\"Bank\",\"Transactions\",\"Opened\","
+      "\"Reconciled\",\"Balance\",\"Rate\",\"Credit Limit\",\"Due\",\"Current Balance\"\r\n";
+  for (int i = 0; i < 400; ++i) {
+    list += "\"Account " + std::to_string(i) +
+            "\",\"1\",\"*Checking\",\"\",\"\",\"0\",\"\",\"\",\"0.00\",\"\",\"\",\"\",\"0.00\",\"";
+    for (int word = 0; word < 40; ++word) {
+      list += "word" + std::to_string(word) + " ";
+    }
+    list += "\",\r\n";
+  }
+  testing::WriteFile(folder / "accounts.csv", list);
+  Conversion conversion;
+  ASSERT_TRUE(conversion.LoadAccountList(folder / "accounts.csv", "accounts.csv"));
+  ASSERT_TRUE(conversion.Prepare({}));
+  const ReportModel model = conversion.Model();
+  const std::string whole = ReportText(model);
+
+  std::vector<std::string> pieces;
+  Conversion::WriteReport(model, {}, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  ASSERT_GT(pieces.size(), 2U);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_TRUE(piece.ends_with('\n')) << piece.substr(piece.size() > 80 ? piece.size() - 80 : 0);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, whole);
+
+  constexpr std::size_t kWidth = 100;
+  const std::string wrapped = WrappedLines(whole, kWidth);
+  ASSERT_NE(wrapped, whole);
+  ASSERT_TRUE(conversion.WriteReportFile(model, folder / "report.txt", {.wrap = kWidth}));
+  EXPECT_EQ(testing::ReadFile(folder / "report.txt"), wrapped);
+  EXPECT_EQ(conversion.Report({.wrap = kWidth}), wrapped);
 }
 
 }  // namespace
