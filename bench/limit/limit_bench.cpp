@@ -18,6 +18,9 @@
 //   --for gnucash --balances mym      1.77 GB  6.6x
 //   JSON report of the account list   0.96 GB  3.6x
 //   text report of the account list   1.84 GB  6.9x
+// The text report, once the report model shared the run's findings: 1.53 GB (5.7x); written as
+// it is made, in pieces of whole lines, as the JSON report is: 0.66 GB (2.5x), the JSON report's
+// peak, the same bytes out.
 //
 // This program holds little memory of its own: a started program's peak counts the memory of the
 // one that started it until it runs its own (posix_spawn shares it), so the inputs are written
