@@ -119,6 +119,8 @@ void Conversion::Release() {
   checked_ = false;
   kept_predictions_.clear();
   predictions_ = NoPredictions();
+  journal_plan_.reset();
+  journal_plan_check_.reset();
   choice_ = {};
   caller_.clear();
 }
@@ -130,6 +132,8 @@ void Conversion::ForgetRewrite() {
   rewrites_.clear();
   rewrite_in_use_ = false;
   std::erase_if(kept_predictions_, [](const KeptPrediction& kept) { return kept.rewritten; });
+  journal_plan_.reset();
+  journal_plan_check_.reset();
 }
 
 const std::vector<BalanceRewrite>& Conversion::rewrites() const {
@@ -307,7 +311,19 @@ Status Conversion::Prepare(const RunChoice& choice) {
   }
   if (journal) {
     predictions_ = NoPredictions();  // no QIF file is written: no program imports one
+    const JournalOptions options = JournalFor(choice.format, choice.converter);
+    if (KeptPlan(options) == nullptr) {
+      journal_plan_.reset();  // its memory free before the next is made
+      auto plan = std::make_shared<JournalPlan>();
+      // A plan that cannot be made is not kept: the model and the writer tell why.
+      if (MakeJournalPlan(Written(), count_, *check_, WrittenOrigin(), options, plan.get()).ok) {
+        journal_plan_ = std::move(plan);
+        journal_plan_check_ = check_;
+      }
+    }
   } else {
+    journal_plan_.reset();  // no journal is written: its memory is not held
+    journal_plan_check_.reset();
     Predict(choice.program);
   }
   return Status::Success();
@@ -334,16 +350,19 @@ ReportModel Conversion::Model() const {
   const ImporterRules* program = choice_.program;
   if (FormatOf(choice_.format).journal) {
     model.target = ReportTarget::kJournal;
-    JournalPlan plan;
-    const bool planned = MakeJournalPlan(Written(), count_, *check_, WrittenOrigin(),
-                                         JournalFor(choice_.format, choice_.converter), &plan)
-                             .ok;
-    if (planned) {
-      model.journal = NotesOf(plan);
+    const JournalOptions options = JournalFor(choice_.format, choice_.converter);
+    const JournalPlan* plan = KeptPlan(options);
+    JournalPlan made;
+    if (plan == nullptr &&
+        MakeJournalPlan(Written(), count_, *check_, WrittenOrigin(), options, &made).ok) {
+      plan = &made;
+    }
+    if (plan != nullptr) {
+      model.journal = NotesOf(*plan);
     }
     FillFromJournal(origin_, &model);
-    if (planned) {
-      FillFromJournalPlan(plan, &model);
+    if (plan != nullptr) {
+      FillFromJournalPlan(*plan, &model);
     }
     return model;
   }
@@ -461,7 +480,20 @@ Status Conversion::Write(LineSink& sink, const OutputOptions& options) {
       return status;
     }
   }
+  if (const JournalPlan* plan = KeptPlan(JournalFor(options))) {
+    return WriteJournal(sink, *plan);
+  }
   return WriteJournal(sink, Written(), count_, *check_, WrittenOrigin(), JournalFor(options));
+}
+
+const JournalPlan* Conversion::KeptPlan(const JournalOptions& options) const {
+  const JournalPlan* plan = journal_plan_.get();
+  if (plan == nullptr || journal_plan_check_ != check_ || plan->table != Written() ||
+      plan->origin != &WrittenOrigin() || plan->format != options.format ||
+      plan->converter != options.converter) {
+    return nullptr;
+  }
+  return plan;
 }
 
 Status Conversion::WriteFile(const std::string& path, const OutputOptions& options,
@@ -483,6 +515,9 @@ Status Conversion::WriteFile(const std::string& path, const OutputOptions& optio
     }
   }
   // The journal converts its texts itself: the file is written as it is given.
+  if (const JournalPlan* plan = KeptPlan(JournalFor(options))) {
+    return ExportJournal(path, *plan, {.file_ops = file_ops, .inputs = inputs_, .notes = notes});
+  }
   return ExportJournal(path, Written(), count_, *check_, WrittenOrigin(), JournalFor(options),
                        {.file_ops = file_ops, .inputs = inputs_, .notes = notes});
 }

@@ -23,6 +23,7 @@
 #include "conversion/report_model.h"
 #include "io/line_sink.h"
 #include "io/safe_file.h"
+#include "journal/plan.h"
 #include "mym/mym.h"
 
 namespace pellucor {
@@ -150,6 +151,9 @@ class Conversion {
   bool Rewritten() const { return rewritten_ != nullptr && rewrite_in_use_; }
   const MYM* Written() const { return Rewritten() ? rewritten_ : accounts_; }
   const TableOrigin& WrittenOrigin() const { return Rewritten() ? rewritten_origin_ : origin_; }
+  // The journal's plan kept from Prepare, when it is of the table written now, for its check and
+  // these options; null when not.
+  const JournalPlan* KeptPlan(const JournalOptions& options) const;
 
   MYM* accounts_ = nullptr;
   std::uint16_t count_ = 0;
@@ -178,6 +182,11 @@ class Conversion {
   // The predictions in use, held with the kept ones and the report models made of them.
   std::shared_ptr<const std::vector<ImportPrediction>> predictions_ = NoPredictions();
   static std::shared_ptr<const std::vector<ImportPrediction>> NoPredictions();
+  // The journal's plan, made once by Prepare for the report model and the writer alike (it holds a
+  // posting per category line); none until a journal is prepared, and none once the table or its
+  // check changes. check_ as it was made with.
+  std::shared_ptr<const JournalPlan> journal_plan_;
+  std::shared_ptr<const TableCheck> journal_plan_check_;
   RunChoice choice_;
   Findings caller_;  // the caller's own findings (AddFinding)
 };

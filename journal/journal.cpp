@@ -62,6 +62,13 @@ Status ExportJournal(const std::string& path, const MYM* table, std::uint16_t co
   });
 }
 
+Status ExportJournal(const std::string& path, const JournalPlan& plan,
+                     const WriteOptions& write_options) {
+  WriteOptions plain = write_options;
+  plain.converter = nullptr;  // the journal converts its texts itself
+  return WriteFileSafely(path, plain, [&](LineSink& sink) { WriteJournal(sink, plan); });
+}
+
 std::string JournalNotesText(const JournalNotes& notes, JournalFormat format) {
   std::string text = format == JournalFormat::kBeancount ? "The beancount file\n"
                                                          : "The journal (hledger, ledger)\n";

@@ -77,6 +77,10 @@ Status ExportJournal(const std::string& path, const MYM* table, std::uint16_t co
                      const JournalOptions& options, const WriteOptions& write_options,
                      JournalNotes* notes = nullptr);
 
+// Writes a plan (MakeJournalPlan) into the file at path, as ExportJournal does.
+Status ExportJournal(const std::string& path, const JournalPlan& plan,
+                     const WriteOptions& write_options);
+
 // The notes as the report lists them: a heading, a line per account name, a line per choice.
 std::string JournalNotesText(const JournalNotes& notes, JournalFormat format);
 

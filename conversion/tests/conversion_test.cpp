@@ -192,6 +192,40 @@ TEST_F(ConversionTest, TheSameStepsOnAnUnchangedTableTakeWhatWasMade) {
   EXPECT_NE(CurrentBlockUsage().obtained, obtained);
 }
 
+// The journal planned once by Prepare is what the report and the writer take while it holds: a
+// journal of another format, or of the table once it changed, is planned again.
+TEST_F(ConversionTest, APreparedJournalIsWrittenOnlyWhileItsPlanHolds) {
+  const auto written = [](Conversion& conversion, OutputFormat format) {
+    StringSink sink("memory");
+    EXPECT_TRUE(conversion.Write(sink, {.format = format}));
+    return sink.text();
+  };
+  const auto fresh = [&](OutputFormat format, bool wallet_as_gold_card) {
+    Conversion conversion;
+    LoadSamples(&conversion);
+    if (wallet_as_gold_card) {
+      EXPECT_TRUE(conversion.LoadRegister(3, kSamples / "gold-card.csv"));
+    }
+    return written(conversion, format);
+  };
+  Conversion conversion;
+  LoadSamples(&conversion);
+  ASSERT_TRUE(conversion.Prepare({.format = OutputFormat::kHledger}));
+  ASSERT_TRUE(conversion.Model().journal.has_value());
+  EXPECT_EQ(written(conversion, OutputFormat::kHledger), fresh(OutputFormat::kHledger, false));
+  EXPECT_EQ(written(conversion, OutputFormat::kBeancount), fresh(OutputFormat::kBeancount, false));
+  const fs::path target = folder_.path() / "out.journal";
+  ASSERT_TRUE(conversion.WriteFile(target, {.format = OutputFormat::kHledger}));
+  EXPECT_EQ(testing::ReadFile(target), fresh(OutputFormat::kHledger, false));
+
+  ASSERT_TRUE(conversion.LoadRegister(3, kSamples / "gold-card.csv"));
+  EXPECT_EQ(written(conversion, OutputFormat::kHledger), fresh(OutputFormat::kHledger, true));
+  ASSERT_TRUE(conversion.Prepare({.format = OutputFormat::kHledger}));
+  ASSERT_TRUE(conversion.WriteFile(target, {.format = OutputFormat::kHledger}));
+  EXPECT_EQ(testing::ReadFile(target), fresh(OutputFormat::kHledger, true));
+  EXPECT_NE(fresh(OutputFormat::kHledger, true), fresh(OutputFormat::kHledger, false));
+}
+
 TEST_F(ConversionTest, ReleaseForgetsEverything) {
   Conversion conversion;
   LoadSamples(&conversion);
