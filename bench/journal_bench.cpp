@@ -31,6 +31,13 @@
 // register at the size limit, 240 MiB: 65,535 entries of 200 category lines each (13.1 million
 // lines of 20 bytes): 2.36 GB -> 1.50 GB, the same bytes out. Of those 1.50 GB, the loaded table
 // takes 1.18 GB (90 bytes a category line), the plan's postings 315 MB.
+// Then a posting that books a category line's amount (32 bits) in an account, nothing more, takes
+// a slot of 8 bytes (JournalPlan::PostingSlot), and the others are held whole beside the slots;
+// the plan is made once for the report and the writer. At the size limit (bench/limit, 65,535
+// entries of 201 category lines) a journal's peak 1.54 GB -> 1.33 GB, the plan's postings 106 MB,
+// the same bytes out. Side by side (Release, medians of 5, two rounds interleaved, the 15-core
+// machine shared), before -> after: BM_WriteHledgerJournal 42.9, 46.9 ms -> 38.6, 41.7 ms;
+// BM_WriteBeancount 44.1, 41.8 ms -> 40.8, 39.7 ms; BM_PlanJournal 6.1, 5.9 ms -> 5.9, 6.1 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

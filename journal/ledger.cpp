@@ -57,7 +57,7 @@ class LedgerOutput : private Output {
     out_.append("\n"sv);
     WriteComments(transaction);
     const bool all_cleared = AllCleared(transaction);
-    const std::span<const Posting> postings = plan_.PostingsOf(transaction);
+    const JournalPlan::Postings postings = plan_.PostingsOf(transaction);
     const bool single =
         transaction.lead != kNone &&
         std::ranges::count_if(postings, [](const Posting& p) { return p.entry != kNone; }) == 1;

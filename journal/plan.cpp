@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <queue>
 #include <string_view>
@@ -333,8 +334,9 @@ class Planner {
       transactions[t].begin = total;
       total += room[t];
     }
-    plan_.postings.reserve(total + count_ * 3);
-    plan_.postings.resize(total);
+    plan_.posting_slots.reserve(total + count_ * 3);
+    plan_.posting_slots.resize(total);
+    plan_.whole_postings.reserve(entries.size() + count_ * 3);
     for (std::size_t g = 0; g < entries.size(); ++g) {
       if (Status status = BookEntry(g, links, &transactions[entries[g].transaction]); !status) {
         return status;
@@ -348,13 +350,28 @@ class Planner {
     return static_cast<std::uint32_t>(plan_.posting_notes.size() - 1);
   }
 
-  // A posting of a transaction of the entries, into the room made for it.
-  void Add(Transaction* transaction, const Posting& posting) {
-    plan_.postings[transaction->begin + transaction->size++] = posting;
+  // The slot of a posting: the posting itself when a slot holds it, else its place among the
+  // whole ones. (There are fewer of those than entries and category lines, whose indexes are
+  // 32-bit too.)
+  JournalPlan::PostingSlot SlotOf(const Posting& posting) {
+    if (posting.entry == kNone && posting.note == kNone && !posting.asserted &&
+        posting.amount >= std::numeric_limits<std::int32_t>::min() &&
+        posting.amount <= std::numeric_limits<std::int32_t>::max() &&
+        posting.account != JournalPlan::PostingSlot::kWhole) {
+      return {posting.account, static_cast<std::uint32_t>(posting.amount)};
+    }
+    plan_.whole_postings.push_back(posting);
+    return {JournalPlan::PostingSlot::kWhole,
+            static_cast<std::uint32_t>(plan_.whole_postings.size() - 1)};
   }
 
-  const Posting& Last(const Transaction& transaction) const {
-    return plan_.postings[transaction.begin + transaction.size - 1];
+  // A posting of a transaction of the entries, into the room made for it.
+  void Add(Transaction* transaction, const Posting& posting) {
+    plan_.posting_slots[transaction->begin + transaction->size++] = SlotOf(posting);
+  }
+
+  Posting Last(const Transaction& transaction) const {
+    return plan_.PostingAt(transaction.begin + transaction.size - 1);
   }
 
   JournalPlan::Words& WordsOf(Transaction* transaction) {
@@ -580,13 +597,13 @@ class Planner {
     Transaction transaction;
     transaction.day = day;
     transaction.kind = kind;
-    transaction.begin = plan_.postings.size();
+    transaction.begin = plan_.posting_slots.size();
     WordsOf(&transaction).title = std::move(title);
     return transaction;
   }
 
   void AddOwn(Transaction* transaction, const Posting& posting) {
-    plan_.postings.push_back(posting);
+    plan_.posting_slots.push_back(SlotOf(posting));
     ++transaction->size;
   }
 
@@ -760,7 +777,12 @@ class Planner {
     for (std::uint32_t t : plan_.order) {
       const Transaction& transaction = plan_.transactions[t];
       for (std::size_t p = transaction.begin; p < transaction.begin + transaction.size; ++p) {
-        Posting& posting = plan_.postings[p];
+        const JournalPlan::PostingSlot slot = plan_.posting_slots[p];
+        if (slot.account != JournalPlan::PostingSlot::kWhole) {
+          running[slot.account] += static_cast<std::int32_t>(slot.value);
+          continue;  // no entry's own posting
+        }
+        Posting& posting = plan_.whole_postings[slot.value];
         running[posting.account] += posting.amount;
         if (posting.entry == kNone) {
           continue;

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -96,6 +95,18 @@ struct JournalPlan {
     bool asserted = false;        // it asserts the balance after it: AssertedBalance
   };
 
+  // How the plan holds a posting, in 8 bytes: a category line's posting (an account and an amount
+  // of 32 bits, nothing more), as nearly every posting is, in the slot itself; any other in
+  // whole_postings, which the slot names. A large register makes millions of category lines.
+  struct PostingSlot {
+    static constexpr std::uint32_t kWhole = kNone;  // as account: the posting is held whole
+
+    std::uint32_t account = 0;  // the journal account, or kWhole
+    std::uint32_t value = 0;    // the amount in hundredths (32 bits, two's complement), or the
+                                // posting's index in whole_postings
+  };
+  static_assert(sizeof(PostingSlot) == 8, "a slot is taken per category line");
+
   enum class Kind {
     kOpening,  // an opening balance (first within its day)
     kEntries,  // register entries
@@ -110,7 +121,7 @@ struct JournalPlan {
     std::uint32_t first = kNone;  // its first entry in table order (the order within a day);
                                   // the account of an opening
     std::uint32_t words = kNone;  // its title and comments, in words (most have none)
-    std::size_t begin = 0;        // its postings: postings[begin, begin + size)
+    std::size_t begin = 0;        // its postings: the slots [begin, begin + size)
     std::size_t size = 0;
   };
 
@@ -130,7 +141,8 @@ struct JournalPlan {
   std::vector<Entry> entries;     // every register entry, in table order
   std::vector<Transaction> transactions;
   std::vector<std::uint32_t> order;        // the transactions in the order the journal writes them
-  std::vector<Posting> postings;           // the transactions' (Transaction::begin)
+  std::vector<PostingSlot> posting_slots;  // the transactions' postings (Transaction::begin)
+  std::vector<Posting> whole_postings;     // those that a slot cannot hold
   std::vector<Words> words;                // Transaction::words
   std::vector<std::string> posting_notes;  // Posting::note
   std::int64_t first_day = 0;  // of the entries (the day the accounts open), 0 without any
@@ -141,8 +153,53 @@ struct JournalPlan {
   std::vector<std::string> choices;
   std::vector<std::string> header_notes;
 
-  std::span<const Posting> PostingsOf(const Transaction& transaction) const {
-    return {postings.data() + transaction.begin, transaction.size};
+  // The posting of a slot.
+  Posting PostingAt(std::size_t slot) const {
+    const PostingSlot& held = posting_slots[slot];
+    if (held.account == PostingSlot::kWhole) {
+      return whole_postings[held.value];
+    }
+    return {.amount = static_cast<std::int32_t>(held.value), .account = held.account};
+  }
+
+  // The postings of a transaction, in order, each given as a Posting.
+  class Postings {
+   public:
+    class Iterator {
+     public:
+      using value_type = Posting;
+      using difference_type = std::ptrdiff_t;
+      Iterator() = default;
+      Iterator(const JournalPlan* plan, std::size_t slot) : plan_(plan), slot_(slot) {}
+      Posting operator*() const { return plan_->PostingAt(slot_); }
+      Iterator& operator++() {
+        ++slot_;
+        return *this;
+      }
+      Iterator operator++(int) {
+        Iterator before = *this;
+        ++slot_;
+        return before;
+      }
+      bool operator==(const Iterator&) const = default;
+
+     private:
+      const JournalPlan* plan_ = nullptr;
+      std::size_t slot_ = 0;
+    };
+    Postings(const JournalPlan* plan, std::size_t begin, std::size_t size)
+        : plan_(plan), begin_(begin), size_(size) {}
+    Iterator begin() const { return {plan_, begin_}; }
+    Iterator end() const { return {plan_, begin_ + size_}; }
+    std::size_t size() const { return size_; }
+
+   private:
+    const JournalPlan* plan_;
+    std::size_t begin_;
+    std::size_t size_;
+  };
+  Postings PostingsOf(const Transaction& transaction) const {
+    return {this, transaction.begin, transaction.size};
   }
   // The title and comments of a transaction (empty ones for most).
   const Words& WordsOf(const Transaction& transaction) const;

@@ -244,6 +244,29 @@ TEST_F(PlanTest, RunningBalancesThatTheToolsOrderCannotGiveAreNotAsserted) {
   }
 }
 
+// Amounts of category lines on either side of 32 bits (which a posting's slot holds itself) are
+// booked exactly, and so are the entries' own postings.
+TEST_F(PlanTest, AmountsBeyondThirtyTwoBitsAreBookedExactly) {
+  Load({AccountLine("Bank", "*Checking", 3, "-0.01")},
+       {{0, Entry("1/1/98", "", "42,949,672.95", "42,949,672.95",
+                  {{"21,474,836.48", "Wages", "I"}, {"21,474,836.47", "Wages", "I"}}) +
+                Entry("1/2/98", "42,949,672.97", "", "-0.02",
+                      {{"21,474,836.48", "Food", "E"}, {"21,474,836.49", "Food", "E"}}) +
+                Entry("1/3/98", "", "0.01", "-0.01",
+                      {{"21,474,836.50", "Wages", "I"}, {"-21,474,836.49", "Wages", "I"}})}});
+  ASSERT_TRUE(Plan());
+  const std::vector<std::string> expected = {
+      ("1998-01-01 entries: Bank 4294967295=4294967295 category Wages -2147483648 "
+       "category Wages -2147483647"),
+      ("1998-01-02 entries: Bank -4294967297=-2 category Food 2147483648 "
+       "category Food 2147483649"),
+      ("1998-01-03 entries: Bank 1=-1 category Wages -2147483650 "
+       "category Wages 2147483649"),
+      "1998-01-03 closing: Bank 0=-1",
+  };
+  EXPECT_EQ(Transactions(Accounts::kLabels), expected);
+}
+
 TEST_F(PlanTest, ARecordTheJournalCannotHoldFailsAtItsLine) {
   const struct {
     std::string entries;
