@@ -82,11 +82,11 @@ bool NamesAnAccountWithoutRegister(const MYM* table, std::uint16_t count, const 
     for (std::size_t k = 0; k < table[a].usMYMAcctNum; ++k) {
       const MYMAccount& entry = table[a].mymaccount[k];
       for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
-        std::string_view name = entry.MYMCat[c].Name;
-        if (name.empty() || name.front() != '[') {
-          continue;
+        const char* const category = entry.MYMCat[c].Name;
+        if (category[0] != '[') {
+          continue;  // no account named, told without measuring the category
         }
-        name.remove_prefix(1);
+        std::string_view name = category + 1;
         if (!name.empty() && name.back() == ']') {
           name.remove_suffix(1);
         }
