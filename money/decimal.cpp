@@ -127,59 +127,6 @@ unsigned DigitValue(char c) {
   return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
 }
 
-// The form MYM writes nearly every amount in, read in one short pass: an optional minus, one to
-// three digits, groups of a comma and three digits, a point and two decimals, and nothing after
-// ("1,234.56", "-45.20"); or nothing at all (an empty field), which is 0. Its hundredths and
-// *stop at its end; none for any other text, which the whole walk reads. The same figure as that
-// walk gives (at most 15 whole digits, so it cannot overflow).
-template <bool kTerminated>
-std::optional<std::int64_t> UsualHundredths(const char* const begin, const char* const end,
-                                            const char** stop) {
-  // The character at p, or a NUL past the end, which is no digit, comma or point. In a
-  // NUL-terminated text each character is looked at only once the one before it was no NUL.
-  const auto at = [end](const char* p) { return kTerminated || p < end ? *p : '\0'; };
-  const char* p = begin;
-  if (kTerminated ? *p == '\0' : p == end) {
-    *stop = p;
-    return 0;
-  }
-  const bool negative = *p == '-';
-  p += negative ? 1 : 0;
-  unsigned digit = DigitValue(at(p));
-  if (digit > 9) {
-    return std::nullopt;
-  }
-  std::uint64_t whole = digit;
-  if ((digit = DigitValue(at(++p))) <= 9) {
-    whole = whole * 10 + digit;
-    if ((digit = DigitValue(at(++p))) <= 9) {
-      whole = whole * 10 + digit;
-      if (DigitValue(at(++p)) <= 9) {
-        return std::nullopt;  // more than three digits before a comma or the point
-      }
-    }
-  }
-  for (int groups = 0; at(p) == ','; ++groups, p += 4) {
-    unsigned hundreds = 0;
-    unsigned tens = 0;
-    unsigned ones = 0;
-    if (groups == 4 || (hundreds = DigitValue(at(p + 1))) > 9 ||
-        (tens = DigitValue(at(p + 2))) > 9 || (ones = DigitValue(at(p + 3))) > 9) {
-      return std::nullopt;
-    }
-    whole = whole * 1000 + hundreds * 100 + tens * 10 + ones;
-  }
-  unsigned tenths = 0;
-  unsigned hundredths = 0;
-  if (at(p) != '.' || (tenths = DigitValue(at(p + 1))) > 9 ||
-      (hundredths = DigitValue(at(p + 2))) > 9 || (kTerminated ? p[3] != '\0' : p + 3 != end)) {
-    return std::nullopt;
-  }
-  const auto magnitude = static_cast<std::int64_t>(whole * 100 + tenths * 10 + hundredths);
-  *stop = p + 3;
-  return negative ? -magnitude : magnitude;
-}
-
 // The walk of ReadHundredths over [p, end), or over a NUL-terminated text when kTerminated (the
 // NUL then ends every part of a number, as the end does). Sets *stop where the number ends (at p
 // when there is none) and gives its hundredths; none when the general way through Read must
@@ -299,14 +246,7 @@ std::optional<std::int64_t> Decimal::ReadHundredths(std::string_view text, std::
   return ReadUnusually<false>(text.data(), end, used);
 }
 
-std::optional<std::int64_t> Decimal::ReadHundredths(const char* text, std::size_t* used) {
-  const char* stop = nullptr;
-  if (const std::optional<std::int64_t> usual = UsualHundredths<true>(text, nullptr, &stop)) {
-    if (used != nullptr) {
-      *used = static_cast<std::size_t>(stop - text);
-    }
-    return usual;
-  }
+std::optional<std::int64_t> Decimal::ReadUnusualHundredths(const char* text, std::size_t* used) {
   return ReadUnusually<true>(text, nullptr, used);
 }
 

@@ -35,7 +35,16 @@ class Decimal {
   static std::optional<std::int64_t> ReadHundredths(std::string_view text,
                                                     std::size_t* used = nullptr);
   // The same for a NUL-terminated text, such as a record's field, without measuring it first.
-  static std::optional<std::int64_t> ReadHundredths(const char* text, std::size_t* used = nullptr);
+  static std::optional<std::int64_t> ReadHundredths(const char* text, std::size_t* used = nullptr) {
+    const char* stop = nullptr;
+    if (const std::optional<std::int64_t> usual = UsualHundredths<true>(text, nullptr, &stop)) {
+      if (used != nullptr) {
+        *used = static_cast<std::size_t>(stop - text);
+      }
+      return usual;
+    }
+    return ReadUnusualHundredths(text, used);
+  }
 
   bool negative() const { return negative_; }  // also for a negative zero ("-0")
   bool IsZero() const { return digits_.empty(); }
@@ -83,6 +92,66 @@ class Decimal {
   friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
 
  private:
+  // The digit that c is, or a value above 9 when it is none.
+  static unsigned Digit(char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+  }
+  // The form MYM writes nearly every amount in, read in one short pass where ReadHundredths is
+  // called: an optional minus, one to three digits, groups of a comma and three digits, a point
+  // and two decimals, and nothing after ("1,234.56", "-45.20"); or nothing at all (an empty
+  // field), which is 0. Its hundredths and *stop at its end; none for any other text, which the
+  // whole walk reads. The same figure as that walk gives (at most 15 whole digits: no overflow).
+  template <bool kTerminated>
+  static std::optional<std::int64_t> UsualHundredths(const char* const begin, const char* const end,
+                                                     const char** stop) {
+    // The character at p, or a NUL past the end, which is no digit, comma or point. In a
+    // NUL-terminated text each character is looked at only once the one before it was no NUL.
+    const auto at = [end](const char* p) { return kTerminated || p < end ? *p : '\0'; };
+    const char* p = begin;
+    if (kTerminated ? *p == '\0' : p == end) {
+      *stop = p;
+      return 0;
+    }
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    unsigned digit = Digit(at(p));
+    if (digit > 9) {
+      return std::nullopt;
+    }
+    std::uint64_t whole = digit;
+    if ((digit = Digit(at(++p))) <= 9) {
+      whole = whole * 10 + digit;
+      if ((digit = Digit(at(++p))) <= 9) {
+        whole = whole * 10 + digit;
+        if (Digit(at(++p)) <= 9) {
+          return std::nullopt;  // more than three digits before a comma or the point
+        }
+      }
+    }
+    for (int groups = 0; at(p) == ','; ++groups, p += 4) {
+      unsigned hundreds = 0;
+      unsigned tens = 0;
+      unsigned ones = 0;
+      if (groups == 4 || (hundreds = Digit(at(p + 1))) > 9 || (tens = Digit(at(p + 2))) > 9 ||
+          (ones = Digit(at(p + 3))) > 9) {
+        return std::nullopt;
+      }
+      whole = whole * 1000 + hundreds * 100 + tens * 10 + ones;
+    }
+    unsigned tenths = 0;
+    unsigned hundredths = 0;
+    if (at(p) != '.' || (tenths = Digit(at(p + 1))) > 9 || (hundredths = Digit(at(p + 2))) > 9 ||
+        (kTerminated ? p[3] != '\0' : p + 3 != end)) {
+      return std::nullopt;
+    }
+    const auto magnitude = static_cast<std::int64_t>(whole * 100 + tenths * 10 + hundredths);
+    *stop = p + 3;
+    return negative ? -magnitude : magnitude;
+  }
+
+  // ReadHundredths of a NUL-terminated text that is not in the usual form.
+  static std::optional<std::int64_t> ReadUnusualHundredths(const char* text, std::size_t* used);
+
   // The position above the highest digit: 10^Top() is the first power of ten above the magnitude.
   std::int64_t Top() const { return static_cast<std::int64_t>(digits_.size()) + exponent_; }
   // Compares the magnitudes.
