@@ -305,10 +305,12 @@ void AppendCents(bool negative, std::uint64_t cents, int min_width, std::string*
   if (negative) {
     *end++ = '-';
   }
-  end = std::to_chars(end, formatted + sizeof formatted, cents / 100).ptr;
+  const std::uint64_t whole = cents / 100;
+  const auto fraction = static_cast<unsigned>(cents - whole * 100);
+  end = std::to_chars(end, formatted + sizeof formatted, whole).ptr;
   *end++ = '.';
-  *end++ = static_cast<char>('0' + cents % 100 / 10);
-  *end++ = static_cast<char>('0' + cents % 10);
+  *end++ = static_cast<char>('0' + fraction / 10);
+  *end++ = static_cast<char>('0' + fraction % 10);
   const auto size = static_cast<std::size_t>(end - formatted);
   const auto width = static_cast<std::size_t>(min_width < 0 ? 0 : min_width);
   if (width > size) {
