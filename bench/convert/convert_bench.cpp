@@ -61,6 +61,23 @@
 // of them reading the amounts once). The rest above 7e569d6's: the register's reader (459 million
 // against 333), the check (52 million, most of it reading the same amounts again), less the QIF
 // writer's gain (287 million against 364).
+// Later on 2027-01-05 (load 2 to 9), the check's and the report model's records of the 200
+// accounts: a check's account held 488 bytes (seven exact figures of 48 bytes, its name, file and
+// reason) and eight reason texts besides, a model's account 296 bytes (two sums of 64 bytes) in an
+// array grown by copies, and each model a copy of every finding. Now the reasons only of accounts
+// that have one, a sum in 16 bytes (its exact value held apart), the model's array sized once and
+// the findings shared: 375 faults, now 343 (the first figure with paths as long as the bench's).
+// Every amount of the usual form ("1,234.56") is read in one short pass where it is asked, under
+// 80 instructions instead of 142, for the check, the prediction and the QIF writer alike: the
+// check 52 million instructions, now 30 million; the whole run 818 million against 7e569d6's 701
+// (1.17x; the prediction, made lighter meanwhile, 51 million). Side by side, 11 runs each:
+//   allowed    1.09x to 1.15x processor time, 344 against 183 faults (1.88x)
+//   refused    1.11x to 1.13x, 13,399 against 15,537 faults (0.86x)
+// Median of 31 runs: user 45.5 against 39.5 ms, system 11.9 against 11.1: what remains is
+// instructions, most of them the register's reader (453 million against 333). The faults above
+// 7e569d6's: the reader's record lines (64), the check's accounts and the texts of their findings
+// and reasons (about 50; the accounts alone 24), the prediction (about 21, and its records of 144
+// bytes each on five more huge pages: 27 a run against 22), the model (about 15).
 // A busy machine moves every figure; the ratio of interleaved runs moves much less. The wall time
 // is longer than 7e569d6's by the fdatasync that makes the written file durable before it
 // replaces the old one (about 45 ms on this machine's disk), which 7e569d6 did not do.
