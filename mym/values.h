@@ -31,6 +31,10 @@ namespace pellucor {
 // time: scanning them one by one took about 90 million instructions of 816 million for the 11.6 MB
 // export of convert_bench.
 inline const char* FindQuoteOrComma(const char* next, const char* const end) {
+  // A quoted value begins with its quote, and one behind its closing quote meets its comma at once.
+  if (next < end && (*next == '"' || *next == ',')) {
+    return next;
+  }
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
@@ -50,6 +54,32 @@ inline const char* FindQuoteOrComma(const char* next, const char* const end) {
     }
   }
   while (next < end && *next != '"' && *next != ',') {
+    ++next;
+  }
+  return next;
+}
+
+// The first c of [next, end), or end when there is none; eight characters at a time, as above.
+inline const char* FindCharacter(const char* next, const char* const end, const char c) {
+  if (next < end && *next == c) {  // an empty quoted value, or a comma behind the closing quote
+    return next;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    while (end - next >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, next, sizeof word);
+      const std::uint64_t matches = word ^ pattern;
+      const std::uint64_t found = (matches - kOnes) & ~matches & kHighs;
+      if (found != 0) {
+        return next + std::countr_zero(found) / 8;
+      }
+      next += sizeof word;
+    }
+  }
+  while (next < end && *next != c) {
     ++next;
   }
   return next;
@@ -84,7 +114,21 @@ class ValueScanner {
  private:
   enum class Quoting { kUnquoted, kQuoted, kClosed };
 
+  // A value's characters are gathered where they stand in the line as long as they are one run
+  // (a quoted value, a plain one), and copied into gathered_ only when a second run joins them.
   void Gather(const char* run, std::size_t size) {
+    if (size == 0) {
+      return;
+    }
+    if (length_ == 0 && size <= kMaxGathered) {
+      at_ = run;
+      length_ = size;
+      return;
+    }
+    if (at_ != gathered_) {
+      std::memcpy(gathered_, at_, length_);
+      at_ = gathered_;
+    }
     const std::size_t room = kMaxGathered - length_;
     const std::size_t take = size < room ? size : room;
     std::memcpy(gathered_ + length_, run, take);
@@ -109,7 +153,7 @@ class ValueScanner {
   ScannedValue Value(const char* start, const char* end, Quoting quoting) const {
     ScannedValue value;
     value.raw = {start, static_cast<std::size_t>(end - start)};
-    value.gathered = {gathered_, length_};
+    value.gathered = {at_, length_};
     value.text = WithoutBlanks(value.gathered);
     value.length = value.text.size();
     if (left_text_) {
@@ -126,6 +170,7 @@ class ValueScanner {
   }
 
   void Reset() {
+    at_ = gathered_;
     length_ = 0;
     left_ = 0;
     left_trailing_blanks_ = 0;
@@ -135,6 +180,7 @@ class ValueScanner {
 
   AfterClosingQuote rule_;
   char gathered_[kMaxGathered];
+  const char* at_ = gathered_;  // where the gathered characters are: in the line or in gathered_
   std::size_t length_ = 0;
   std::size_t left_ = 0;                  // characters beyond the limit, not gathered
   std::size_t left_trailing_blanks_ = 0;  // how many blanks end them
@@ -151,11 +197,18 @@ ScannedValue ValueScanner::Scan(std::string_view line, OnValue on_value) {
   const char* const end = next + line.size();
   const char* start = next;
   while (next < end) {
-    // A run of characters that are neither quote nor comma is gathered, or dropped, as a whole.
+    // A run of characters that do not change the state is gathered, or dropped, as a whole: up to
+    // a quote or a comma unquoted, up to the closing quote quoted (commas are text there), up to
+    // the comma behind a closing quote (quotes are dropped there).
     const char* const run = next;
-    next = FindQuoteOrComma(next, end);
-    if (quoting != Quoting::kClosed) {
+    if (quoting == Quoting::kUnquoted) {
+      next = FindQuoteOrComma(next, end);
       Gather(run, static_cast<std::size_t>(next - run));
+    } else if (quoting == Quoting::kQuoted) {
+      next = FindCharacter(next, end, '"');
+      Gather(run, static_cast<std::size_t>(next - run));
+    } else {
+      next = FindCharacter(next, end, ',');
     }
     if (next == end) {
       break;
@@ -167,8 +220,6 @@ ScannedValue ValueScanner::Scan(std::string_view line, OnValue on_value) {
       } else if (quoting == Quoting::kUnquoted && length_ == 0) {
         quoting = Quoting::kQuoted;
       }
-    } else if (quoting == Quoting::kQuoted) {
-      Gather(next - 1, 1);
     } else {
       on_value(Value(start, next - 1, quoting));
       Reset();

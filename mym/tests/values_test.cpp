@@ -127,7 +127,8 @@ namespace {
 // The word-at-a-time search agrees with a plain one for every place of the first quote or comma,
 // in texts of every length around a word (with a comma behind the first as well), among characters
 // next to them in value ('!', '#', '+',
-// '-') and high ones, and when the search starts at any offset from a word's alignment.
+// '-') and high ones, and when the search starts at any offset from a word's alignment. So does the
+// search for one character alone (FindCharacter), for each of the two.
 TEST(FindQuoteOrCommaTest, FindsTheFirstAsAPlainSearchWould) {
   const std::string fillers[] = {"a", "!", "#", "+", "-", "\x80", "\xA2", "\xAC", "\xFF", "\x01"};
   for (const std::string& filler : fillers) {
@@ -154,6 +155,14 @@ TEST(FindQuoteOrCommaTest, FindsTheFirstAsAPlainSearchWould) {
             }
             ASSERT_EQ(FindQuoteOrComma(begin, end) - begin, plain - begin)
                 << ::testing::PrintToString(text) << " from " << offset;
+            for (const char alone : {'"', ','}) {
+              const char* plain_alone = begin;
+              while (plain_alone < end && *plain_alone != alone) {
+                ++plain_alone;
+              }
+              ASSERT_EQ(FindCharacter(begin, end, alone) - begin, plain_alone - begin)
+                  << ::testing::PrintToString(text) << " from " << offset << " for " << alone;
+            }
           }
         }
       }
