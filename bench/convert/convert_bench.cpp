@@ -62,11 +62,11 @@
 // against 333), the check (52 million, most of it reading the same amounts again), less the QIF
 // writer's gain (287 million against 364).
 // Later on 2027-01-05 (load 2 to 9), the check's and the report model's records of the 200
-// accounts: a check's account held 488 bytes (seven exact figures of 48 bytes, its name, file and
-// reason) and eight reason texts besides, a model's account 296 bytes (two sums of 64 bytes) in an
-// array grown by copies, and each model a copy of every finding. Now the reasons only of accounts
-// that have one, a sum in 16 bytes (its exact value held apart), the model's array sized once and
-// the findings shared: 375 faults, now 343 (the first figure with paths as long as the bench's).
+// accounts: a check's account holds 488 bytes (seven exact figures of 48 bytes, its name, file and
+// reason) and had eight reason texts besides, a model's account 296 bytes (two sums of 64 bytes)
+// in an array grown by copies, and each model a copy of every finding. Now the reasons only of
+// accounts that have one, a sum in 16 bytes (its exact value held apart), the model's array sized
+// once and the findings shared: 375 faults, now 343 (perf stat, with paths as long as the bench's).
 // Every amount of the usual form ("1,234.56") is read in one short pass where it is asked, under
 // 80 instructions instead of 142, for the check, the prediction and the QIF writer alike: the
 // check 52 million instructions, now 30 million; the whole run 818 million against 7e569d6's 701
