@@ -1,4 +1,5 @@
-// Memory blocks, the append operations and the release of the account table.
+// Memory blocks, the storage of record lines, the append operations and the release of the
+// account table.
 //
 // Every block has a small header in front that records its size, so that FreeBlock can keep the
 // byte counts of mym/block_usage.h, and where the block came from:
@@ -284,6 +285,36 @@ void ReleasePassedPages(void* block, const void* upto) {
   const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(upto) / kHugePage * kHugePage;
   if (to > from) {
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+}
+
+// The C library's allocator maps a block of this size or more on its own (its default threshold).
+constexpr std::size_t kLibraryMapsFrom = std::size_t{128} << 10;
+
+void* AllocLinesStorage(std::size_t bytes) {
+  if (bytes < kLibraryMapsFrom) {
+    void* const storage = std::malloc(bytes);
+    if (storage == nullptr) {
+      throw std::bad_alloc();
+    }
+    return storage;
+  }
+  if (bytes > SIZE_MAX / 2) {
+    throw std::bad_alloc();
+  }
+  unsigned char* const storage = MapHugePages(RoundUp(bytes, kHugePage));
+  ASAN_UNPOISON_MEMORY_REGION(storage, bytes);
+  return storage;
+}
+
+void FreeLinesStorage(void* storage, std::size_t bytes) {
+  if (storage == nullptr) {
+    return;
+  }
+  if (bytes < kLibraryMapsFrom) {
+    std::free(storage);
+  } else {
+    UnmapHugePages(static_cast<unsigned char*>(storage), RoundUp(bytes, kHugePage));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "base/findings.h"
@@ -150,7 +151,38 @@ void FreeBlock(void* block);
 // lines: an account's line, or the first line of a register entry. Findings about a record name
 // it by this line. A line number takes 32 bits: a file of kMaxExportBytes holds fewer lines, and a
 // register's 65,535 lines take 256 KiB instead of 512.
-using RecordLines = std::vector<std::uint32_t>;
+//
+// Their storage (LinesAllocator) is not counted as a block: a small array comes from the C
+// library, and one as large as the C library would map on its own, in 4 KiB pages each faulted in
+// as it is filled (a register's lines: 64 faults), gets a mapping marked for huge pages instead,
+// which takes one fault where huge pages are allowed.
+void* AllocLinesStorage(std::size_t bytes);
+void FreeLinesStorage(void* storage, std::size_t bytes);
+
+template <typename T>
+struct LinesAllocator {
+  using value_type = T;
+
+  LinesAllocator() = default;
+  template <typename U>
+  constexpr LinesAllocator(const LinesAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t count) {
+    if (count > SIZE_MAX / 2 / sizeof(T)) {
+      throw std::bad_array_new_length();
+    }
+    return static_cast<T*>(AllocLinesStorage(count * sizeof(T)));
+  }
+  void deallocate(T* storage, std::size_t count) noexcept {
+    FreeLinesStorage(storage, count * sizeof(T));
+  }
+  template <typename U>
+  bool operator==(const LinesAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+using RecordLines = std::vector<std::uint32_t, LinesAllocator<std::uint32_t>>;
 static_assert(kMaxExportBytes < std::size_t{UINT32_MAX});
 
 // What a load hands back besides the records. Every member has a default: a load that wants the

@@ -139,9 +139,10 @@ void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor&
 // entries' record lines, when those are kept: the two never take memory of their own.
 class TransactionCounter {
  public:
-  // The array for the most entries a register may hold is obtained at once: only the pages its
-  // entries fill are ever touched, and it is never copied as it grows. counts (emptied) receives
-  // the counts; the counter's own array when null.
+  // The array for the most entries a register may hold is obtained at once, on a mapping marked
+  // for huge pages (see RecordLines): it is never copied as it grows, and without huge pages only
+  // the pages its entries fill are touched. counts (emptied) receives the counts; the counter's own
+  // array when null.
   TransactionCounter(const TextName& name, RecordLines* counts)
       : name_(name), categories_per_entry_(counts != nullptr ? *counts : own_counts_) {
     categories_per_entry_.clear();
