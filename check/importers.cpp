@@ -470,28 +470,78 @@ class Predictor {
   }
 
   // Marks every record of account i (those from first to end) that a later one of the account
-  // repeats: same date, amount, payee, memo and category lines.
+  // repeats: same date, amount, payee, memo and category lines. Records are told apart by a hash
+  // of those first, and compared in full only where it agrees: a key text of every line for every
+  // record took as much memory as the category lines themselves.
   void MarkIdentical(std::size_t i, std::size_t first, std::size_t end) {
-    std::map<std::string, std::size_t> last;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> last;  // the latest of each kind
     for (std::size_t r = first; r < end; ++r) {
-      const Record& record = records_[r];
-      const MYMAccount& entry = table_[i].mymaccount[record.entry];
-      std::string key = std::string(entry.sDate) + '\n' + std::to_string(record.amount) + '\n' +
-                        entry.Payee + '\n' + entry.sMemo;
-      // Every line, as the program keeps its amount (those that name no account are not kept).
-      const AmountSign sign = SignOf(entry);
-      for (std::size_t c = 0; c < std::max<std::size_t>(entry.usMYMCatNum, 1); ++c) {
-        const char* category = entry.usMYMCatNum == 0 ? "" : entry.MYMCat[c].Name;
-        const std::int64_t amount = record.split
-                                        ? KeptDigits(ExactHundredths(entry.MYMCat[c].Amount, sign))
-                                        : record.amount;
-        key += '\n' + std::string(category) + '\n' + std::to_string(amount);
-      }
-      if (const auto [at, added] = last.try_emplace(key, r); !added) {
-        records_[at->second].identical = true;
-        at->second = r;
+      std::vector<std::size_t>& alike = last[IdentityHash(i, records_[r])];
+      const auto same = std::find_if(alike.begin(), alike.end(), [&](std::size_t q) {
+        return Identical(i, records_[q], records_[r]);
+      });
+      if (same == alike.end()) {
+        alike.push_back(r);
+      } else {
+        records_[*same].identical = true;
+        *same = r;
       }
     }
+  }
+
+  // A line of a record as identical entries share it: its category and its amount as the program
+  // keeps it (a record without category lines has one, of no category).
+  std::pair<std::string_view, std::int64_t> KeptLine(const Record& record, const MYMAccount& entry,
+                                                     std::size_t c) const {
+    if (entry.usMYMCatNum == 0) {
+      return {"", record.amount};
+    }
+    return {entry.MYMCat[c].Name,
+            record.split ? KeptDigits(ExactHundredths(entry.MYMCat[c].Amount, SignOf(entry)))
+                         : record.amount};
+  }
+  static std::size_t KeptLines(const MYMAccount& entry) {
+    return std::max<std::size_t>(entry.usMYMCatNum, 1);
+  }
+
+  std::uint64_t IdentityHash(std::size_t i, const Record& record) const {
+    const MYMAccount& entry = table_[i].mymaccount[record.entry];
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    const auto add = [&hash](std::string_view bytes) {
+      for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+      }
+      hash = (hash ^ 0x100U) * 1099511628211ULL;  // the end of a field
+    };
+    const auto add_amount = [&hash](std::int64_t amount) {
+      hash = (hash ^ static_cast<std::uint64_t>(amount)) * 1099511628211ULL;
+    };
+    add(entry.sDate);
+    add_amount(record.amount);
+    add(entry.Payee);
+    add(entry.sMemo);
+    for (std::size_t c = 0; c < KeptLines(entry); ++c) {
+      const auto [category, amount] = KeptLine(record, entry, c);
+      add(category);
+      add_amount(amount);
+    }
+    return hash;
+  }
+
+  bool Identical(std::size_t i, const Record& a, const Record& b) const {
+    const MYMAccount& x = table_[i].mymaccount[a.entry];
+    const MYMAccount& y = table_[i].mymaccount[b.entry];
+    if (a.amount != b.amount || KeptLines(x) != KeptLines(y) ||
+        std::string_view(x.sDate) != y.sDate || std::string_view(x.Payee) != y.Payee ||
+        std::string_view(x.sMemo) != y.sMemo) {
+      return false;
+    }
+    for (std::size_t c = 0; c < KeptLines(x); ++c) {
+      if (KeptLine(a, x, c) != KeptLine(b, y, c)) {
+        return false;
+      }
+    }
+    return true;
   }
 
   static std::int64_t ExactHundredths(const char* text, AmountSign sign) {
