@@ -114,7 +114,9 @@ void FindingList::Amount(std::size_t line, std::string_view field, const char* s
   if (findings_ == nullptr) {
     return;
   }
-  if (IsWholePlainNumber(stored_text)) {
+  // An empty field, as one of an entry's payment and deposit nearly always is, holds nothing to
+  // ignore.
+  if (*stored_text == '\0' || IsWholePlainNumber(stored_text)) {
     return;
   }
   // Where the number stops is all that the other cases need: a number, then at most blanks.
