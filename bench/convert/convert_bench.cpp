@@ -78,6 +78,21 @@
 // 7e569d6's: the reader's record lines (64), the check's accounts and the texts of their findings
 // and reasons (about 50; the accounts alone 24), the prediction (about 21, and its records of 144
 // bytes each on five more huge pages: 27 a run against 22), the model (about 15).
+// Later on 2027-01-05 (load 3 to 11), the register's reader: its value scanner copied every value
+// into a buffer of its own before it was stored, and searched every run for a quote or a comma.
+// Now a value of one run (nearly every value, quoted or plain) is taken where it stands in the
+// line, quoted text is searched for its closing quote alone, the text behind it for its comma
+// alone, and a quote or comma met at once is taken without a search: the reader 455 million
+// instructions, now 327 million, against 7e569d6's 333 million (the walks over the lines take 40
+// million of them, the values' checks for findings 28 million); the whole run 828 million, 702
+// million with this alone, 693 million with the other steps landed meanwhile, against 701 (0.99x).
+// The record lines, and before them the counts of category lines, are on a mapping marked for huge
+// pages: one fault instead of 64 where huge pages are allowed (refused, 64 as before), for 1.8 MB
+// more resident (49.2 MB). Side by side, 11 runs each:
+//   before     allowed 1.09x processor time, 344 against 183 faults (1.88x); refused 1.10x
+//   scanner    allowed 0.94x, 344 faults; refused 1.00x, 13,400 against 15,538 faults (0.86x)
+//   and lines  allowed 0.97x to 1.00x, 280 against 183 faults (1.53x); refused 1.00x to 1.06x,
+//              13,398 against 15,538 faults (0.86x)
 // A busy machine moves every figure; the ratio of interleaved runs moves much less. The wall time
 // is longer than 7e569d6's by the fdatasync that makes the written file durable before it
 // replaces the old one (about 45 ms on this machine's disk), which 7e569d6 did not do.
