@@ -139,14 +139,20 @@ void WalkRegister(char* text, char* end, LineEnd line_end, TextCut cut, Visitor&
 // entries' record lines, when those are kept: the two never take memory of their own.
 class TransactionCounter {
  public:
-  // The array for the most entries a register may hold is obtained at once, on a mapping marked
-  // for huge pages (see RecordLines): it is never copied as it grows, and without huge pages only
-  // the pages its entries fill are touched. counts (emptied) receives the counts; the counter's own
-  // array when null.
-  TransactionCounter(const TextName& name, RecordLines* counts)
+  // MYM writes an entry in about 100 bytes or more: its entry line of seven values (about 30 bytes
+  // with every value empty), mostly with a memo and category lines.
+  static constexpr std::size_t kUsualEntryBytes = 64;
+
+  // The array is obtained at once for as many entries as a text of text_bytes holds at
+  // kUsualEntryBytes an entry (at most the most a register may hold), so that it is not copied as
+  // it grows for a register of the usual kind, and a small register's array stays small. That of a
+  // text of 2 MiB or more (32,768 entries reserved, 128 KiB: see RecordLines) is on a mapping
+  // marked for huge pages; without huge pages only the pages its entries fill are touched. counts
+  // (emptied) receives the counts; the counter's own array when null.
+  TransactionCounter(const TextName& name, RecordLines* counts, std::size_t text_bytes)
       : name_(name), categories_per_entry_(counts != nullptr ? *counts : own_counts_) {
     categories_per_entry_.clear();
-    categories_per_entry_.reserve(kMaxRecords);
+    categories_per_entry_.reserve(std::min(kMaxRecords, text_bytes / kUsualEntryBytes + 1));
   }
 
   bool Line(std::string_view, Mode mode, std::size_t number, bool) {
@@ -413,7 +419,7 @@ MYMAccount* BuildRegister(char* text, std::uint16_t* count, const TextName& name
   const LineEnd line_end = LineEndOf(text, end);
   findings.HeaderLines(text, end, line_end, "an entry line");
 
-  TransactionCounter counter(name, lines);
+  TransactionCounter counter(name, lines, static_cast<std::size_t>(end - text));
   WalkRegister(text, end, line_end, TextCut::kKept, counter);
   if (!counter.failure()) {
     *status = counter.failure();

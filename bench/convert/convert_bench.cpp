@@ -88,7 +88,8 @@
 // million with this alone, 693 million with the other steps landed meanwhile, against 701 (0.99x).
 // The record lines, and before them the counts of category lines, are on a mapping marked for huge
 // pages: one fault instead of 64 where huge pages are allowed (refused, 64 as before), for 1.8 MB
-// more resident (49.2 MB). Side by side, 11 runs each:
+// more resident (49.2 MB); their array is sized by the text (an entry every 64 bytes), so that a
+// small register's takes no huge page. Side by side, 11 runs each:
 //   before     allowed 1.09x processor time, 344 against 183 faults (1.88x); refused 1.10x
 //   scanner    allowed 0.94x, 344 faults; refused 1.00x, 13,400 against 15,538 faults (0.86x)
 //   and lines  allowed 0.97x to 1.00x, 280 against 183 faults (1.53x); refused 1.00x to 1.06x,

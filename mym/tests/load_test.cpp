@@ -134,6 +134,35 @@ TEST_F(LoadTest, RecordLinesNameTheLineWhereEachRecordBegins) {
   FreeMYMData(table, count);
 }
 
+// The array of record lines is sized by the text: a small register's stays small (not the 256 KiB
+// of the most entries a register holds, which would take a huge page where those are allowed), and
+// one of entries far shorter than usual grows as it fills, each line still its entry's.
+TEST_F(LoadTest, RecordLinesAreSizedByTheText) {
+  const std::string accounts = WriteFile("accounts.csv", "H1\r\nH2\r\nA,\r\n");
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  ASSERT_TRUE(LoadAccountList(accounts.c_str(), &table, &count).ok);
+
+  RecordLines lines;
+  const std::string small = WriteFile(
+      "small.csv", "H1\r\nH2\r\n\"1\",\"1/2/98\",\"Grocer\",\"\",\"5.00\",\"\",\"\",\r\n");
+  ASSERT_TRUE(LoadRegister(small.c_str(), &table[0], {.lines = &lines}).ok);
+  EXPECT_EQ(lines, (RecordLines{3}));
+  EXPECT_LT(lines.capacity(), 16U);
+
+  std::string text = "H1\r\nH2\r\n";
+  RecordLines expected;
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    text += "1,\r\n";
+    expected.push_back(3 + i);
+  }
+  const std::string short_entries = WriteFile("short.csv", text);
+  ASSERT_TRUE(LoadRegister(short_entries.c_str(), &table[0], {.lines = &lines}).ok);
+  ASSERT_EQ(table[0].usMYMAcctNum, 3000);
+  EXPECT_EQ(lines, expected);
+  FreeMYMData(table, count);
+}
+
 TEST_F(LoadTest, MissingDestinationIsAFailure) {
   const std::string path = WriteFile("accounts.csv", "H1\r\nH2\r\nA,\r\n");
   std::uint16_t count = 0;
