@@ -698,7 +698,10 @@ class Predictor {
     std::size_t other = 0;
   };
 
-  void MarkMatching(std::size_t x, const std::vector<std::size_t>& candidates) {
+  // The record at position p of markable_ looks for the other halves of its lines among the
+  // records after it there (those before it in the file, nearest first).
+  void MarkMatching(std::size_t p) {
+    const std::size_t x = markable_[p];
     Record& record = records_[x];
     std::vector<std::size_t> left(record.lines.size());
     for (std::size_t l = 0; l < left.size(); ++l) {
@@ -726,9 +729,17 @@ class Predictor {
       }
       How how = How::kNoMatch;
       std::vector<std::size_t> matched;
-      for (const std::size_t c : candidates) {
+      // Only the records of the account it names can be the other half: a created account (and
+      // the equity account) has none.
+      const std::span<const std::size_t> of_far =
+          far < markable_of_account_.size()
+              ? std::span<const std::size_t>(markable_of_account_[far])
+              : std::span<const std::size_t>();
+      for (auto at_far = std::upper_bound(of_far.begin(), of_far.end(), p); at_far != of_far.end();
+           ++at_far) {
+        const std::size_t c = markable_[*at_far];
         Record& other = records_[c];
-        if (other.marked || far == kEquity || other.account != far) {
+        if (other.marked) {
           continue;
         }
         how = HasMatches(other, record.account, record.day, -split.amount, group, &matched);
@@ -767,17 +778,17 @@ class Predictor {
   void MarkLikeGnuCash() {
     // The importer walks the records that name an account from the last to the first, each
     // looking for its other half among those before it, nearest first.
-    std::vector<std::size_t> markable;
+    markable_.clear();
+    markable_of_account_.assign(count_, {});
     for (std::size_t r = records_.size(); r-- > 0;) {
       if (std::any_of(records_[r].lines.begin(), records_[r].lines.end(), IsAccountLine)) {
-        markable.push_back(r);
+        markable_of_account_[records_[r].account].push_back(markable_.size());
+        markable_.push_back(r);
       }
     }
-    for (std::size_t p = 0; p < markable.size(); ++p) {
-      if (!records_[markable[p]].marked) {
-        MarkMatching(markable[p],
-                     std::vector<std::size_t>(markable.begin() + static_cast<std::ptrdiff_t>(p) + 1,
-                                              markable.end()));
+    for (std::size_t p = 0; p < markable_.size(); ++p) {
+      if (!records_[markable_[p]].marked) {
+        MarkMatching(p);
       }
     }
   }
@@ -1062,6 +1073,10 @@ class Predictor {
   decltype(WorkArrays::lines)& lines_;
   decltype(WorkArrays::records)& records_;
   std::vector<Match> matches_;
+  // GnuCash: the records that name an account, from the last to the first; and by account, the
+  // positions there of its records.
+  std::vector<std::size_t> markable_;
+  std::vector<std::vector<std::size_t>> markable_of_account_;
   std::vector<std::pair<std::size_t, std::int64_t>> rounded_;  // a record, its exact amount
 };
 
