@@ -94,6 +94,11 @@
 //   scanner    allowed 0.94x, 344 faults; refused 1.00x, 13,400 against 15,538 faults (0.86x)
 //   and lines  allowed 0.97x to 1.00x, 280 against 183 faults (1.53x); refused 1.00x to 1.06x,
 //              13,398 against 15,538 faults (0.86x)
+// With every step above landed (c239154), on the same 15-core machine at load 4 to 5, three
+// side-by-side runs of 11 each:
+//   allowed    1.00x to 1.01x processor time (49.2 against 49.4 ms), 280 to 281 against 182 to
+//              183 faults (1.54x)
+//   refused    1.02x (75.1 against 73.6 ms), 13,398 to 13,399 against 15,537 faults (0.86x)
 // A busy machine moves every figure; the ratio of interleaved runs moves much less. The wall time
 // is longer than 7e569d6's by the fdatasync that makes the written file durable before it
 // replaces the old one (about 45 ms on this machine's disk), which 7e569d6 did not do.
