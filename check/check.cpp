@@ -1,5 +1,6 @@
 #include "check/check.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -93,14 +94,13 @@ struct Transfer {
   std::string_view target;         // the account it names
   std::size_t names = kNoAccount;  // the first account of the list with that name, if any
   std::string_view date;           // as the register holds it
-  DateKey date_key;
   std::int64_t amount = 0;  // in hundredths, as written: the entry's amount, or the split line's
   bool matched = false;
   std::size_t partner = TransferLink::kNone;  // the transfer it is paired with
 };
 
 // What a transfer's other side shows: held by one account, naming another (by its index), on a
-// day, for an amount. Its date key points into a Transfer, which outlives the key.
+// day, for an amount. Its date key points into a day held while the key is.
 struct TransferKey {
   std::size_t holder = 0;
   std::size_t names = kNoAccount;
@@ -139,6 +139,18 @@ class Checker {
     }
     result_.accounts.resize(count_);
     arriving_.resize(count_);
+    // As many as the category lines that may name an account at most, so that the array is not
+    // copied as it grows, at millions of transfers.
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      for (std::size_t k = 0; k < table_[i].usMYMAcctNum; ++k) {
+        const MYMAccount& entry = table_[i].mymaccount[k];
+        for (std::size_t c = 0; c < entry.usMYMCatNum; ++c) {
+          lines += entry.MYMCat[c].Name[0] == '[' ? 1 : 0;
+        }
+      }
+    }
+    transfers_.reserve(lines);
     for (std::size_t i = 0; i < count_; ++i) {
       CheckRegister(i);
     }
@@ -405,7 +417,6 @@ class Checker {
       transfer.target = target;
       transfer.names = AccountNamed(target);
       transfer.date = entry.sDate;
-      transfer.date_key = DateKey(entry.sDate);
       transfer.amount = entry.usMYMCatNum == 1 ? amount : split_amounts_[c];
       transfers_.push_back(transfer);
     }
@@ -425,12 +436,31 @@ class Checker {
 
   void MatchTransfers() {
     std::unordered_multimap<TransferKey, std::size_t, TransferKeyHash> waiting;
-    waiting.reserve(transfers_.size());
+    // Only a transfer naming another account with a register is ever another's other side.
+    const auto waits = [&](const Transfer& transfer) {
+      return transfer.names != kNoAccount && transfer.names != transfer.account &&
+             HasRegister(transfer.names);
+    };
+    // The days of those that wait, which their keys point into: sized once, never moved.
+    std::vector<DateKey> days;
+    days.reserve(
+        static_cast<std::size_t>(std::count_if(transfers_.begin(), transfers_.end(), waits)));
+    waiting.reserve(days.capacity());
     for (std::size_t t = 0; t < transfers_.size(); ++t) {
       const Transfer& transfer = transfers_[t];
-      waiting.emplace(
-          Key(transfer.account, transfer.names, transfer.date_key.view(), transfer.amount), t);
+      if (waits(transfer)) {
+        days.emplace_back(transfer.date);
+        waiting.emplace(Key(transfer.account, transfer.names, days.back().view(), transfer.amount),
+                        t);
+      }
     }
+    // By register: its one-sided transfers, told one by one up to kListedOneSided.
+    std::vector<std::size_t> one_sided(count_, 0);
+    const auto tell = [&](const Transfer& transfer, const auto& words) {
+      if (one_sided[transfer.account]++ < kListedOneSided) {
+        AboutEntry(transfer.account, transfer.entry, words(), Of::kPlainQif);
+      }
+    };
     for (std::size_t t = 0; t < transfers_.size(); ++t) {
       Transfer& transfer = transfers_[t];
       if (transfer.matched) {
@@ -440,11 +470,11 @@ class Checker {
       const std::size_t from = transfer.account;
       const std::string_view from_name = table_[from].Account_Name;
       if (transfer.names == kNoAccount) {
-        AboutEntry(from, transfer.entry,
-                   TransferWords(transfer) +
-                       " names no account of the list; finance programs will make a new account "
-                       "of that name",
-                   Of::kPlainQif);
+        tell(transfer, [&] {
+          return TransferWords(transfer) +
+                 " names no account of the list; finance programs will make a new account of "
+                 "that name";
+        });
         continue;
       }
       const std::size_t to = transfer.names;
@@ -452,16 +482,16 @@ class Checker {
         continue;  // an account naming itself: how QIF marks an opening balance
       }
       if (!HasRegister(to)) {
-        AboutEntry(from, transfer.entry,
-                   TransferWords(transfer) +
-                       ": that account has no register, so finance "
-                       "programs will create its side alone",
-                   Of::kPlainQif);
+        tell(transfer, [&] {
+          return TransferWords(transfer) +
+                 ": that account has no register, so finance programs will create its side alone";
+        });
         continue;
       }
       const std::int64_t other_amount = -transfer.amount;
-      const auto [first, last] = waiting.equal_range(
-          Key(to, AccountNamed(from_name), transfer.date_key.view(), other_amount));
+      const DateKey day(transfer.date);
+      const auto [first, last] =
+          waiting.equal_range(Key(to, AccountNamed(from_name), day.view(), other_amount));
       // The first unpaired side in register order, so that twins pair one to one in order.
       std::size_t partner = TransferLink::kNone;
       for (auto it = first; it != last; ++it) {
@@ -476,21 +506,32 @@ class Checker {
         transfers_[partner].partner = t;
         continue;
       }
-      const std::string to_name = table_[to].Account_Name;
-      const std::string missing = FormatMoney(Sum::OfHundredths(other_amount));
-      std::string what = TransferWords(transfer);
-      what.append(" on ").append(transfer.date);
-      what.append(" is not in the register of ").append(to_name);
-      what.append(" (no ").append(missing).append(" naming [").append(from_name);
-      what.append("] that day); finance programs will create that side, and ").append(to_name);
-      what.append(" will differ from MYM's balance by ").append(missing);
-      AboutEntry(from, transfer.entry, std::move(what), Of::kPlainQif);
+      tell(transfer, [&] {
+        const std::string to_name = table_[to].Account_Name;
+        const std::string missing = FormatMoney(Sum::OfHundredths(other_amount));
+        std::string what = TransferWords(transfer);
+        what.append(" on ").append(transfer.date);
+        what.append(" is not in the register of ").append(to_name);
+        what.append(" (no ").append(missing).append(" naming [").append(from_name);
+        what.append("] that day); finance programs will create that side, and ").append(to_name);
+        what.append(" will differ from MYM's balance by ").append(missing);
+        return what;
+      });
       arriving_[to] += other_amount;
       Because(to, kMissingSide,
               "they add the other side of " + std::string(from_name) + "'s transfer of " +
                   FormatMoney(Sum::OfHundredths(transfer.amount)) + " on " +
                   std::string(transfer.date) + " (" + Place(RegisterName(from), transfer.line) +
                   "), which this register does not hold");
+    }
+    for (std::size_t a = 0; a < count_; ++a) {
+      if (one_sided[a] > kListedOneSided) {
+        AddFinding(RegisterName(a), 0,
+                   std::to_string(one_sided[a] - kListedOneSided) +
+                       " more one-sided transfers than the " + std::to_string(kListedOneSided) +
+                       " told one by one: finance programs will create their other sides",
+                   Of::kPlainQif);
+      }
     }
   }
 

@@ -88,6 +88,11 @@ struct TransferLink {
                                 // no register holds one (or it names its own account)
 };
 
+// The one-sided transfers of a register that the check tells one by one; those after them are
+// told in one finding (their number), so that a register of millions of transfers to an account
+// without a register makes a few pages of findings, not millions.
+constexpr std::size_t kListedOneSided = 100;
+
 struct TableCheck {
   std::vector<AccountCheck> accounts;   // in table order
   std::vector<TransferLink> transfers;  // every transfer, by account and entry, with its pairing

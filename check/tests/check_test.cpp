@@ -323,6 +323,36 @@ TEST_F(CheckTest, TransfersMeetTheirOtherSideOrAreTold) {
   EXPECT_EQ(outcome.summaries[2], "C: no register; nothing to carry");
 }
 
+// Past kListedOneSided, a register's one-sided transfers are told in one finding; what they do to
+// the accounts is counted all the same.
+TEST_F(CheckTest, OneSidedTransfersPastTheListedOnesAreToldInOne) {
+  const std::string accounts =
+      Account("A", "", "", "") + Account("B", "", "", "") + Account("C", "", "", "");
+  std::string a;
+  // One that B holds, then one of each kind over and over: B lacks it, C has no register, no
+  // account has the name.
+  a += Entry("12/1/97", "5", "", "") + Category("5", "[B]");
+  for (std::size_t i = 0; i < kListedOneSided + 2; ++i) {
+    static constexpr const char* kTo[] = {"[B]", "[C]", "[Nowhere]"};
+    a += Entry("12/2/97", "1", "", "") + Category("1", kTo[i % 3]);
+  }
+  const std::string b = Entry("12/1/97", "", "5", "") + Category("5", "[A]");
+  const Outcome outcome = Check(accounts, {{0, {"a.csv", a}}, {1, {"b.csv", b}}});
+  ASSERT_EQ(outcome.findings.size(), kListedOneSided + 1);
+  // The last told: the transfer of the entry on the line of the listed ones' last.
+  EXPECT_TRUE(outcome.findings[kListedOneSided - 1].starts_with(
+      "a.csv:" + std::to_string(2 * kListedOneSided + 3) + ": the transfer of -1.00 to ["))
+      << outcome.findings[kListedOneSided - 1];
+  EXPECT_EQ(outcome.findings.back(), "a.csv: 2 more one-sided transfers than the " +
+                                         std::to_string(kListedOneSided) +
+                                         " told one by one: finance programs will create their "
+                                         "other sides");
+  // Every one B lacks is counted, told or not.
+  const std::size_t lacked = (kListedOneSided + 2 + 2) / 3;
+  EXPECT_EQ(outcome.check.accounts[1].arriving,
+            Decimal::FromHundredths(500 + 100 * static_cast<std::int64_t>(lacked)));
+}
+
 TEST_F(CheckTest, EachSideMeetsOneOtherSideOnly) {
   // Two equal transfers in A, one in B: one of A's is told.
   const std::string accounts = Account("A", "", "", "") + Account("B", "", "", "");
