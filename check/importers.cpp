@@ -174,6 +174,9 @@ class Predictor {
     }
     named_.assign(count_, false);
     ReadRecords();
+    // A side for each line that may name an account at most: the pages of those it never needs
+    // are never touched, and the array is not copied as it grows, at millions of sides.
+    result_.created_sides.reserve(lines_.size());
     ApplyRules();
     if (rules_.pairs_by_sums) {
       MarkLikeGnuCash();
@@ -182,6 +185,7 @@ class Predictor {
       PairLineByLine();
     }
     TellRounded();
+    SumUpOmitted();
     for (std::size_t a = 0; a < result_.accounts.size(); ++a) {
       ArrivingAccount& account = result_.accounts[a];
       const bool has_records = account.account && table_[*account.account].usMYMAcctNum > 0;
@@ -596,15 +600,55 @@ class Predictor {
     }
   }
 
+  // The file a cause of the record names: a record that no register holds (one added for MYM's
+  // balances) is about the account list.
+  std::string FileOf(const Record& record) const {
+    std::string file = RegisterName(record.account);
+    return file.empty() ? origin_.account_list.name : file;
+  }
+
+  // Whether a next cause of the account is listed one by one; else Omit sums it up.
+  bool Lists(std::size_t account) {
+    if (account >= tallies_.size()) {
+      tallies_.resize(account + 1);
+    }
+    return tallies_[account].listed < kListedCauses;
+  }
+  void Omit(std::size_t account, const Record& record, Sum balance, std::int64_t splits) {
+    Tally& tally = tallies_[account];
+    if (tally.omitted++ == 0) {
+      tally.file = FileOf(record);
+    }
+    tally.balance += balance;
+    tally.splits += splits;
+  }
+
   void Cause(std::size_t account, const Record& record, std::string text, Sum balance,
              std::int64_t splits) {
-    // A record that no register holds (one added for MYM's balances) is about the account list.
-    std::string file = RegisterName(record.account);
-    if (file.empty()) {
-      file = origin_.account_list.name;
+    if (!Lists(account)) {
+      Omit(account, record, balance, splits);
+      return;
     }
+    ++tallies_[account].listed;
     result_.causes.push_back(
-        {account, std::move(file), record.line, std::move(text), balance, splits});
+        {account, FileOf(record), record.line, std::move(text), balance, splits});
+  }
+
+  // One cause for each account's causes past the listed ones.
+  void SumUpOmitted() {
+    for (std::size_t a = 0; a < tallies_.size(); ++a) {
+      const Tally& tally = tallies_[a];
+      if (tally.omitted == 0) {
+        continue;
+      }
+      result_.causes.push_back({a, tally.file, 0,
+                                std::string(rules_.name) + " changes the account at " +
+                                    Count(tally.omitted, "more line", "more lines") + " than the " +
+                                    std::to_string(kListedCauses) + " listed one by one: by " +
+                                    FormatMoney(tally.balance) + " and " +
+                                    std::to_string(tally.splits) + " splits together",
+                                tally.balance, tally.splits});
+    }
   }
 
   std::string TransferWords(const Record& record, const Line& line) const {
@@ -637,6 +681,10 @@ class Predictor {
     ArrivingAccount& target = result_.accounts[line.target];
     target.balance -= line.amount;
     ++target.splits;
+    if (!Lists(line.target)) {
+      Omit(line.target, record, -Sum::OfHundredths(line.amount), 1);  // its words not made
+      return;
+    }
     const bool made = !target.account;
     Cause(line.target, record,
           std::string(rules_.name) + " creates the other side of " + TransferWords(record, line) +
@@ -1078,9 +1126,24 @@ class Predictor {
   std::vector<std::size_t> markable_;
   std::vector<std::vector<std::size_t>> markable_of_account_;
   std::vector<std::pair<std::size_t, std::int64_t>> rounded_;  // a record, its exact amount
+  // By arriving account: its causes listed, and those summed up instead.
+  struct Tally {
+    std::size_t listed = 0;
+    std::size_t omitted = 0;
+    std::string file;  // of the first summed up
+    Sum balance;
+    std::int64_t splits = 0;
+  };
+  std::vector<Tally> tallies_;
 };
 
 }  // namespace
+
+std::span<const ArrivalCause> CausesOf(const ImportPrediction& prediction, std::size_t account) {
+  const auto found =
+      std::ranges::equal_range(prediction.causes, account, {}, &ArrivalCause::account);
+  return {found.begin(), found.end()};
+}
 
 std::span<const ImporterRules> AllImporterRules() {
   return kRules;

@@ -138,13 +138,22 @@ struct SelfTransfer {
   bool opens = false;  // the program takes it as the account's opening balance
 };
 
+// The causes a prediction lists one by one for an account; those after them are summed up in one
+// cause (their number, balance and splits), so that a register of millions of lines that each
+// change an account makes a report of a few pages, not of millions of sentences.
+constexpr std::size_t kListedCauses = 100;
+
 struct ImportPrediction {
   const ImporterRules* rules = nullptr;
-  std::vector<ArrivingAccount> accounts;     // the table's accounts in order, then those created
-  std::vector<ArrivalCause> causes;          // in account order, then in file order
-  std::vector<CreatedSide> created_sides;    // in file order
+  std::vector<ArrivingAccount> accounts;   // the table's accounts in order, then those created
+  std::vector<ArrivalCause> causes;        // in account order, then in file order (kListedCauses an
+                                           // account at most, then one that sums up the others)
+  std::vector<CreatedSide> created_sides;  // in file order
   std::vector<SelfTransfer> self_transfers;  // in file order
 };
+
+// The causes of one account (an index into its accounts), found by its place in the order.
+std::span<const ArrivalCause> CausesOf(const ImportPrediction& prediction, std::size_t account);
 
 // Plays the table, as the QIF writer writes it, through the rules of one program.
 ImportPrediction PredictImport(const MYM* table, std::uint16_t count, const TableOrigin& origin,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "base/place.h"
@@ -177,26 +178,23 @@ void WriteArrivalText(std::string_view accounts_file, const TableCheck& check,
     }
     // A cause that several programs share is told once, naming them all.
     std::vector<std::pair<std::string, std::vector<std::string>>> causes;
+    std::unordered_map<std::string, std::size_t> told;  // a cause's place in causes
     for (std::size_t p = 0; p < predictions.size(); ++p) {
       if (!index[p]) {
         continue;
       }
       const std::string program(predictions[p].rules->name);
-      for (const ArrivalCause& cause : predictions[p].causes) {
-        if (cause.account != *index[p]) {
-          continue;
-        }
+      for (const ArrivalCause& cause : CausesOf(predictions[p], *index[p])) {
         std::string rest = cause.text;
         if (rest.starts_with(program + " ")) {
           rest.erase(0, program.size() + 1);
         }
         rest.insert(0, Place(cause.file, cause.line) + "\n");
-        auto same = std::find_if(causes.begin(), causes.end(),
-                                 [&](const auto& known) { return known.first == rest; });
-        if (same == causes.end()) {
-          causes.push_back({rest, {program}});
+        const auto [same, fresh] = told.try_emplace(rest, causes.size());
+        if (fresh) {
+          causes.push_back({std::move(rest), {program}});
         } else {
-          same->second.push_back(program);
+          causes[same->second].second.push_back(program);
         }
       }
     }

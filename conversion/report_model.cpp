@@ -1,6 +1,9 @@
 #include "conversion/report_model.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "base/place.h"
@@ -221,11 +224,9 @@ void FillFromPrediction(const TableOrigin& origin, const ImportPrediction& predi
       if (listed) {
         account.causes = MymCauses(origin, check.accounts[a], a, model->balances_mym);
       }
-      for (const ArrivalCause& cause : prediction.causes) {
-        if (cause.account == a) {
-          account.causes.push_back(
-              {cause.file, cause.line, cause.text, listed ? Cause::kProgramRule : Cause::kCreated});
-        }
+      for (const ArrivalCause& cause : CausesOf(prediction, a)) {
+        account.causes.push_back(
+            {cause.file, cause.line, cause.text, listed ? Cause::kProgramRule : Cause::kCreated});
       }
       if (!listed && account.causes.empty()) {
         account.causes.push_back({origin.account_list.name, 0,
@@ -289,16 +290,19 @@ void AgreeWithPrograms(ReportModel* model) {
       return note.cause != Cause::kNoRegister && note.cause != Cause::kMymDisagrees;
     });
     // The programs' own causes of what they show, each once.
+    std::unordered_set<std::string_view> known;
+    for (const ReportNote& note : account.causes) {
+      known.insert(note.text);
+    }
+    std::vector<ReportNote> own;
     for (const ImportPrediction& prediction : *model->predictions) {
-      for (const ArrivalCause& cause : prediction.causes) {
-        const bool known =
-            std::any_of(account.causes.begin(), account.causes.end(),
-                        [&](const ReportNote& note) { return note.text == cause.text; });
-        if (cause.account == a && !known) {
-          account.causes.push_back({cause.file, cause.line, cause.text, Cause::kProgramRule});
+      for (const ArrivalCause& cause : CausesOf(prediction, a)) {
+        if (known.insert(cause.text).second) {
+          own.push_back({cause.file, cause.line, cause.text, Cause::kProgramRule});
         }
       }
     }
+    std::move(own.begin(), own.end(), std::back_inserter(account.causes));
   }
 }
 

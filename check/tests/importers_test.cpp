@@ -285,6 +285,68 @@ TEST(ImporterModelTest, SplitLinesOfAnySizeAddUpExactly) {
   FreeMYMData(table, count);
 }
 
+// Past kListedCauses, an account's causes are summed up in one, which gives what they change: the
+// causes still add up to every difference.
+TEST(ImporterModelTest, CausesPastTheListedOnesAreSummedUp) {
+  const testing::TempDir dir;
+  testing::WriteFile(
+      dir.path() / "accounts.csv",
+      "H1\r\nH2\r\n"
+      "\"Checking\",\"\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n"
+      "\"Wallet\",\"\",\"*Cash\",\"\",\"\",\"0\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n");
+  constexpr std::size_t kLines = kListedCauses + 3;
+  std::string reg = "H1\r\nH2\r\n\"\",\"01/02/98\",\"Pay\",\"\",\"" + std::to_string(kLines) +
+                    ".00\",\"\",\"\",\r\n";
+  for (std::size_t i = 0; i < kLines; ++i) {
+    reg += ",\"1.00\",\"[Wallet]\",\"\"\r\n";
+  }
+  testing::WriteFile(dir.path() / "1.csv", reg);
+  MYM* table = nullptr;
+  std::uint16_t count = 0;
+  TableOrigin origin;
+  origin.account_list.name = "accounts.csv";
+  ASSERT_TRUE(LoadAccountList((dir.path() / "accounts.csv").c_str(), &table, &count, {}).ok);
+  origin.registers.resize(count);
+  origin.registers[0].name = "1.csv";
+  ASSERT_TRUE(
+      LoadRegister((dir.path() / "1.csv").c_str(), &table[0], {.lines = &origin.registers[0].lines})
+          .ok);
+  std::size_t predicted = 0;
+  for (const ImporterRules& rules : AllImporterRules()) {
+    const ImportPrediction prediction = PredictImport(table, count, origin, rules);
+    ASSERT_EQ(prediction.accounts.size(), 2U) << rules.name;
+    if (!prediction.accounts[1].predicted || prediction.accounts[1].splits == 0) {
+      continue;  // a program that creates no side of these (or one the model cannot tell)
+    }
+    ++predicted;
+    std::vector<const ArrivalCause*> wallet;
+    for (const ArrivalCause& cause : prediction.causes) {
+      if (cause.account == 1) {
+        wallet.push_back(&cause);
+      }
+    }
+    ASSERT_EQ(wallet.size(), kListedCauses + 1) << rules.name;
+    Sum balance;
+    std::int64_t splits = 0;
+    for (const ArrivalCause* cause : wallet) {
+      balance += cause->balance_change;
+      splits += cause->splits_change;
+    }
+    EXPECT_EQ(balance, prediction.accounts[1].balance) << rules.name;
+    EXPECT_EQ(balance.PlainText(), std::to_string(kLines) + ".00") << rules.name;
+    EXPECT_EQ(splits, static_cast<std::int64_t>(prediction.accounts[1].splits)) << rules.name;
+    EXPECT_EQ(wallet[kListedCauses - 1]->line, 3U) << rules.name;
+    EXPECT_EQ(wallet.back()->file, "1.csv");
+    EXPECT_EQ(wallet.back()->line, 0U);
+    EXPECT_EQ(wallet.back()->text, std::string(rules.name) +
+                                       " changes the account at 3 more lines than the " +
+                                       std::to_string(kListedCauses) +
+                                       " listed one by one: by 3.00 and 3 splits together");
+  }
+  EXPECT_GE(predicted, 3U);  // the generic row, GnuCash and KMyMoney at least
+  FreeMYMData(table, count);
+}
+
 TEST(ImporterModelTest, RowsAreFoundByTheirKeys) {
   for (const ImporterRules& rules : AllImporterRules()) {
     EXPECT_EQ(RulesNamed(rules.key), &rules);
