@@ -1,7 +1,9 @@
 // Peak memory of pellucor-convert at the size limit, output by output: generates a register of
 // 65,535 entries of 201 category lines of 20 bytes each (13.2 million lines, about 252 MiB) and an
 // account list of 65,535 accounts with 20 values beyond its 13 columns each (about 255 MiB, one
-// finding of 4 KiB an account), converts them into each output, and prints each run's peak
+// finding of 4 KiB an account) and a register of 65,535 entries of 165 transfers each to an
+// account of its list without a register (10.8 million one-sided transfers, about 251 MiB),
+// converts them into each output, and prints each run's peak
 // resident memory (ru_maxrss of the started program) with its multiple of the input read, against
 // the goal of 4 times the input.
 //
@@ -47,6 +49,7 @@ using pellucor::bench::RegisterHeader;
 
 constexpr double kGoal = 4;                // the most any output may peak at, times its input
 constexpr int kCategoryLines = 201;        // of each entry of the register, 1.00 each
+constexpr int kTransferLines = 165;        // of each entry of the transfers' register, 1.00 each
 constexpr int kValuesBeyond = 20;          // values beyond an account line's 13 columns
 constexpr std::size_t kListLine = 4080;    // bytes of an account line of the account list
 constexpr std::size_t kFlushAt = 1 << 20;  // bytes gathered before they are written
@@ -112,6 +115,31 @@ bool WriteRegisterSet(const fs::path& accounts, const fs::path& register_file) {
   return out.Close() && list.Close();
 }
 
+// The register of Household Checking at the size limit whose category lines are all transfers
+// to Wallet, an account of its list without a register: kLargestRegister payments of
+// kTransferLines lines each (10.8 million transfers, one side created for each).
+bool WriteTransferSet(const fs::path& accounts, const fs::path& register_file) {
+  constexpr long long kEntryCents = 100LL * kTransferLines;
+  Writer out(register_file);
+  out.Add(RegisterHeader("Household Checking"));
+  for (int i = 0; i < kLargestRegister; ++i) {
+    out.Add("\"" + std::to_string(i % 1000) + "\",\"12/03/97\",\"Grocer\",\"R\",\"" +
+            Amount(kEntryCents) + "\",\"\",\"" + Amount(-kEntryCents * (i + 1)) + "\",\r\n");
+    for (int line = 0; line < kTransferLines; ++line) {
+      out.Add(",\"1.00\",\"[Wallet]\",\"E\"\r\n");
+    }
+  }
+  const std::string balance = Amount(-kEntryCents * kLargestRegister);
+  Writer list(accounts);
+  list.Add(std::string(kAccountListHeader) +
+           "\"Household Checking\",\"1234-5678\",\"*Checking\",\"\",\"\",\"" +
+           std::to_string(kLargestRegister) + "\",\"\",\"\",\"" + balance + "\",\"\",\"\",\"\",\"" +
+           balance +
+           "\",\r\n\"Wallet\",\"\",\"*Cash\",\"\",\"\",\"0\",\"\",\"\",\"0.00\",\"\",\"\",\"\","
+           "\"0.00\",\r\n");
+  return out.Close() && list.Close();
+}
+
 // An account list at the size limit: kLargestRegister accounts, no registers, each line
 // kListLine bytes with kValuesBeyond values beyond its columns.
 bool WriteAccountList(const fs::path& accounts) {
@@ -156,9 +184,12 @@ std::uint64_t Hash(const fs::path& path, std::uintmax_t* bytes) {
   return hash;
 }
 
+// The inputs a run converts.
+enum class Input { kRegister, kTransfers, kList };
+
 struct Run {
-  const char* output;              // what it writes, as the table names it
-  bool of_list;                    // the account list alone, else the register's set
+  const char* output;  // what it writes, as the table names it
+  Input input;
   std::vector<std::string> words;  // the options, before the output's path and the inputs
   const char* file;                // the output's name in the folder
 };
@@ -175,36 +206,48 @@ int main(int argc, char** argv) {
   const fs::path register_accounts = folder / "accounts.csv";
   const fs::path register_file = folder / "register.csv";
   const fs::path list = folder / "list.csv";
-  if (!WriteRegisterSet(register_accounts, register_file) || !WriteAccountList(list)) {
+  const fs::path transfer_accounts = folder / "transfer-accounts.csv";
+  const fs::path transfer_file = folder / "transfers.csv";
+  if (!WriteRegisterSet(register_accounts, register_file) || !WriteAccountList(list) ||
+      !WriteTransferSet(transfer_accounts, transfer_file)) {
     std::fprintf(stderr, "limit_bench: cannot write the inputs into %s\n", folder.c_str());
     return 1;
   }
   const double register_bytes =
       static_cast<double>(fs::file_size(register_accounts) + fs::file_size(register_file));
   const double list_bytes = static_cast<double>(fs::file_size(list));
+  const double transfer_bytes =
+      static_cast<double>(fs::file_size(transfer_accounts) + fs::file_size(transfer_file));
   constexpr double kMiB = 1024.0 * 1024.0;
   std::printf(
       "peak memory at the size limit (ru_maxrss of pellucor-convert; goal: %.0fx the input or "
       "less)\n"
       "  register: %d entries of %d category lines each, %.1f MiB with its account list\n"
       "  account list: %d accounts with %d values beyond the columns each, no registers, %.1f "
-      "MiB\n",
+      "MiB\n"
+      "  transfers: %d entries of %d transfers each to an account without a register, %.1f MiB "
+      "with its account list\n",
       kGoal, kLargestRegister, kCategoryLines, register_bytes / kMiB, kLargestRegister,
-      kValuesBeyond, list_bytes / kMiB);
+      kValuesBeyond, list_bytes / kMiB, kLargestRegister, kTransferLines, transfer_bytes / kMiB);
 
   const Run runs[] = {
-      {"QIF file", false, {"-o"}, "out.qif"},
-      {"hledger journal", false, {"--format", "hledger", "-o"}, "out.journal"},
-      {"beancount file", false, {"--format", "beancount", "-o"}, "out.beancount"},
+      {"QIF file", Input::kRegister, {"-o"}, "out.qif"},
+      {"hledger journal", Input::kRegister, {"--format", "hledger", "-o"}, "out.journal"},
+      {"beancount file", Input::kRegister, {"--format", "beancount", "-o"}, "out.beancount"},
       {"--for gnucash --balances mym",
-       false,
+       Input::kRegister,
        {"--for", "gnucash", "--balances", "mym", "-o"},
        "gnucash.qif"},
       {"JSON report of the account list",
-       true,
+       Input::kList,
        {"--check", "--report-format", "json", "--report"},
        "report.json"},
-      {"text report of the account list", true, {"--check", "--report"}, "report.txt"},
+      {"text report of the account list", Input::kList, {"--check", "--report"}, "report.txt"},
+      {"QIF file of the transfers", Input::kTransfers, {"-o"}, "transfers.qif"},
+      {"--for generic, the transfers",
+       Input::kTransfers,
+       {"--for", "generic", "-o"},
+       "generic.qif"},
   };
   std::printf("  %-32s %9s %8s  %-14s %14s  %s\n", "output", "peak", "of input", "goal",
               "bytes out", "FNV-1a of them");
@@ -215,8 +258,11 @@ int main(int argc, char** argv) {
     words.insert(words.end(), run.words.begin(), run.words.end());
     // Named within the folder, so that the reports, which name the files, are alike in every run.
     words.push_back(run.file);
-    if (run.of_list) {
+    if (run.input == Input::kList) {
       words.push_back(list.filename());
+    } else if (run.input == Input::kTransfers) {
+      words.insert(words.end(),
+                   {"-r", "#1", transfer_file.filename(), transfer_accounts.filename()});
     } else {
       words.insert(words.end(),
                    {"-r", "#1", register_file.filename(), register_accounts.filename()});
@@ -236,7 +282,9 @@ int main(int argc, char** argv) {
       continue;
     }
     const double peak = static_cast<double>(result.usage.ru_maxrss) * 1024.0;
-    const double times = peak / (run.of_list ? list_bytes : register_bytes);
+    const double times = peak / (run.input == Input::kList        ? list_bytes
+                                 : run.input == Input::kTransfers ? transfer_bytes
+                                                                  : register_bytes);
     std::printf("  %-32s %6.2f GB %7.1fx  %-14s %14ju  %016" PRIx64 "\n", run.output, peak / 1e9,
                 times, times <= kGoal ? "within" : "over the goal", bytes, hash);
   }
