@@ -86,18 +86,20 @@ const Decimal& FigureLimit() {
 constexpr std::size_t kNoAccount = static_cast<std::size_t>(-1);
 
 // A transfer: a category line naming an account, in some account's register.
+// Of 4-byte indexes, its date where the entry holds it: a large register makes millions.
 struct Transfer {
-  std::size_t account = 0;  // whose register holds it
-  std::size_t entry = 0;
-  std::size_t category = 0;  // the category line in the entry
-  std::size_t line = 0;
+  std::uint32_t account = 0;  // whose register holds it
+  std::uint32_t entry = 0;
+  std::uint32_t category = 0;  // the category line in the entry
+  std::uint32_t line = 0;
   std::string_view target;         // the account it names
   std::size_t names = kNoAccount;  // the first account of the list with that name, if any
-  std::string_view date;           // as the register holds it
+  const char* date = "";           // as the register holds it
   std::int64_t amount = 0;  // in hundredths, as written: the entry's amount, or the split line's
   bool matched = false;
   std::size_t partner = TransferLink::kNone;  // the transfer it is paired with
 };
+static_assert(sizeof(void*) != 8 || sizeof(Transfer) == 72, "a transfer grew");
 
 // What a transfer's other side shows: held by one account, naming another (by its index), on a
 // day, for an amount. Its date key points into a day held while the key is.
@@ -410,10 +412,10 @@ class Checker {
         continue;
       }
       Transfer transfer;
-      transfer.account = i;
-      transfer.entry = k;
-      transfer.category = c;
-      transfer.line = EntryLine(i, k);
+      transfer.account = static_cast<std::uint32_t>(i);
+      transfer.entry = static_cast<std::uint32_t>(k);
+      transfer.category = static_cast<std::uint32_t>(c);
+      transfer.line = static_cast<std::uint32_t>(EntryLine(i, k));
       transfer.target = target;
       transfer.names = AccountNamed(target);
       transfer.date = entry.sDate;

@@ -677,7 +677,9 @@ class Predictor {
 
   // The far side of a line that no other record holds: created in the account it names.
   void CreateSide(const Record& record, const Line& line) {
-    result_.created_sides.push_back({record.account, record.entry, line.index, line.target});
+    result_.created_sides.push_back(
+        {static_cast<std::uint32_t>(record.account), static_cast<std::uint32_t>(record.entry),
+         static_cast<std::uint32_t>(line.index), static_cast<std::uint32_t>(line.target)});
     ArrivingAccount& target = result_.accounts[line.target];
     target.balance -= line.amount;
     ++target.splits;

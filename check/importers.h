@@ -123,11 +123,12 @@ struct ArrivalCause {
 };
 
 // A category line whose other side the program creates, no register of the file holding it.
+// Of 4-byte indexes, for a large register makes millions.
 struct CreatedSide {
-  std::size_t account = 0;   // the table's account whose register holds the line
-  std::size_t entry = 0;     // its entry there
-  std::size_t category = 0;  // the line among the entry's categories
-  std::size_t target = 0;    // index into ImportPrediction::accounts: where the side is created
+  std::uint32_t account = 0;   // the table's account whose register holds the line
+  std::uint32_t entry = 0;     // its entry there
+  std::uint32_t category = 0;  // the line among the entry's categories
+  std::uint32_t target = 0;    // index into ImportPrediction::accounts: where the side is created
 };
 
 // A category line that names the account of its own register.
