@@ -23,6 +23,11 @@
 // The text report, once the report model shared the run's findings: 1.53 GB (5.7x); written as
 // it is made, in pieces of whole lines, as the JSON report is: 0.66 GB (2.5x), the JSON report's
 // peak, the same bytes out.
+// The transfers' register (251.2 MiB with its list; /usr/bin/time -v, 2027-01-05, c239154): the
+// QIF file 12.27 GB (46.6x), --for generic 8.63 GB (32.8x), a finding, a cause in each prediction
+// and a day key of 88 bytes for every transfer; with the first 100 findings of a register and
+// causes of an account told one by one, the others summed up in one, and smaller transfers and
+// created sides: 2.34 GB (8.9x) and 2.17 GB (8.2x), the same bytes out.
 //
 // This program holds little memory of its own: a started program's peak counts the memory of the
 // one that started it until it runs its own (posix_spawn shares it), so the inputs are written
