@@ -193,8 +193,9 @@ void WriteArrivalText(std::string_view accounts_file, const TableCheck& check,
         const auto [same, fresh] = told.try_emplace(rest, causes.size());
         if (fresh) {
           causes.push_back({std::move(rest), {program}});
-        } else {
-          causes[same->second].second.push_back(program);
+        } else if (std::vector<std::string>& who = causes[same->second].second;
+                   who.back() != program) {
+          who.push_back(program);  // a program's causes alike at one place name it once
         }
       }
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -52,10 +53,8 @@ TEST(ArrivalOptionsTest, UsageErrors) {
   EXPECT_TRUE(options.report_json);
 }
 
-// Runs pellucor-convert in a fixture set's folder, with the register N.csv of account #N; its
-// standard output.
-std::string ReportOf(const std::string& set, std::vector<std::string> options) {
-  const fs::path folder = kFixtures / set;
+// Runs pellucor-convert in folder, with the register N.csv of account #N; its standard output.
+std::string ReportIn(const fs::path& folder, std::vector<std::string> options) {
   std::vector<std::string> args = {"accounts.csv", "-q", "--report", "-"};
   if (std::find(options.begin(), options.end(), "-o") == options.end()) {
     args.push_back("--check");
@@ -81,10 +80,47 @@ std::string ReportOf(const std::string& set, std::vector<std::string> options) {
   return testing::ReadFile(out);
 }
 
+// The same in a fixture set's folder.
+std::string ReportOf(const std::string& set, std::vector<std::string> options) {
+  return ReportIn(kFixtures / set, std::move(options));
+}
+
 TEST(ArrivalReportTest, CreatedAccountsHaveLinesOfTheirOwn) {
   const std::string report = ReportOf("created", {});
   const std::string section = report.substr(report.find("\nHow the accounts arrive"));
   EXPECT_EQ(section, testing::ReadFile(kTestData / "created-arrival.txt"));
+}
+
+// Two lines of one record alike (the same self-transfer): GnuCash's two causes, the same at
+// the same place, are told once, naming GnuCash once.
+TEST(ArrivalReportTest, AProgramsCausesAlikeAtOnePlaceNameItOnce) {
+  const testing::TempDir dir;
+  testing::WriteFile(
+      dir.path() / "accounts.csv",
+      "\"Account List\",\"01/31/24\"\n"
+      "\"Name\",\"Number\",\"Type\",\"Last Check\",\"Bank\",\"Transactions\","
+      "\"Opened\",\"Reconciled\",\"Balance\",\"Rate\",\"Credit Limit\",\"Due\","
+      "\"Current Balance\"\n"
+      "\"Checking\",\"\",\"*Checking\",\"\",\"\",\"2\",\"\",\"\",\"1,540.00\",\"\",\"\","
+      "\"\",\"1,540.00\",\n");
+  testing::WriteFile(dir.path() / "1.csv",
+                     "\"Checking\",\"Register\"\n"
+                     "\"Num\",\"Date\",\"Payee\",\"Status\",\"Payment\",\"Deposit\",\"Balance\"\n"
+                     "\"\",\"01/01/24\",\"Opening Balance\",\"\",\"\",\"1,500.00\",\"1,500.00\",\n"
+                     ",\"1,500.00\",\"[Checking]\",\"T\"\n"
+                     "\"\",\"01/03/24\",\"Correction\",\"\",\"\",\"40.00\",\"1,540.00\",\n"
+                     ",\"20.00\",\"[Checking]\",\"T\"\n"
+                     ",\"20.00\",\"[Checking]\",\"T\"\n");
+  const std::string report = ReportIn(dir.path(), {});
+  EXPECT_EQ(report.substr(report.find("\nHow the accounts arrive")),
+            "\nHow the accounts arrive in GnuCash 4.13 and skrooge 2.29\n"
+            "\n"
+            "Checking\n"
+            "  MYM, skrooge        1,540.00 in 2 entries\n"
+            "  GnuCash             1,500.00 in 4 splits\n"
+            "    1.csv:5: GnuCash books this later transfer of 20.00 from the account to itself "
+            "against the account: it adds nothing (only a register's first record naming its own "
+            "account opens it)\n");
 }
 
 TEST(ArrivalReportTest, ForOneProgramTheReportSpeaksOfItAlone) {
