@@ -1021,6 +1021,12 @@ class Predictor {
     using Key = std::tuple<std::size_t, std::size_t, std::string, std::int64_t>;
     std::map<Key, std::vector<std::pair<std::size_t, std::size_t>>> waiting;
     std::vector<bool> unpredictable(result_.accounts.size(), false);
+    // Only a record of the account a line names looks for the line as its other half: a line
+    // naming an account without records waits for nothing (but skrooge counts every line's twins).
+    std::vector<bool> has_records(result_.accounts.size(), false);
+    for (const Record& record : records_) {
+      has_records[record.account] = true;
+    }
     for (std::size_t r = 0; r < records_.size(); ++r) {
       Record& record = records_[r];
       if (Dropped(record)) {
@@ -1049,7 +1055,9 @@ class Predictor {
           unpredictable[line.target] = true;
           continue;
         }
-        waiting[{record.account, line.target, record.day, line.amount}].push_back({r, l});
+        if (rules_.merges_twins || has_records[line.target]) {
+          waiting[{record.account, line.target, record.day, line.amount}].push_back({r, l});
+        }
       }
     }
     if (rules_.pairs_by_landing) {
