@@ -84,6 +84,7 @@ const Decimal& FigureLimit() {
 }
 
 constexpr std::size_t kNoAccount = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
 
 // A transfer: a category line naming an account, in some account's register.
 // Of 4-byte indexes, its date where the entry holds it: a large register makes millions.
@@ -97,7 +98,7 @@ struct Transfer {
   const char* date = "";           // as the register holds it
   std::int64_t amount = 0;  // in hundredths, as written: the entry's amount, or the split line's
   bool matched = false;
-  std::size_t partner = TransferLink::kNone;  // the transfer it is paired with
+  std::size_t partner = kNoPartner;  // the transfer it is paired with
 };
 static_assert(sizeof(void*) != 8 || sizeof(Transfer) == 72, "a transfer grew");
 
@@ -163,7 +164,11 @@ class Checker {
     result_.transfers.reserve(transfers_.size());
     for (const Transfer& transfer : transfers_) {
       result_.transfers.push_back(
-          {transfer.account, transfer.entry, transfer.category, transfer.names, transfer.partner});
+          {transfer.account, transfer.entry, transfer.category,
+           transfer.names == kNoAccount ? TransferLink::kNone
+                                        : static_cast<std::uint32_t>(transfer.names),
+           transfer.partner == kNoPartner ? TransferLink::kNone
+                                          : static_cast<std::uint32_t>(transfer.partner)});
     }
     return std::move(result_);
   }
@@ -495,13 +500,13 @@ class Checker {
       const auto [first, last] =
           waiting.equal_range(Key(to, AccountNamed(from_name), day.view(), other_amount));
       // The first unpaired side in register order, so that twins pair one to one in order.
-      std::size_t partner = TransferLink::kNone;
+      std::size_t partner = kNoPartner;
       for (auto it = first; it != last; ++it) {
         if (it->second != t && !transfers_[it->second].matched && it->second < partner) {
           partner = it->second;
         }
       }
-      if (partner != TransferLink::kNone) {
+      if (partner != kNoPartner) {
         transfer.matched = true;
         transfer.partner = partner;
         transfers_[partner].matched = true;

@@ -78,14 +78,15 @@ struct AccountCheck {
 // it with: the entry of the named account's register with the same date, the opposite amount and
 // naming this account back. Of several such sides (twins: same day, amount and pair of accounts)
 // the first unpaired one in register order is taken, so twins pair one to one in order.
+// Of 4-byte indexes: a register at the size limit holds some 10 million transfers.
 struct TransferLink {
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t account = 0;      // the account whose register holds it
-  std::size_t entry = 0;        // its entry in that register
-  std::size_t category = 0;     // its category line in that entry
-  std::size_t names = kNone;    // the account it names (the first of the list with that name)
-  std::size_t partner = kNone;  // the other side, an index into TableCheck::transfers; kNone when
-                                // no register holds one (or it names its own account)
+  static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+  std::uint32_t account = 0;      // the account whose register holds it
+  std::uint32_t entry = 0;        // its entry in that register
+  std::uint32_t category = 0;     // its category line in that entry
+  std::uint32_t names = kNone;    // the account it names (the first of the list with that name)
+  std::uint32_t partner = kNone;  // the other side, an index into TableCheck::transfers; kNone
+                                  // when no register holds one (or it names its own account)
 };
 
 // The one-sided transfers of a register that the check tells one by one; those after them are

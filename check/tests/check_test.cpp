@@ -279,7 +279,7 @@ TEST_F(CheckTest, TwinTransfersPairOneToOneInRegisterOrder) {
         return l;
       }
     }
-    return TransferLink::kNone;
+    return std::size_t{TransferLink::kNone};
   };
   EXPECT_EQ(links[at(0, 0)].partner, at(1, 0));
   EXPECT_EQ(links[at(1, 0)].partner, at(0, 0));
