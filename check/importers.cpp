@@ -1150,9 +1150,15 @@ class Predictor {
 }  // namespace
 
 std::span<const ArrivalCause> CausesOf(const ImportPrediction& prediction, std::size_t account) {
-  const auto found =
-      std::ranges::equal_range(prediction.causes, account, {}, &ArrivalCause::account);
-  return {found.begin(), found.end()};
+  // std::equal_range rather than the ranges form: clang with this C++ library rejects the
+  // subrange that the ranges form returns.
+  struct ByAccount {
+    bool operator()(const ArrivalCause& cause, std::size_t a) const { return cause.account < a; }
+    bool operator()(std::size_t a, const ArrivalCause& cause) const { return a < cause.account; }
+  };
+  const auto [first, last] =
+      std::equal_range(prediction.causes.begin(), prediction.causes.end(), account, ByAccount{});
+  return {first, last};
 }
 
 std::span<const ImporterRules> AllImporterRules() {
