@@ -95,12 +95,10 @@ struct Transfer {
   std::uint32_t line = 0;
   std::string_view target;         // the account it names
   std::size_t names = kNoAccount;  // the first account of the list with that name, if any
-  const char* date = "";           // as the register holds it
   std::int64_t amount = 0;  // in hundredths, as written: the entry's amount, or the split line's
-  bool matched = false;
-  std::size_t partner = kNoPartner;  // the transfer it is paired with
+  std::size_t partner = kNoPartner;  // the transfer it is paired with; kNoPartner while unpaired
 };
-static_assert(sizeof(void*) != 8 || sizeof(Transfer) == 72, "a transfer grew");
+static_assert(sizeof(void*) != 8 || sizeof(Transfer) == 56, "a transfer grew");
 
 // What a transfer's other side shows: held by one account, naming another (by its index), on a
 // day, for an amount. Its date key points into a day held while the key is.
@@ -423,7 +421,6 @@ class Checker {
       transfer.line = static_cast<std::uint32_t>(EntryLine(i, k));
       transfer.target = target;
       transfer.names = AccountNamed(target);
-      transfer.date = entry.sDate;
       transfer.amount = entry.usMYMCatNum == 1 ? amount : split_amounts_[c];
       transfers_.push_back(transfer);
     }
@@ -433,6 +430,11 @@ class Checker {
   std::size_t AccountNamed(std::string_view name) const {
     const auto found = by_name_.find(name);
     return found == by_name_.end() ? kNoAccount : found->second;
+  }
+
+  // A transfer's date, as the register holds it.
+  const char* DateOf(const Transfer& transfer) const {
+    return table_[transfer.account].mymaccount[transfer.entry].sDate;
   }
 
   // The key under which a transfer waits for its other side.
@@ -456,7 +458,7 @@ class Checker {
     for (std::size_t t = 0; t < transfers_.size(); ++t) {
       const Transfer& transfer = transfers_[t];
       if (waits(transfer)) {
-        days.emplace_back(transfer.date);
+        days.emplace_back(DateOf(transfer));
         waiting.emplace(Key(transfer.account, transfer.names, days.back().view(), transfer.amount),
                         t);
       }
@@ -470,7 +472,7 @@ class Checker {
     };
     for (std::size_t t = 0; t < transfers_.size(); ++t) {
       Transfer& transfer = transfers_[t];
-      if (transfer.matched) {
+      if (transfer.partner != kNoPartner) {
         continue;
       }
       at_ = {transfer.account, transfer.entry};
@@ -496,20 +498,19 @@ class Checker {
         continue;
       }
       const std::int64_t other_amount = -transfer.amount;
-      const DateKey day(transfer.date);
+      const DateKey day(DateOf(transfer));
       const auto [first, last] =
           waiting.equal_range(Key(to, AccountNamed(from_name), day.view(), other_amount));
       // The first unpaired side in register order, so that twins pair one to one in order.
       std::size_t partner = kNoPartner;
       for (auto it = first; it != last; ++it) {
-        if (it->second != t && !transfers_[it->second].matched && it->second < partner) {
+        if (it->second != t && transfers_[it->second].partner == kNoPartner &&
+            it->second < partner) {
           partner = it->second;
         }
       }
       if (partner != kNoPartner) {
-        transfer.matched = true;
         transfer.partner = partner;
-        transfers_[partner].matched = true;
         transfers_[partner].partner = t;
         continue;
       }
@@ -517,7 +518,7 @@ class Checker {
         const std::string to_name = table_[to].Account_Name;
         const std::string missing = FormatMoney(Sum::OfHundredths(other_amount));
         std::string what = TransferWords(transfer);
-        what.append(" on ").append(transfer.date);
+        what.append(" on ").append(DateOf(transfer));
         what.append(" is not in the register of ").append(to_name);
         what.append(" (no ").append(missing).append(" naming [").append(from_name);
         what.append("] that day); finance programs will create that side, and ").append(to_name);
@@ -528,7 +529,7 @@ class Checker {
       Because(to, kMissingSide,
               "they add the other side of " + std::string(from_name) + "'s transfer of " +
                   FormatMoney(Sum::OfHundredths(transfer.amount)) + " on " +
-                  std::string(transfer.date) + " (" + Place(RegisterName(from), transfer.line) +
+                  std::string(DateOf(transfer)) + " (" + Place(RegisterName(from), transfer.line) +
                   "), which this register does not hold");
     }
     for (std::size_t a = 0; a < count_; ++a) {
