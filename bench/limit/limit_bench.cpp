@@ -27,7 +27,9 @@
 // QIF file 12.27 GB (46.6x), --for generic 8.63 GB (32.8x), a finding, a cause in each prediction
 // and a day key of 88 bytes for every transfer; with the first 100 findings of a register and
 // causes of an account told one by one, the others summed up in one, and smaller transfers and
-// created sides: 2.34 GB (8.9x) and 2.17 GB (8.2x), the same bytes out.
+// created sides: 2.34 GB (8.9x) and 2.17 GB (8.2x); with no line waiting for a half that no
+// record looks for, and the check's pairing (20 bytes) and transfer (56 bytes) smaller: 1.96 GB
+// (7.4x) and 1.79 GB (6.8x), the same bytes out.
 //
 // This program holds little memory of its own: a started program's peak counts the memory of the
 // one that started it until it runs its own (posix_spawn shares it), so the inputs are written
