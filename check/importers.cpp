@@ -81,6 +81,22 @@ constexpr std::array<ImporterRules, 5> kRules = {{
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::size_t kEquity = kNone - 1;  // GnuCash's opening-balance equity account
 
+// An arriving account's index (or kNone, kEquity) in 4 bytes, for a large register makes
+// millions of lines that each hold one.
+class LineTarget {
+ public:
+  LineTarget(std::size_t target)  // NOLINT(google-explicit-constructor): read and set as an index
+      : value_(target >= kEquity ? kLast - static_cast<std::uint32_t>(kNone - target)
+                                 : static_cast<std::uint32_t>(target)) {}
+  operator std::size_t() const {  // NOLINT(google-explicit-constructor)
+    return value_ >= kLast - 1 ? kNone - (kLast - value_) : value_;
+  }
+
+ private:
+  static constexpr std::uint32_t kLast = static_cast<std::uint32_t>(-1);
+  std::uint32_t value_;
+};
+
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -92,15 +108,15 @@ struct Line {
   // The field as the record holds it: a pointer rather than a view, for a large register makes
   // millions of lines.
   const char* category = "";
-  std::int64_t exact = 0;      // hundredths, the file's sign, as written
-  std::int64_t amount = 0;     // and as the program keeps it
-  std::size_t target = kNone;  // the arriving account it names; kNone: a category
-  std::uint32_t index = 0;     // among the entry's categories (at most 65,535 of them)
-  bool marked = false;         // GnuCash: paired away, not imported
-  bool standing = false;       // GnuCash: stands for a marked half, makes no side of its own
-  bool paired = false;         // the others: paired with its other half
+  std::int64_t exact = 0;     // hundredths, the file's sign, as written
+  std::int64_t amount = 0;    // and as the program keeps it
+  LineTarget target = kNone;  // the arriving account it names; kNone: a category
+  std::uint16_t index = 0;    // among the entry's categories (at most 65,535 of them)
+  bool marked : 1 = false;    // GnuCash: paired away, not imported
+  bool standing : 1 = false;  // GnuCash: stands for a marked half, makes no side of its own
+  bool paired : 1 = false;    // the others: paired with its other half
 };
-static_assert(sizeof(void*) != 8 || sizeof(Line) == 40, "a line of a large register grew");
+static_assert(sizeof(void*) != 8 || sizeof(Line) == 32, "a line of a large register grew");
 
 // One record of a register section.
 struct Record {
@@ -356,7 +372,7 @@ class Predictor {
             if (MayNameAccount(category.Name)) {
               lines_[next_line++] = {.category = category.Name,
                                      .exact = exact,
-                                     .index = static_cast<std::uint32_t>(c)};
+                                     .index = static_cast<std::uint16_t>(c)};
             } else {
               ++record.others;
               record.others_fit =
