@@ -168,12 +168,13 @@ struct WorkArrays {
 class Predictor {
  public:
   Predictor(const MYM* table, std::uint16_t count, const TableOrigin& origin,
-            const ImporterRules& rules, WorkArrays& arrays)
+            const ImporterRules& rules, WorkArrays& arrays, SidesKept kept)
       : table_(table),
         count_(table == nullptr ? 0 : count),
         origin_(origin),
         rules_(rules),
         kept_below_(Power(rules.significant_digits)),
+        kept_(kept),
         arrays_(arrays),
         lines_(arrays.lines),
         records_(arrays.records) {}
@@ -192,7 +193,9 @@ class Predictor {
     ReadRecords();
     // A side for each line that may name an account at most: the pages of those it never needs
     // are never touched, and the array is not copied as it grows, at millions of sides.
-    result_.created_sides.reserve(lines_.size());
+    if (kept_ == SidesKept::kCreatedSides) {
+      result_.created_sides.reserve(lines_.size());
+    }
     ApplyRules();
     if (rules_.pairs_by_sums) {
       MarkLikeGnuCash();
@@ -693,9 +696,11 @@ class Predictor {
 
   // The far side of a line that no other record holds: created in the account it names.
   void CreateSide(const Record& record, const Line& line) {
-    result_.created_sides.push_back(
-        {static_cast<std::uint32_t>(record.account), static_cast<std::uint32_t>(record.entry),
-         static_cast<std::uint32_t>(line.index), static_cast<std::uint32_t>(line.target)});
+    if (kept_ == SidesKept::kCreatedSides) {
+      result_.created_sides.push_back(
+          {static_cast<std::uint32_t>(record.account), static_cast<std::uint32_t>(record.entry),
+           static_cast<std::uint32_t>(line.index), static_cast<std::uint32_t>(line.target)});
+    }
     ArrivingAccount& target = result_.accounts[line.target];
     target.balance -= line.amount;
     ++target.splits;
@@ -1140,6 +1145,7 @@ class Predictor {
   const TableOrigin& origin_;
   const ImporterRules& rules_;
   const std::uint64_t kept_below_;  // 10 to the power of the significant digits kept
+  const SidesKept kept_;
   ImportPrediction result_;
   std::unordered_map<std::string, std::size_t> by_name_;
   std::vector<bool> named_;  // by arriving account: some line names it
@@ -1208,18 +1214,19 @@ std::string ProgramTitle(const ImporterRules& rules) {
 }
 
 ImportPrediction PredictImport(const MYM* table, std::uint16_t count, const TableOrigin& origin,
-                               const ImporterRules& rules) {
+                               const ImporterRules& rules, SidesKept kept) {
   WorkArrays arrays;
-  return Predictor(table, count, origin, rules, arrays).Run();
+  return Predictor(table, count, origin, rules, arrays, kept).Run();
 }
 
 std::vector<ImportPrediction> PredictImports(const MYM* table, std::uint16_t count,
                                              const TableOrigin& origin,
-                                             std::span<const ImporterRules* const> programs) {
+                                             std::span<const ImporterRules* const> programs,
+                                             SidesKept kept) {
   WorkArrays arrays;
   std::vector<ImportPrediction> predictions;
   for (const ImporterRules* rules : programs) {
-    predictions.push_back(Predictor(table, count, origin, *rules, arrays).Run());
+    predictions.push_back(Predictor(table, count, origin, *rules, arrays, kept).Run());
   }
   return predictions;
 }

@@ -149,21 +149,28 @@ struct ImportPrediction {
   std::vector<ArrivingAccount> accounts;   // the table's accounts in order, then those created
   std::vector<ArrivalCause> causes;        // in account order, then in file order (kListedCauses an
                                            // account at most, then one that sums up the others)
-  std::vector<CreatedSide> created_sides;  // in file order
+  std::vector<CreatedSide> created_sides;  // in file order (none when made with SidesKept::kNone)
   std::vector<SelfTransfer> self_transfers;  // in file order
 };
 
 // The causes of one account (an index into its accounts), found by its place in the order.
 std::span<const ArrivalCause> CausesOf(const ImportPrediction& prediction, std::size_t account);
 
+// What a prediction holds beside its accounts, causes and self-transfers: the created sides are
+// read by the rewrite for MYM's balances alone, and a large register makes one for each of
+// millions of lines.
+enum class SidesKept { kCreatedSides, kNone };
+
 // Plays the table, as the QIF writer writes it, through the rules of one program.
 ImportPrediction PredictImport(const MYM* table, std::uint16_t count, const TableOrigin& origin,
-                               const ImporterRules& rules);
+                               const ImporterRules& rules,
+                               SidesKept kept = SidesKept::kCreatedSides);
 // The same for each of several programs, in their order; their predictions one after another
 // fill the same working memory.
 std::vector<ImportPrediction> PredictImports(const MYM* table, std::uint16_t count,
                                              const TableOrigin& origin,
-                                             std::span<const ImporterRules* const> programs);
+                                             std::span<const ImporterRules* const> programs,
+                                             SidesKept kept = SidesKept::kCreatedSides);
 
 // MYM's figures of one account as the report compares them: the list's balance (the computed one
 // when the list gives none) and the register's entries.

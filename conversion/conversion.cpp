@@ -374,25 +374,28 @@ ReportModel Conversion::Model() const {
       // the generic prediction's exact balance, when a category line gives it one.
       if (NamesAnAccountWithoutRegister(Written(), count_, *check_)) {
         const ImportPrediction generic =
-            PredictImport(Written(), count_, WrittenOrigin(), *model.program);
+            PredictImport(Written(), count_, WrittenOrigin(), *model.program, SidesKept::kNone);
         FillFromCheck(origin_, &model, &generic);
       } else {
         FillFromCheck(origin_, &model, nullptr);
       }
     } else {
-      FillFromPrediction(WrittenOrigin(),
-                         PredictImport(Written(), count_, WrittenOrigin(), *model.program), &model);
+      FillFromPrediction(
+          WrittenOrigin(),
+          PredictImport(Written(), count_, WrittenOrigin(), *model.program, SidesKept::kNone),
+          &model);
     }
     AgreeWithPrograms(&model);
     return model;
   }
   model.target = ReportTarget::kProgram;
   model.program = program;
-  FillFromPrediction(WrittenOrigin(),
-                     !predictions_->empty() && predictions_->front().rules == program
-                         ? predictions_->front()
-                         : PredictImport(Written(), count_, WrittenOrigin(), *program),
-                     &model);
+  FillFromPrediction(
+      WrittenOrigin(),
+      !predictions_->empty() && predictions_->front().rules == program
+          ? predictions_->front()
+          : PredictImport(Written(), count_, WrittenOrigin(), *program, SidesKept::kNone),
+      &model);
   return model;
 }
 
@@ -421,8 +424,8 @@ void Conversion::Predict(const ImporterRules* for_program) {
     predictions_ = kept->predictions;
     return;
   }
-  predictions_ = std::make_shared<const std::vector<ImportPrediction>>(
-      PredictImports(Written(), count_, WrittenOrigin(), ReportedPrograms(for_program)));
+  predictions_ = std::make_shared<const std::vector<ImportPrediction>>(PredictImports(
+      Written(), count_, WrittenOrigin(), ReportedPrograms(for_program), SidesKept::kNone));
   kept_predictions_.push_back({program, Rewritten(), predictions_});
 }
 
