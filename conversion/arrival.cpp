@@ -8,6 +8,7 @@
 
 #include "base/place.h"
 #include "base/quoted.h"
+#include "conversion/pieces.h"
 #include "conversion/report.h"
 #include "journal/journal.h"
 #include "money/decimal.h"
@@ -229,40 +230,6 @@ void WriteArrivalText(std::string_view accounts_file, const TableCheck& check,
   }
 }
 
-namespace {
-
-// The JSON text as it is made, handed on in pieces of about kPiece bytes, so that a report as
-// large as its files is never held whole.
-class JsonOut {
- public:
-  explicit JsonOut(const std::function<void(std::string_view)>& out) : out_(out) {}
-  JsonOut(const JsonOut&) = delete;
-  JsonOut& operator=(const JsonOut&) = delete;
-  ~JsonOut() { Flush(); }
-
-  JsonOut& operator+=(std::string_view piece) {
-    text_ += piece;
-    if (text_.size() >= kPiece) {
-      Flush();
-    }
-    return *this;
-  }
-
-  void Flush() {
-    if (!text_.empty()) {
-      out_(text_);
-      text_.clear();
-    }
-  }
-
- private:
-  static constexpr std::size_t kPiece = std::size_t{1} << 16;
-  const std::function<void(std::string_view)>& out_;
-  std::string text_;
-};
-
-}  // namespace
-
 std::string ReportJson(const ReportModel& model, const TextConverter* converter) {
   std::string json;
   WriteReportJson(model, converter, [&json](std::string_view piece) { json += piece; });
@@ -291,7 +258,7 @@ void WriteReportJson(const ReportModel& model, const TextConverter* converter,
     }
     return json + "]";
   };
-  JsonOut json(out);
+  PieceOut json(out);
   json += "{\n  \"version\": " + std::to_string(ReportModel::kVersion) +
           ",\n  \"accounts_file\": " + name(model.accounts_file) +
           ",\n  \"target\": {\"format\": \"" + std::string(FormatOf(model.format).key) +

@@ -6,6 +6,7 @@
 #include "base/place.h"
 #include "base/quoted.h"
 #include "conversion/arrival.h"
+#include "conversion/pieces.h"
 #include "journal/journal.h"
 
 namespace pellucor {
@@ -231,40 +232,6 @@ std::string AccountLinesText(const ReportModel& model, const TextConverter* conv
   return text;
 }
 
-namespace {
-
-// The text as it is made, handed on in pieces of about kPiece bytes, each of whole lines, so that
-// a report as large as its files is never held whole.
-class TextOut {
- public:
-  explicit TextOut(const std::function<void(std::string_view)>& out) : out_(out) {}
-  TextOut(const TextOut&) = delete;
-  TextOut& operator=(const TextOut&) = delete;
-  ~TextOut() { Flush(); }
-
-  // What is made and not yet handed on.
-  std::string& text() { return text_; }
-  // Hands the text on once it holds a piece's worth: called where it ends with a line.
-  void LineEnd() {
-    if (text_.size() >= kPiece) {
-      Flush();
-    }
-  }
-  void Flush() {
-    if (!text_.empty()) {
-      out_(text_);
-      text_.clear();
-    }
-  }
-
- private:
-  static constexpr std::size_t kPiece = std::size_t{1} << 16;
-  const std::function<void(std::string_view)>& out_;
-  std::string text_;
-};
-
-}  // namespace
-
 std::string ReportText(const ReportModel& model, const TextConverter* converter) {
   std::string text;
   WriteReportText(model, converter, [&text](std::string_view piece) { text += piece; });
@@ -275,7 +242,7 @@ void WriteReportText(const ReportModel& model, const TextConverter* converter,
                      const std::function<void(std::string_view)>& out) {
   const Findings& findings = *model.findings;
   const TableCheck& check = *model.check;
-  TextOut made(out);
+  PieceOut made(out);  // each piece of whole lines
   std::string& text = made.text();
   text += "Pellucor report on " + ShownName(model.accounts_file, converter) + "\n";
   text += std::to_string(model.listed) + (model.listed == 1 ? " account, " : " accounts, ") +
@@ -289,7 +256,7 @@ void WriteReportText(const ReportModel& model, const TextConverter* converter,
   }
   for (const Finding& finding : findings) {
     text += "  " + ShownFinding(finding, converter) + "\n";
-    made.LineEnd();
+    made.HandOnIfFull();
   }
   for (std::size_t a = 0; a < model.listed; ++a) {
     const AccountCheck& account = check.accounts[a];
@@ -323,7 +290,7 @@ void WriteReportText(const ReportModel& model, const TextConverter* converter,
                 : no_register         ? "no register: " + ShownText(account.reason, converter)
                               : "differs: " + ShownText(report.causes.front().text, converter),
                 &text);
-      made.LineEnd();
+      made.HandOnIfFull();
       continue;
     }
     AppendRow("arrives as",
@@ -337,12 +304,12 @@ void WriteReportText(const ReportModel& model, const TextConverter* converter,
                                        ? std::string("MYM's balance does not arrive")
                                        : ShownText(Placed(report.causes.front()), converter)),
               &text);
-    made.LineEnd();
+    made.HandOnIfFull();
   }
   WriteArrivalText(model.accounts_file, check, *model.predictions, model.rewrites, converter,
                    [&](std::string_view lines) {
                      text += lines;
-                     made.LineEnd();
+                     made.HandOnIfFull();
                    });
   if (model.journal) {
     text += "\n" + JournalNotesText(*model.journal, model.format == OutputFormat::kBeancount
