@@ -225,27 +225,57 @@ TEST(ImporterModelTest, CausesNameTheRuleAndTheLine) {
             }));
 }
 
+// An account list and the register of its first account ("1.csv"), written and loaded.
+class LoadedRegister {
+ public:
+  LoadedRegister(const std::string& accounts, const std::string& reg) {
+    testing::WriteFile(dir_.path() / "accounts.csv", accounts);
+    testing::WriteFile(dir_.path() / "1.csv", reg);
+    origin_.account_list.name = "accounts.csv";
+    if (!LoadAccountList((dir_.path() / "accounts.csv").c_str(), &table_, &count_, {}).ok ||
+        count_ == 0) {
+      return;
+    }
+    origin_.registers.resize(count_);
+    origin_.registers[0].name = "1.csv";
+    loaded_ = LoadRegister((dir_.path() / "1.csv").c_str(), &table_[0],
+                           {.lines = &origin_.registers[0].lines})
+                  .ok;
+  }
+  ~LoadedRegister() { FreeMYMData(table_, count_); }
+  LoadedRegister(const LoadedRegister&) = delete;
+  LoadedRegister& operator=(const LoadedRegister&) = delete;
+
+  bool loaded() const { return loaded_; }
+  MYM* table() const { return table_; }
+  std::uint16_t count() const { return count_; }
+  const TableOrigin& origin() const { return origin_; }
+
+ private:
+  testing::TempDir dir_;
+  MYM* table_ = nullptr;
+  std::uint16_t count_ = 0;
+  TableOrigin origin_;
+  bool loaded_ = false;
+};
+
 // Balances beyond a 64-bit count of hundredths are predicted exactly: 100 deposits of the largest
 // amount that can be written once gave a negative balance in every program's row.
 TEST(ImporterModelTest, BalancesOfAnySizeArePredictedExactly) {
-  const testing::TempDir dir;
-  testing::WriteFile(dir.path() / "accounts.csv",
-                     "H1\r\nH2\r\n\"Big\",\"\",\"*Checking\",\"\",\"\",\"100\",\"\",\"\",\"\",\"\","
-                     "\"\",\"\",\"\",\r\n");
+  const std::string accounts =
+      "H1\r\nH2\r\n\"Big\",\"\",\"*Checking\",\"\",\"\",\"100\",\"\",\"\",\"\",\"\","
+      "\"\",\"\",\"\",\r\n";
   std::string reg = "H1\r\nH2\r\n";
   for (int i = 0; i < 100; ++i) {
     // Payees of their own: HomeBank keeps only the last of identical entries.
     reg += "\"\",\"01/02/98\",\"Pay " + std::to_string(i) +
            "\",\"\",\"\",\"999,999,999,999,999.99\",\"\",\r\n";
   }
-  testing::WriteFile(dir.path() / "1.csv", reg);
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  TableOrigin origin;
-  ASSERT_TRUE(LoadAccountList((dir.path() / "accounts.csv").c_str(), &table, &count, {}).ok);
-  origin.registers.resize(1);
-  origin.registers[0].name = "1.csv";
-  ASSERT_TRUE(LoadRegister((dir.path() / "1.csv").c_str(), &table[0], {}).ok);
+  const LoadedRegister loaded(accounts, reg);
+  ASSERT_TRUE(loaded.loaded());
+  MYM* const table = loaded.table();
+  const std::uint16_t count = loaded.count();
+  const TableOrigin& origin = loaded.origin();
   for (const ImporterRules& rules : AllImporterRules()) {
     const ImportPrediction prediction = PredictImport(table, count, origin, rules);
     // skrooge keeps 10 significant digits of each amount: 1,000,000,000,000,000.00 each.
@@ -254,63 +284,49 @@ TEST(ImporterModelTest, BalancesOfAnySizeArePredictedExactly) {
     EXPECT_EQ(prediction.accounts[0].balance.PlainText(), balance) << rules.name;
     EXPECT_EQ(ImportLines(prediction), "Big\t" + balance + "\t100\n") << rules.name;
   }
-  FreeMYMData(table, count);
 }
 
 // Split lines whose sum is beyond a 64-bit count of hundredths are added exactly, where a program
 // books their sum (GnuCash) and where it books the entry's amount.
 TEST(ImporterModelTest, SplitLinesOfAnySizeAddUpExactly) {
-  const testing::TempDir dir;
-  testing::WriteFile(dir.path() / "accounts.csv",
-                     "H1\r\nH2\r\n\"Big\",\"\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\",\"\",\"\","
-                     "\"\",\"\",\"\",\r\n");
+  const std::string accounts =
+      "H1\r\nH2\r\n\"Big\",\"\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\",\"\",\"\","
+      "\"\",\"\",\"\",\r\n";
   std::string reg = "H1\r\nH2\r\n\"\",\"01/02/98\",\"Pay\",\"\",\"\",\"1.00\",\"\",\r\n";
   for (int i = 0; i < 100; ++i) {
     reg += ",\"999,999,999,999,999.99\",\"Salary\",\"\"\r\n";
   }
-  testing::WriteFile(dir.path() / "1.csv", reg);
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  TableOrigin origin;
-  ASSERT_TRUE(LoadAccountList((dir.path() / "accounts.csv").c_str(), &table, &count, {}).ok);
-  origin.registers.resize(1);
-  origin.registers[0].name = "1.csv";
-  ASSERT_TRUE(LoadRegister((dir.path() / "1.csv").c_str(), &table[0], {}).ok);
+  const LoadedRegister loaded(accounts, reg);
+  ASSERT_TRUE(loaded.loaded());
+  MYM* const table = loaded.table();
+  const std::uint16_t count = loaded.count();
+  const TableOrigin& origin = loaded.origin();
   ASSERT_EQ(table[0].mymaccount[0].usMYMCatNum, 100);
   for (const ImporterRules& rules : AllImporterRules()) {
     const std::string balance = rules.books_split_sum ? "99999999999999999.00" : "1.00";
     EXPECT_EQ(ImportLines(PredictImport(table, count, origin, rules)), "Big\t" + balance + "\t1\n")
         << rules.name;
   }
-  FreeMYMData(table, count);
 }
 
 // Past kListedCauses, an account's causes are summed up in one, which gives what they change: the
 // causes still add up to every difference.
 TEST(ImporterModelTest, CausesPastTheListedOnesAreSummedUp) {
-  const testing::TempDir dir;
-  testing::WriteFile(
-      dir.path() / "accounts.csv",
+  const std::string accounts =
       "H1\r\nH2\r\n"
       "\"Checking\",\"\",\"*Checking\",\"\",\"\",\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n"
-      "\"Wallet\",\"\",\"*Cash\",\"\",\"\",\"0\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n");
+      "\"Wallet\",\"\",\"*Cash\",\"\",\"\",\"0\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n";
   constexpr std::size_t kLines = kListedCauses + 3;
   std::string reg = "H1\r\nH2\r\n\"\",\"01/02/98\",\"Pay\",\"\",\"" + std::to_string(kLines) +
                     ".00\",\"\",\"\",\r\n";
   for (std::size_t i = 0; i < kLines; ++i) {
     reg += ",\"1.00\",\"[Wallet]\",\"\"\r\n";
   }
-  testing::WriteFile(dir.path() / "1.csv", reg);
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  TableOrigin origin;
-  origin.account_list.name = "accounts.csv";
-  ASSERT_TRUE(LoadAccountList((dir.path() / "accounts.csv").c_str(), &table, &count, {}).ok);
-  origin.registers.resize(count);
-  origin.registers[0].name = "1.csv";
-  ASSERT_TRUE(
-      LoadRegister((dir.path() / "1.csv").c_str(), &table[0], {.lines = &origin.registers[0].lines})
-          .ok);
+  const LoadedRegister loaded(accounts, reg);
+  ASSERT_TRUE(loaded.loaded());
+  MYM* const table = loaded.table();
+  const std::uint16_t count = loaded.count();
+  const TableOrigin& origin = loaded.origin();
   std::size_t predicted = 0;
   for (const ImporterRules& rules : AllImporterRules()) {
     const ImportPrediction prediction = PredictImport(table, count, origin, rules);
@@ -344,7 +360,6 @@ TEST(ImporterModelTest, CausesPastTheListedOnesAreSummedUp) {
                                        " listed one by one: by 3.00 and 3 splits together");
   }
   EXPECT_GE(predicted, 3U);  // the generic row, GnuCash and KMyMoney at least
-  FreeMYMData(table, count);
 }
 
 TEST(ImporterModelTest, RowsAreFoundByTheirKeys) {
