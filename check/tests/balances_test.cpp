@@ -167,15 +167,11 @@ TEST_F(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
   testing::WriteFile(reg,
                      "H1\r\nH2\r\n\"\",\"03/04/05\",\"Shop\",\"\",\"65.44\",\"\",\"1,234.56\","
                      "\r\n,\"65.44\",\"Food\",\"E\"\r\n");
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  TableOrigin origin;
-  origin.account_list.name = "accounts.csv";
-  ASSERT_TRUE(
-      LoadAccountList(list.c_str(), &table, &count, {.lines = &origin.account_list.lines}).ok);
-  origin.registers.resize(1);
-  origin.registers[0].name = "1.csv";
-  ASSERT_TRUE(LoadRegister(reg.c_str(), &table[0], {.lines = &origin.registers[0].lines}).ok);
+  Loaded loaded(dir_);
+  ASSERT_EQ(loaded.count, 1);
+  MYM* const table = loaded.table;
+  const std::uint16_t count = loaded.count;
+  TableOrigin& origin = loaded.origin;
   const TableCheck check = CheckTable(table, count, origin, nullptr);
   std::vector<BalanceRewrite> rewrites;
   ASSERT_TRUE(
@@ -192,7 +188,6 @@ TEST_F(BalancesTest, ARegisterNotStartingAtZeroIsOpened) {
   EXPECT_EQ(origin.registers[0].lines, (RecordLines{0, 3}));
   EXPECT_EQ(PredictImport(table, count, origin, RulesFor(Program::kGnuCash)).accounts[0].balance,
             Sum::OfHundredths(123456));
-  FreeMYMData(table, count);
 }
 
 // For HomeBank the register's opening record has no category (naming its own account it would
@@ -208,15 +203,11 @@ TEST_F(BalancesTest, ForHomeBankTheOpeningHasNoCategoryAndEarlyYearsAreNamed) {
                      "H1\r\nH2\r\n\"\",\"01/02/98\",\"Shop\",\"\",\"10.00\",\"\",\"90.00\","
                      "\r\n\"\",\"12/05/1965\",\"Old\",\"\",\"\",\"0.00\",\"90.00\",\r\n"
                      "\"\",\"12/06/1969\",\"Old\",\"\",\"\",\"0.00\",\"90.00\",\r\n");
-  MYM* table = nullptr;
-  std::uint16_t count = 0;
-  TableOrigin origin;
-  origin.account_list.name = "accounts.csv";
-  ASSERT_TRUE(
-      LoadAccountList(list.c_str(), &table, &count, {.lines = &origin.account_list.lines}).ok);
-  origin.registers.resize(1);
-  origin.registers[0].name = "1.csv";
-  ASSERT_TRUE(LoadRegister(reg.c_str(), &table[0], {.lines = &origin.registers[0].lines}).ok);
+  Loaded loaded(dir_);
+  ASSERT_EQ(loaded.count, 1);
+  MYM* const table = loaded.table;
+  const std::uint16_t count = loaded.count;
+  TableOrigin& origin = loaded.origin;
   const TableCheck check = CheckTable(table, count, origin, nullptr);
   std::vector<BalanceRewrite> rewrites;
   const ImporterRules& homebank = RulesFor(Program::kHomeBank);
@@ -232,7 +223,6 @@ TEST_F(BalancesTest, ForHomeBankTheOpeningHasNoCategoryAndEarlyYearsAreNamed) {
   EXPECT_NE(rewrites[1].text.find("2 entries dated before 1970, the first on 12/05/1965"),
             std::string::npos)
       << rewrites[1].text;
-  FreeMYMData(table, count);
 }
 
 // An account list of one account, Checking, with the balance given.
