@@ -99,52 +99,47 @@ class Writer {
 };
 
 // The register of Household Checking at the size limit: kLargestRegister payments of
-// kCategoryLines category lines each, its running balance MYM's own, and its account list; a
-// check of them finds nothing.
-bool WriteRegisterSet(const fs::path& accounts, const fs::path& register_file) {
-  static constexpr const char* kCategories[] = {"Food", "Rent", "Fuel", "Gift"};
-  constexpr long long kEntryCents = 100LL * kCategoryLines;
+// lines_per_entry category lines of 1.00 each, the line-th of each entry's named by name_of(line),
+// its running balance MYM's own, and its account list (Household Checking and, with wallet, a
+// Wallet without a register).
+template <typename NameOf>
+bool WriteHouseholdSet(const fs::path& accounts, const fs::path& register_file, int lines_per_entry,
+                       NameOf name_of, bool wallet) {
+  const long long entry_cents = 100LL * lines_per_entry;
   Writer out(register_file);
   out.Add(RegisterHeader("Household Checking"));
   for (int i = 0; i < kLargestRegister; ++i) {
     out.Add("\"" + std::to_string(i % 1000) + "\",\"12/03/97\",\"Grocer\",\"R\",\"" +
-            Amount(kEntryCents) + "\",\"\",\"" + Amount(-kEntryCents * (i + 1)) + "\",\r\n");
-    for (int line = 0; line < kCategoryLines; ++line) {
-      out.Add(std::string(",\"1.00\",\"") + kCategories[line % 4] + "\",\"E\"\r\n");
+            Amount(entry_cents) + "\",\"\",\"" + Amount(-entry_cents * (i + 1)) + "\",\r\n");
+    for (int line = 0; line < lines_per_entry; ++line) {
+      out.Add(std::string(",\"1.00\",\"") + name_of(line) + "\",\"E\"\r\n");
     }
   }
-  const std::string balance = Amount(-kEntryCents * kLargestRegister);
+  const std::string balance = Amount(-entry_cents * kLargestRegister);
   Writer list(accounts);
   list.Add(std::string(kAccountListHeader) +
            "\"Household Checking\",\"1234-5678\",\"*Checking\",\"\",\"\",\"" +
            std::to_string(kLargestRegister) + "\",\"\",\"\",\"" + balance + "\",\"\",\"\",\"\",\"" +
-           balance + "\",\r\n");
+           balance + "\",\r\n" +
+           (wallet ? "\"Wallet\",\"\",\"*Cash\",\"\",\"\",\"0\",\"\",\"\",\"0.00\",\"\",\"\",\"\","
+                     "\"0.00\",\r\n"
+                   : ""));
   return out.Close() && list.Close();
 }
 
-// The register of Household Checking at the size limit whose category lines are all transfers
-// to Wallet, an account of its list without a register: kLargestRegister payments of
-// kTransferLines lines each (10.8 million transfers, one side created for each).
+// The register at the size limit of kCategoryLines lines an entry, which a check finds nothing in.
+bool WriteRegisterSet(const fs::path& accounts, const fs::path& register_file) {
+  static constexpr const char* kCategories[] = {"Food", "Rent", "Fuel", "Gift"};
+  return WriteHouseholdSet(
+      accounts, register_file, kCategoryLines, [](int line) { return kCategories[line % 4]; },
+      false);
+}
+
+// The register at the size limit whose kTransferLines lines an entry are all transfers to Wallet,
+// an account of its list without a register (10.8 million transfers, one side created for each).
 bool WriteTransferSet(const fs::path& accounts, const fs::path& register_file) {
-  constexpr long long kEntryCents = 100LL * kTransferLines;
-  Writer out(register_file);
-  out.Add(RegisterHeader("Household Checking"));
-  for (int i = 0; i < kLargestRegister; ++i) {
-    out.Add("\"" + std::to_string(i % 1000) + "\",\"12/03/97\",\"Grocer\",\"R\",\"" +
-            Amount(kEntryCents) + "\",\"\",\"" + Amount(-kEntryCents * (i + 1)) + "\",\r\n");
-    for (int line = 0; line < kTransferLines; ++line) {
-      out.Add(",\"1.00\",\"[Wallet]\",\"E\"\r\n");
-    }
-  }
-  const std::string balance = Amount(-kEntryCents * kLargestRegister);
-  Writer list(accounts);
-  list.Add(std::string(kAccountListHeader) +
-           "\"Household Checking\",\"1234-5678\",\"*Checking\",\"\",\"\",\"" +
-           std::to_string(kLargestRegister) + "\",\"\",\"\",\"" + balance + "\",\"\",\"\",\"\",\"" +
-           balance +
-           "\",\r\n\"Wallet\",\"\",\"*Cash\",\"\",\"\",\"0\",\"\",\"\",\"0.00\",\"\",\"\",\"\","
-           "\"0.00\",\r\n");
-  return out.Close() && list.Close();
+  return WriteHouseholdSet(
+      accounts, register_file, kTransferLines, [](int) { return "[Wallet]"; }, true);
 }
 
 // An account list at the size limit: kLargestRegister accounts, no registers, each line
